@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ardelon {
+
+// Program text: code-page-936 (GBK) bytes. A double-byte character has a lead
+// byte of 0x80 or above. Lengths and positions count bytes; positions are
+// 1-based and a search that finds nothing yields -1.
+using Text = std::string;
+
+// A length and that many bytes. Kept distinct from Text so that the point
+// where bytes are read as text (ending at the first zero) stays visible.
+using ByteSet = std::vector<unsigned char>;
+
+// A list of texts. Callers index it from 1 through TextAt().
+using TextArray = std::vector<Text>;
+
+// Days since 30 December 1899 00:00, the time of day as the fraction, local
+// time (the OLE Automation date).
+using DateTimeValue = double;
+
+}  // namespace ardelon

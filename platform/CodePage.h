@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/Types.h"
+
+namespace ardelon::platform {
+
+// The program's one converter between code page 936 (GBK) and Unicode. Every
+// function is pure and may run on any thread.
+//
+// Bytes that form no character of code page 936 become U+003F ('?'); Unicode
+// characters that code page 936 cannot hold become the byte '?'.
+
+std::u16string Cp936ToUtf16(std::string_view gbk);
+Text Utf16ToCp936(std::u16string_view utf16);
+
+std::string Cp936ToUtf8(std::string_view gbk);
+Text Utf8ToCp936(std::string_view utf8);
+
+// A program text constant written readably in UTF-8 source, as GBK bytes.
+// This is the one way Chinese constants reach the program.
+inline Text Gbk(std::string_view utf8) { return Utf8ToCp936(utf8); }
+
+}  // namespace ardelon::platform

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+
+#include "common/Types.h"
+
+namespace ardelon {
+
+// Optional arguments of WebRequest. An omitted input is std::nullopt; an
+// omitted output or in/out argument is a null pointer (the routine then uses
+// a scratch value). Whether `cookies` is supplied at all, not only its
+// content, changes what the routine does.
+struct WebRequestOptions {
+    std::optional<int> method;         // 0 GET, 1 POST, 2 HEAD, 3 PUT, else GET
+    std::optional<Text> postData;      // request body
+    Text* cookies = nullptr;           // in/out: cookies to send; merged list on return
+    Text* newCookies = nullptr;        // in/out: receives the cookies the response sets
+    std::optional<Text> extraHeaders;  // lines "Name: value" joined by CR LF
+    Text* responseHeaders = nullptr;   // out: status line and header lines
+    std::optional<bool> noRedirect;    // true: redirects are not followed
+    std::optional<Text> user;          // Basic credentials for the server
+    std::optional<Text> password;
+    std::optional<Text> proxy;  // host:port; empty: no proxy
+    std::optional<Text> proxyUser;
+    std::optional<Text> proxyPassword;
+    std::optional<int> timeoutSeconds;  // each phase; 0 or less: 30 seconds
+    Text* location = nullptr;           // out: target of a "Location: " line
+    Text* statusText = nullptr;         // out: "200 OK", or a numbered error text
+    ByteSet* responseBody = nullptr;    // out: the body as received
+};
+
+// One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page
+// 936 when the page declares another character set), or the empty text on
+// failure, with the numbered error text in `statusText`. Runs on the window
+// thread and processes pending window events at fixed points, so handlers
+// (a nested request among them) may run inside it.
+Text WebRequest(const Text& url, const WebRequestOptions& options = {});
+
+}  // namespace ardelon
