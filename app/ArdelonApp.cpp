@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include "app/ArdelonApp.h"
+
+#include "app/AppTexts.h"
+#include "app/MainForm.h"
+#include "common/TextOps.h"
+#include "web/WebRequest.h"
+
+namespace ardelon {
+
+ArdelonApp::ArdelonApp(platform::WindowRunTime& runTime) : runTime_(runTime) {}
+
+void ArdelonApp::WindowCreated() {}
+
+void ArdelonApp::ButtonClicked(int control) {
+    switch (control) {
+    case kDownloadButton: DownloadClicked(); break;
+    case kDownloadNewButton: DownloadNewClicked(); break;
+    case kDownloadRootButton: DownloadRootClicked(); break;
+    case kBrowseButton: Browse(); break;
+    default: break;
+    }
+}
+
+void ArdelonApp::TextChanged(int control) {
+    if (control == kUrlBox) AnalyseLink();
+}
+
+void ArdelonApp::AnalyseLink() {
+    const int generation = ++analysisGeneration_;
+    const Text link = runTime_.ControlText(kUrlBox);
+
+    // The window handles its events inside the request, so a newer analysis
+    // can run, finish and log while this one waits for its page.
+    Text page = WebRequest(link);
+    if (generation != analysisGeneration_) return;  // superseded: the newer link's matches stay
+
+    state_.SetPageSource(std::move(page));
+    state_.MatchPageSource(texts::PicturePattern());
+    const int count = state_.ImageMatchCount().value_or(0);
+    runTime_.UpdateControlText(kLogLabel, [count](const Text& log) {
+        return log + texts::FoundPrefix() + IntToText(count) + texts::FoundSuffix();
+    });
+}
+
+void ArdelonApp::Browse() { PromptForFolder(); }
+
+void ArdelonApp::PromptForFolder() {
+    runTime_.SetControlText(kFolderBox, runTime_.BrowseForFolder(texts::ChooseFolderTitle()));
+}
+
+bool ArdelonApp::FolderMissing() {
+    const Text folder = runTime_.ControlText(kFolderBox);
+    return folder.empty() || folder == texts::FolderHint();
+}
+
+void ArdelonApp::ExitCleanUp() { state_.Release(); }
+
+}  // namespace ardelon

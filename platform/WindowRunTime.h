@@ -44,10 +44,10 @@ public:
     // is open. Yields the chosen folder's full path, or the empty text.
     virtual Text BrowseForFolder(const Text& title) = 0;
 
-    // Window thread. A modal input dialog whose text field starts with `value`,
-    // shown selected. On OK the entered text replaces `value` and it yields
-    // true; on Cancel `value` is kept and it yields false.
-    virtual bool AskForText(const Text& prompt, const Text& title, Text& value) = 0;
+    // Window thread. A modal input dialog whose text field starts with
+    // `initial`, shown selected. On OK the entered text replaces `value` and it
+    // yields true; on Cancel `value` is kept and it yields false.
+    virtual bool AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) = 0;
 
     // Any thread. Runs `body` on a new thread that nobody waits for.
     virtual void StartThread(std::function<void()> body) = 0;

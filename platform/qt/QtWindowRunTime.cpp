@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/QtWindowRunTime.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
+
+#include <future>
+
+#include "platform/CodePage.h"
+#include "platform/FileStore.h"
+#include "platform/PendingEvents.h"
+
+namespace ardelon::platform {
+namespace {
+
+QString ToQString(const Text& text) {
+    const std::u16string units = Cp936ToUtf16(text);
+    return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
+
+Text FromQString(const QString& text) {
+    return Utf16ToCp936(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            static_cast<size_t>(text.size())));
+}
+
+// The label joins lines with CR LF; the widget shows plain line breaks.
+QString ForDisplay(const Text& text) {
+    QString shown = ToQString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+QColor ToQColor(const Colour& c) { return QColor(c.red, c.green, c.blue); }
+
+// The main window: closing it (also by Esc) ends the message loop, even
+// while a worker's message box is still open.
+class MainWindowWidget : public QWidget {
+public:
+    MainWindowWidget()
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                               Qt::MSWindowsFixedSizeDialogHint) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        QCoreApplication::quit();
+    }
+};
+
+QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
+    QWidget* widget = nullptr;
+    switch (spec.kind) {
+    case ControlKind::EditBox: {
+        auto* edit = new QLineEdit(parent);
+        edit->setReadOnly(spec.readOnly);
+        QString style;
+        if (spec.border == Border::Single) style += QStringLiteral("border: 1px solid #808080;");
+        if (spec.hasBackground) style += QStringLiteral("background-color: %1;").arg(ToQColor(spec.background).name());
+        if (spec.hasTextColour) style += QStringLiteral("color: %1;").arg(ToQColor(spec.textColour).name());
+        if (!style.isEmpty()) edit->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(style));
+        widget = edit;
+        break;
+    }
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(parent);
+        button->setAutoDefault(false);
+        widget = button;
+        break;
+    }
+    case ControlKind::Label: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        if (spec.border == Border::Single) {
+            label->setFrameStyle(QFrame::Box | QFrame::Plain);
+            label->setLineWidth(1);
+        }
+        if (spec.hasTextColour) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, ToQColor(spec.textColour));
+            label->setPalette(palette);
+        }
+        widget = label;
+        break;
+    }
+    }
+    widget->setObjectName(QString::fromUtf8(Cp936ToUtf8(spec.name)));
+    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    widget->setEnabled(spec.enabled);
+    widget->setFocusPolicy(spec.tabStop && spec.enabled ? Qt::StrongFocus : Qt::NoFocus);
+    return widget;
+}
+
+void SetWidgetText(QWidget* widget, ControlKind kind, const Text& text) {
+    switch (kind) {
+    case ControlKind::EditBox: static_cast<QLineEdit*>(widget)->setText(ToQString(text)); break;
+    case ControlKind::PushButton: static_cast<QPushButton*>(widget)->setText(ToQString(text)); break;
+    case ControlKind::Label: static_cast<QLabel*>(widget)->setText(ForDisplay(text)); break;
+    }
+}
+
+// The client size that gives the window its outer size with the frame the
+// window system draws, but never so small that a control is cut off.
+QSize ClientSizeFor(const WindowSpec& spec, QMargins frame) {
+    int right = 0;
+    int bottom = 0;
+    for (const ControlSpec& c : spec.controls) {
+        right = std::max(right, c.left + c.width);
+        bottom = std::max(bottom, c.top + c.height);
+    }
+    constexpr int kMargin = 3;
+    return QSize(std::max(spec.outerWidth - frame.left() - frame.right(), right + kMargin),
+                 std::max(spec.outerHeight - frame.top() - frame.bottom(), bottom + kMargin));
+}
+
+}  // namespace
+
+QtWindowRunTime::QtWindowRunTime() : windowThread_(std::this_thread::get_id()) {
+    MakeProgramFolderCurrent();
+    InstallPendingEventsHandler([] { QCoreApplication::processEvents(); });
+}
+
+QtWindowRunTime::~QtWindowRunTime() {
+    InstallPendingEventsHandler(nullptr);
+    delete window_.data();
+}
+
+void QtWindowRunTime::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
+    events_ = &events;
+    auto* window = new MainWindowWidget;
+    window_ = window;
+    window->setWindowTitle(ToQString(spec.caption));
+    window->setWindowIcon(QIcon(QStringLiteral(":/ardelon/ardelon.png")));
+
+    {
+        std::lock_guard lock(textsMutex_);
+        texts_.clear();
+        showPending_.assign(spec.controls.size(), false);
+        for (const ControlSpec& c : spec.controls) texts_.push_back(c.text);
+    }
+    controls_.clear();
+    kinds_.clear();
+    for (size_t i = 0; i < spec.controls.size(); ++i) {
+        const ControlSpec& c = spec.controls[i];
+        QWidget* widget = MakeControl(c, window);
+        SetWidgetText(widget, c.kind, c.text);
+        controls_.push_back(widget);
+        kinds_.push_back(c.kind);
+        const int id = static_cast<int>(i);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            // Every change of the text, by the user or the program: the copy
+            // first, so the handler reads the new text.
+            QObject::connect(edit, &QLineEdit::textChanged, window, [this, id](const QString& now) {
+                {
+                    std::lock_guard lock(textsMutex_);
+                    texts_[id] = FromQString(now);
+                }
+                events_->TextChanged(id);
+            });
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            QObject::connect(button, &QPushButton::clicked, window, [this, id] { events_->ButtonClicked(id); });
+        }
+    }
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+
+    window->setFixedSize(ClientSizeFor(spec, QMargins()));
+    const QRect screen = window->screen()->geometry();
+    window->move(screen.x() + (screen.width() - spec.outerWidth) / 2,
+                 screen.y() + (screen.height() - spec.outerHeight) / 2);
+    window->show();
+    // Once a window manager has framed the window, shrink the client area so
+    // that the frame keeps the outer size.
+    QTimer::singleShot(0, window, [window, spec] {
+        if (QWindow* handle = window->windowHandle()) window->setFixedSize(ClientSizeFor(spec, handle->frameMargins()));
+    });
+    events_->WindowCreated();
+}
+
+int QtWindowRunTime::Run() { return QApplication::exec(); }
+
+Text QtWindowRunTime::ControlText(int control) {
+    std::lock_guard lock(textsMutex_);
+    return control >= 0 && control < static_cast<int>(texts_.size()) ? texts_[control] : Text();
+}
+
+void QtWindowRunTime::SetControlText(int control, const Text& text) {
+    UpdateControlText(control, [&text](const Text&) { return text; });
+}
+
+void QtWindowRunTime::UpdateControlText(int control, const std::function<Text(const Text&)>& change) {
+    {
+        std::lock_guard lock(textsMutex_);
+        if (control < 0 || control >= static_cast<int>(texts_.size())) return;
+        texts_[control] = change(texts_[control]);
+    }
+    TextStored(control);
+}
+
+void QtWindowRunTime::TextStored(int control) {
+    if (OnWindowThread()) {
+        ShowStoredText(control);
+        return;
+    }
+    {
+        std::lock_guard lock(textsMutex_);
+        if (showPending_[control]) return;  // the update on its way shows this text too
+        showPending_[control] = true;
+    }
+    // Worker -> window thread: the widget is only touched there.
+    queue_.Post([this, control] { ShowStoredText(control); });
+}
+
+void QtWindowRunTime::ShowStoredText(int control) {
+    Text text;
+    {
+        std::lock_guard lock(textsMutex_);
+        showPending_[control] = false;
+        text = texts_[control];
+    }
+    if (control < static_cast<int>(controls_.size())) SetWidgetText(controls_[control], kinds_[control], text);
+}
+
+void QtWindowRunTime::ProcessPendingEvents() {
+    if (OnWindowThread()) QCoreApplication::processEvents();
+}
+
+void QtWindowRunTime::ShowMessageHere(const Text& text, const Text& title, int style, std::function<void()> closed) {
+    auto* box = new QMessageBox(style == 48 ? QMessageBox::Warning : QMessageBox::NoIcon, ToQString(title),
+                                ToQString(text), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("ardelonMessage"));
+    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
+    box->show();
+}
+
+void QtWindowRunTime::ShowMessage(const Text& text, const Text& title, int style) {
+    if (OnWindowThread()) {
+        // A handler's own message: it waits here, the window with it.
+        QMessageBox box(style == 48 ? QMessageBox::Warning : QMessageBox::NoIcon, ToQString(title), ToQString(text),
+                        QMessageBox::Ok, window_);
+        box.setObjectName(QStringLiteral("ardelonMessage"));
+        box.exec();
+        return;
+    }
+    // Worker -> window thread: the box has no owner and blocks only this
+    // worker, which waits for it to close; the main window stays usable.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    queue_.Post([this, text, title, style, closed] {
+        ShowMessageHere(text, title, style, [closed] { closed->set_value(); });
+    });
+    done.wait();
+}
+
+Text QtWindowRunTime::BrowseHere(const Text& title) {
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QDir(start).exists()) start = QDir::homePath();
+    QFileDialog dialog(window_, ToQString(title), start);
+    dialog.setObjectName(QStringLiteral("ardelonFolderBrowser"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own dialog: the same everywhere, with a field for a typed path.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Modal for the whole program: every window is disabled while it is open.
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return Text();
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return Text();
+    const QFileInfo folder(chosen.first());
+    if (!folder.isDir()) return Text();
+    return FromQString(QDir::toNativeSeparators(folder.absoluteFilePath()));
+}
+
+Text QtWindowRunTime::BrowseForFolder(const Text& title) {
+    if (OnWindowThread()) return BrowseHere(title);
+    // Worker -> window thread: the dialog runs there while the worker waits.
+    auto result = std::make_shared<std::promise<Text>>();
+    std::future<Text> chosen = result->get_future();
+    queue_.Post([this, title, result] { result->set_value(BrowseHere(title)); });
+    return chosen.get();
+}
+
+bool QtWindowRunTime::AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) {
+    QInputDialog dialog(window_);
+    dialog.setObjectName(QStringLiteral("ardelonInput"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(ToQString(title));
+    dialog.setLabelText(ToQString(prompt));
+    dialog.setTextValue(ToQString(initial));
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* field = dialog.findChild<QLineEdit*>()) field->selectAll();
+    });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = FromQString(dialog.textValue());
+    return true;
+}
+
+void QtWindowRunTime::StartThread(std::function<void()> body) {
+    ++runningThreads_;
+    std::thread([this, body = std::move(body)] {
+        body();
+        --runningThreads_;
+    }).detach();
+}
+
+}  // namespace ardelon::platform

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "app/AppTexts.h"
+
+#include "platform/CodePage.h"
+
+namespace ardelon::texts {
+
+// Each text is made from its readable UTF-8 form once; function-local statics
+// are initialised thread-safely, so workers may ask for them too.
+#define ARDELON_TEXT(name, utf8)                            \
+    const Text& name() {                                    \
+        static const Text value = platform::Gbk(utf8);      \
+        return value;                                       \
+    }
+
+ARDELON_TEXT(UrlBoxHint, "这里放入Korvale的链接-系统会自动识别")
+ARDELON_TEXT(FolderHint, "点击浏览选择存放位置")
+ARDELON_TEXT(LogInitial, "-执行记录-\r\n有事情联系我\r\nUPTovik\r\nQQ：10001")
+ARDELON_TEXT(ChooseFolderTitle, "选择文件夹")
+ARDELON_TEXT(ModeNormal, "普通下载")
+ARDELON_TEXT(ModeNewFolder, "新的地方")
+ARDELON_TEXT(ModeRoot, "根目录")
+ARDELON_TEXT(PicturePattern, "<img class='detail_std detail_clickable' src='(.*?)' />")
+ARDELON_TEXT(FoundPrefix, "获取到：\r\n")
+ARDELON_TEXT(FoundSuffix, "张图.")
+ARDELON_TEXT(DownloadedPrefix, "下载第：")
+ARDELON_TEXT(DownloadedSuffix, "个\r\n")
+ARDELON_TEXT(WarningTitle, "警告")
+ARDELON_TEXT(ChooseRightFolder, "请选择正确保存路径")
+ARDELON_TEXT(ChooseFolder, "请选择保存路径")
+ARDELON_TEXT(ChooseFolderFirst, "请先选择保存路径")
+ARDELON_TEXT(AuthorTitle, "UP主Tovik")
+ARDELON_TEXT(NameFolderPrompt, "请给文件夹命名")
+ARDELON_TEXT(NameFolderTitle, "新建文件夹存放")
+
+#undef ARDELON_TEXT
+
+}  // namespace ardelon::texts

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/SharedState.h"
+#include "common/Types.h"
+#include "platform/PictureReader.h"
+#include "platform/WindowRunTime.h"
+
+namespace ardelon {
+
+// The program's handlers and shared state, free of any window toolkit: it
+// reaches the window through the run time it is given and receives the
+// window's events.
+class ArdelonApp : public platform::WindowEvents {
+public:
+    // Constructs the shared state (ImageMatcher fresh).
+    explicit ArdelonApp(platform::WindowRunTime& runTime);
+
+    // Window events, on the window thread.
+    void WindowCreated() override;
+    void ButtonClicked(int control) override;
+    void TextChanged(int control) override;
+
+    // The handlers that the events dispatch to.
+    void AnalyseLink();
+    void Browse();
+    void DownloadClicked();
+    void DownloadNewClicked();
+    void DownloadRootClicked();
+
+    // The body of a download thread.
+    void DownloadWorker();
+
+    // Releases the shared state; workers still running end at their next step.
+    void ExitCleanUp();
+
+    SharedState& State() { return state_; }
+
+private:
+    // The folder browser's result into the folder box.
+    void PromptForFolder();
+    bool FolderMissing();
+    // Fetches picture i of the current matches into `folder` + separator + i + ".jpg".
+    void StorePicture(const Text& folder, int i, platform::PictureReader& reader);
+
+    platform::WindowRunTime& runTime_;
+    SharedState state_;
+    // Counts analyses on the window thread: an analysis that finds a newer one
+    // was started while it waited for its page discards its result.
+    int analysisGeneration_ = 0;
+};
+
+}  // namespace ardelon

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/WindowForm.h"
+#include "platform/WindowRunTime.h"
+#include "platform/qt/WindowThreadQueue.h"
+
+namespace ardelon::platform {
+
+// The window run time on Qt Widgets. Construct it on the thread that runs the
+// QApplication: that thread is the window thread.
+//
+// Control texts live in a copy under a mutex that the window keeps current
+// (the user's edits land in it before their handler runs), so any thread
+// reads a whole text without waiting for the window thread. Writes update the
+// copy at once and reach the widget on the window thread; a worker's writes
+// are coalesced, so a burst of them costs one repaint.
+class QtWindowRunTime : public WindowRunTime {
+public:
+    QtWindowRunTime();  // makes the program's folder the current directory
+    ~QtWindowRunTime() override;
+
+    // Builds the main window from `spec`, centred on the screen, shows it and
+    // raises the created event.
+    void CreateMainWindow(const WindowSpec& spec, WindowEvents& events);
+
+    // The message loop; returns once the main window is closed.
+    int Run();
+
+    QWidget* MainWindow() const { return window_; }
+    // Threads started by StartThread that have not finished yet.
+    int RunningThreads() const { return runningThreads_.load(); }
+
+    Text ControlText(int control) override;
+    void SetControlText(int control, const Text& text) override;
+    void UpdateControlText(int control, const std::function<Text(const Text&)>& change) override;
+    void ProcessPendingEvents() override;
+    void ShowMessage(const Text& text, const Text& title, int style) override;
+    Text BrowseForFolder(const Text& title) override;
+    bool AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) override;
+    void StartThread(std::function<void()> body) override;
+
+private:
+    bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
+    // After the copy of `control` changed: show it now on the window thread,
+    // or once at the next turn of the window thread's loop.
+    void TextStored(int control);
+    void ShowStoredText(int control);
+    void ShowMessageHere(const Text& text, const Text& title, int style, std::function<void()> closed);
+    Text BrowseHere(const Text& title);
+
+    std::thread::id windowThread_;
+    WindowThreadQueue queue_;
+    QPointer<QWidget> window_;
+    std::vector<QWidget*> controls_;
+    std::vector<ControlKind> kinds_;
+    WindowEvents* events_ = nullptr;
+
+    std::mutex textsMutex_;
+    std::vector<Text> texts_;          // the current text of each control
+    std::vector<bool> showPending_;    // a coalesced update is on its way
+    std::atomic<int> runningThreads_{0};
+};
+
+}  // namespace ardelon::platform
