@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
+#include "app/DownloadObserver.h"
 #include "app/SharedState.h"
 #include "common/Types.h"
 #include "platform/PictureReader.h"
@@ -36,6 +39,17 @@ public:
 
     SharedState& State() { return state_; }
 
+    // Set before any download starts; called from worker threads.
+    void SetDownloadObserver(DownloadObserver* observer) { observer_ = observer; }
+
+    // Set before the first analysis; told, on the window thread, the status
+    // text of each analysis's page request ("200 OK", "404 Not Found" or a
+    // numbered error text). The window needs none of it; a console front end
+    // judges the page by it.
+    void SetAnalysisStatusObserver(std::function<void(const Text&)> observer) {
+        analysisStatusObserver_ = std::move(observer);
+    }
+
 private:
     // The folder browser's result into the folder box.
     void PromptForFolder();
@@ -45,6 +59,8 @@ private:
 
     platform::WindowRunTime& runTime_;
     SharedState state_;
+    DownloadObserver* observer_ = nullptr;
+    std::function<void(const Text&)> analysisStatusObserver_;
     // Counts analyses on the window thread: an analysis that finds a newer one
     // was started while it waited for its page discards its result.
     int analysisGeneration_ = 0;

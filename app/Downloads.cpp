@@ -85,7 +85,8 @@ void ArdelonApp::StorePicture(const Text& folder, int i, platform::PictureReader
     if (!address) return;
     const platform::PictureFetch fetch = reader.Fetch(*address);
     if (state_.Released()) return;
-    platform::WriteWholeFile(path, fetch.bytes);
+    const platform::WriteResult written = platform::WriteWholeFile(path, fetch.bytes);
+    if (observer_) observer_->PictureStored(PictureOutcome{i, *address, path, &fetch, written});
 }
 
 }  // namespace ardelon

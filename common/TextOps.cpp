@@ -69,6 +69,15 @@ inline size_t NextBoundary(std::string_view text, size_t from, size_t target) {
     return from;
 }
 
+// The first character boundary at or after `index`, which may fall inside a
+// double-byte character. A byte below 0x40 is never part of one, so the walk
+// starts just after the nearest such byte instead of at the top of the text.
+size_t BoundaryAtOrAfter(std::string_view text, size_t index) {
+    size_t from = index;
+    while (from > 0 && ByteAt(text, from - 1) >= 0x40) --from;
+    return NextBoundary(text, from, index);
+}
+
 // Length of the space character at `index` (0x20, or the pair 0xA1 0xA1), or
 // 0 when the character there is no space. `index` starts a character.
 inline size_t SpaceLength(std::string_view text, size_t index) {
@@ -90,7 +99,7 @@ int FindText(std::string_view text, std::string_view sub, std::optional<int> sta
     const size_t from = static_cast<size_t>(first) - 1;
     if (from >= text.size()) return -1;
     if (sub.empty()) return 1;
-    size_t found = FindFrom(text, sub, from, ignoreCase);
+    size_t found = FindFrom(text, sub, BoundaryAtOrAfter(text, from), ignoreCase);
     return found == kNotFound ? -1 : static_cast<int>(found + 1);
 }
 
@@ -105,7 +114,7 @@ Text ReplaceText(std::string_view text, std::string_view sub, std::string_view r
     const bool ignoreCase = !caseSensitive;
     Text result;
     size_t copied = 0;  // bytes of `text` already in the result
-    size_t pos = from;
+    size_t pos = BoundaryAtOrAfter(text, from);
     while (unlimited || left > 0) {
         size_t found = FindFrom(text, sub, pos, ignoreCase);
         if (found == kNotFound) break;

@@ -72,7 +72,11 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
         if (spec.border == Border::Single) style += QStringLiteral("border: 1px solid #808080;");
         if (spec.hasBackground) style += QStringLiteral("background-color: %1;").arg(ToQColor(spec.background).name());
         if (spec.hasTextColour) style += QStringLiteral("color: %1;").arg(ToQColor(spec.textColour).name());
-        if (!style.isEmpty()) edit->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(style));
+        QString sheet = style.isEmpty() ? QString() : QStringLiteral("QLineEdit { %1 }").arg(style);
+        // A disabled box still shows its text (the folder hint, the chosen
+        // folder): dark grey, readable over a grey background.
+        if (!spec.enabled) sheet += QStringLiteral(" QLineEdit:disabled { color: #404040; }");
+        if (!sheet.isEmpty()) edit->setStyleSheet(sheet);
         widget = edit;
         break;
     }
@@ -124,9 +128,8 @@ QSize ClientSizeFor(const WindowSpec& spec, QMargins frame) {
         right = std::max(right, c.left + c.width);
         bottom = std::max(bottom, c.top + c.height);
     }
-    constexpr int kMargin = 3;
-    return QSize(std::max(spec.outerWidth - frame.left() - frame.right(), right + kMargin),
-                 std::max(spec.outerHeight - frame.top() - frame.bottom(), bottom + kMargin));
+    return QSize(std::max(spec.outerWidth - frame.left() - frame.right(), right),
+                 std::max(spec.outerHeight - frame.top() - frame.bottom(), bottom));
 }
 
 }  // namespace

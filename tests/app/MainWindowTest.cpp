@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/MainForm.h"
 #include "tests/app/WindowFixture.h"
@@ -76,7 +77,15 @@ TEST_F(MainWindowTest, WindowIsFixedCentredAndCaptioned) {
     QWidget* window = runTime_->MainWindow();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ardelon"));
     EXPECT_FALSE(window->windowIcon().isNull());
-    EXPECT_EQ(window->frameGeometry().size(), QSize(331, 243));
+    // Once the frame is known the outer size is 331 x 243, unless the frame
+    // is so thick that the link box (right edge 328) would be cut off.
+    QCoreApplication::processEvents();
+    const QMargins frame = window->windowHandle()->frameMargins();
+    EXPECT_EQ(window->frameGeometry().size(),
+              QSize(std::max(331, 328 + frame.left() + frame.right()), 243));
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_TRUE(window->rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     const QRect screen = window->screen()->geometry();

@@ -73,6 +73,11 @@ TEST(FindText, StartCaseAndDoubleByteRules) {
         {"ASCII trail byte skipped when ignoring case", SHANG "a", "a", std::nullopt, true, 3},
         {"ignore case never folds a trail byte", GA, SHANG, std::nullopt, true, -1},
         {"lone lead byte at the end is found", "a" ZHONG "\xD0", "\xD0", std::nullopt, false, 4},
+        // A start on a trail byte moves on to the next character, as when a
+        // match's position is searched from a count of UTF-16 units.
+        {"start on a trail byte goes on at the next character", ZHONG "<b>", "<b>", 2, false, 3},
+        {"start on a trail byte never matches the trail byte", ZHONG ZHONG, "\xD0", 2, false, -1},
+        {"start after mixed text stays on the boundary", "a" ZHONG "A" ZHONG "x", "x", 5, false, 7},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/Types.h"
+#include "platform/FileStore.h"
+#include "platform/PictureReader.h"
+
+namespace ardelon {
+
+// What became of one picture of a download.
+struct PictureOutcome {
+    int index = 0;   // i of i.jpg
+    Text address;    // as found on the page
+    Text path;       // the file it was written to
+    const platform::PictureFetch* fetch = nullptr;
+    platform::WriteResult written = platform::WriteResult::Failed;
+};
+
+// Told about every picture a download worker stores, on the worker's thread.
+// The window needs none of it; a console front end reports from it.
+class DownloadObserver {
+public:
+    virtual ~DownloadObserver() = default;
+    virtual void PictureStored(const PictureOutcome& outcome) = 0;
+};
+
+}  // namespace ardelon

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include "platform/RegexEngine.h"
+
+#include <pcre2.h>
+
+namespace ardelon::platform {
+namespace {
+
+// The JIT's own stack grows from 32 KiB up to 8 MiB of reserved address space;
+// that covers deep backtracking over subjects of many megabytes.
+constexpr size_t kJitStackStart = 32 * 1024;
+constexpr size_t kJitStackMax = 8 * 1024 * 1024;
+
+// Bounds for the interpreter, which runs when the JIT is unavailable or its
+// stack ran out: the engine's usual step limit and 256 MiB of backtracking
+// memory (in KiB), so a runaway pattern fails instead of eating the machine.
+constexpr uint32_t kMatchLimit = 10'000'000;
+constexpr uint32_t kHeapLimitKiB = 256 * 1024;
+
+PCRE2_SPTR16 Units(std::u16string_view text) { return reinterpret_cast<PCRE2_SPTR16>(text.data()); }
+
+// The number of code units of the character at `at`: a surrogate pair is one.
+size_t CharLength(std::u16string_view text, size_t at) {
+    if (at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF && text[at + 1] >= 0xDC00 &&
+        text[at + 1] <= 0xDFFF) {
+        return 2;
+    }
+    return 1;
+}
+
+// Everything one run needs for itself, so that runs on several threads never
+// share mutable engine state.
+class MatchResources {
+public:
+    explicit MatchResources(const pcre2_code* code)
+        : data_(pcre2_match_data_create_from_pattern(code, nullptr)),
+          context_(pcre2_match_context_create(nullptr)),
+          jitStack_(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr)) {
+        if (context_) {
+            pcre2_set_match_limit(context_, kMatchLimit);
+            pcre2_set_heap_limit(context_, kHeapLimitKiB);
+            // Without a stack of its own the JIT uses a 32 KiB default.
+            if (jitStack_) pcre2_jit_stack_assign(context_, nullptr, jitStack_);
+        }
+    }
+    ~MatchResources() {
+        pcre2_jit_stack_free(jitStack_);
+        pcre2_match_context_free(context_);
+        pcre2_match_data_free(data_);
+    }
+    MatchResources(const MatchResources&) = delete;
+    MatchResources& operator=(const MatchResources&) = delete;
+
+    bool Ready() const { return data_ && context_; }
+    pcre2_match_data* Data() const { return data_; }
+    pcre2_match_context* Context() const { return context_; }
+
+private:
+    pcre2_match_data* data_;
+    pcre2_match_context* context_;
+    pcre2_jit_stack* jitStack_;
+};
+
+void AppendGroup(std::u16string& out, std::u16string_view subject, RegexMatches::Span span) {
+    if (span.Matched()) out.append(subject.substr(span.start, span.end - span.start));
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Appends `replacement` for match `index`, resolving its "$" references.
+void AppendReplacement(std::u16string& out, std::u16string_view subject, const RegexMatches& matches,
+                       size_t index, std::u16string_view replacement) {
+    const RegexMatches::Span whole = matches.Group(index, 0);
+    const int groups = matches.GroupCount();
+    for (size_t k = 0; k < replacement.size(); ++k) {
+        const char16_t c = replacement[k];
+        if (c != u'$' || k + 1 >= replacement.size()) {
+            out.push_back(c);
+            continue;
+        }
+        const char16_t next = replacement[k + 1];
+        if (next == u'$') {
+            out.push_back(u'$');
+            ++k;
+        } else if (next == u'&') {
+            AppendGroup(out, subject, whole);
+            ++k;
+        } else if (next == u'`') {
+            out.append(subject.substr(0, whole.start));
+            ++k;
+        } else if (next == u'\'') {
+            out.append(subject.substr(whole.end));
+            ++k;
+        } else if (IsDigit(next)) {
+            // Two digits when they name an existing group, else one digit.
+            const int one = next - u'0';
+            const bool twoDigits = k + 2 < replacement.size() && IsDigit(replacement[k + 2]);
+            const int two = twoDigits ? one * 10 + (replacement[k + 2] - u'0') : -1;
+            if (two >= 1 && two <= groups) {
+                AppendGroup(out, subject, matches.Group(index, static_cast<size_t>(two)));
+                k += 2;
+            } else if (one >= 1 && one <= groups) {
+                AppendGroup(out, subject, matches.Group(index, static_cast<size_t>(one)));
+                k += 1;
+            } else {
+                out.push_back(c);
+            }
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- RegexMatches ----------------------------------------------------------
+
+size_t RegexMatches::Count() const { return offsets_.size() / (2 * (static_cast<size_t>(groupCount_) + 1)); }
+
+int RegexMatches::GroupCount() const { return groupCount_; }
+
+RegexMatches::Span RegexMatches::Group(size_t match, size_t group) const {
+    if (match >= Count() || group > static_cast<size_t>(groupCount_)) return {};
+    const size_t at = 2 * (match * (static_cast<size_t>(groupCount_) + 1) + group);
+    return {offsets_[at], offsets_[at + 1]};
+}
+
+// ---- Regex -----------------------------------------------------------------
+
+struct Regex::Compiled {
+    pcre2_code* code = nullptr;
+    ~Compiled() { pcre2_code_free(code); }
+};
+
+Regex::Regex(std::u16string_view pattern, RegexOptions options) : global_(options.global) {
+    // UTF mode makes ignore-case fold every script; without PCRE2_UCP the
+    // classes \w, \d, \s and \b stay ASCII. "\C" is refused because it could
+    // end a match inside a surrogate pair, which the unchecked follow-up
+    // searches must never start from.
+    uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_NEVER_BACKSLASH_C;
+    if (options.ignoreCase) flags |= PCRE2_CASELESS;
+    flags |= options.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    if (!context) return;
+    // Only a line feed ends a line, for "." as well as for "^" and "$".
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(Units(pattern), pattern.size(), flags, &error, &errorOffset, context);
+    pcre2_compile_context_free(context);
+    if (!code) return;
+    // When the JIT is unavailable here, pcre2_match() falls back to the interpreter.
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    compiled_ = std::make_unique<Compiled>();
+    compiled_->code = code;
+}
+
+Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+bool Regex::Valid() const { return compiled_ != nullptr; }
+
+int Regex::CaptureCount() const {
+    if (!compiled_) return 0;
+    uint32_t count = 0;
+    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &count);
+    return static_cast<int>(count);
+}
+
+std::optional<RegexMatches> Regex::FindAll(std::u16string_view subject) const {
+    if (!compiled_) return std::nullopt;
+    const pcre2_code* code = compiled_->code;
+    MatchResources resources(code);
+    if (!resources.Ready()) return std::nullopt;
+
+    RegexMatches matches(CaptureCount());
+    const size_t pairs = static_cast<size_t>(matches.GroupCount()) + 1;
+    // The first search checks the whole subject for valid UTF-16; the later
+    // ones skip that check, which would otherwise rescan from each offset.
+    uint32_t checkFlag = 0;
+    size_t start = 0;
+    while (start <= subject.size()) {
+        int rc = pcre2_match(code, Units(subject), subject.size(), start, checkFlag, resources.Data(),
+                             resources.Context());
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+            // This one search needs more stack than the JIT has: let the
+            // interpreter, bounded by its heap limit, try it.
+            rc = pcre2_match(code, Units(subject), subject.size(), start, checkFlag | PCRE2_NO_JIT,
+                             resources.Data(), resources.Context());
+        }
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) return std::nullopt;
+        checkFlag = PCRE2_NO_UTF_CHECK;
+
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(resources.Data());
+        const uint32_t filled = pcre2_get_ovector_count(resources.Data());
+        for (size_t g = 0; g < pairs; ++g) {
+            const bool set = g < filled && ovector[2 * g] != PCRE2_UNSET;
+            matches.offsets_.push_back(set ? ovector[2 * g] : RegexMatches::kNoGroup);
+            matches.offsets_.push_back(set ? ovector[2 * g + 1] : RegexMatches::kNoGroup);
+        }
+        if (!global_) break;
+
+        // Go on from the end of the match; after an empty match, one
+        // character further, so the same empty match is never found again.
+        const size_t matchStart = ovector[0];
+        const size_t matchEnd = ovector[1];
+        size_t next = matchEnd;
+        if (matchEnd <= matchStart || next <= start) {
+            const size_t from = next > start ? next : start;
+            next = from + (from < subject.size() ? CharLength(subject, from) : 1);
+        }
+        start = next;
+    }
+    return matches;
+}
+
+std::optional<std::u16string> Regex::Replace(std::u16string_view subject,
+                                             std::u16string_view replacement) const {
+    std::optional<RegexMatches> matches = FindAll(subject);
+    if (!matches) return std::nullopt;
+    std::u16string out;
+    out.reserve(subject.size());
+    size_t copied = 0;
+    for (size_t i = 0; i < matches->Count(); ++i) {
+        const RegexMatches::Span whole = matches->Group(i, 0);
+        if (whole.start < copied) continue;  // cannot happen: matches never overlap
+        out.append(subject.substr(copied, whole.start - copied));
+        AppendReplacement(out, subject, *matches, i, replacement);
+        copied = whole.end;
+    }
+    out.append(subject.substr(copied));
+    return out;
+}
+
+}  // namespace ardelon::platform
