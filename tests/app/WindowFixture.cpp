@@ -59,9 +59,10 @@ void DialogScript::Poll() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (!dialog || !dialog->isVisible()) continue;
-        if (std::find(handled_.begin(), handled_.end(), dialog) != handled_.end()) continue;
+        // Marked on the dialog itself: a later dialog may reuse a closed one's address.
+        if (dialog->property("ardelonTestAnswered").toBool()) continue;
         if (answers_.empty()) return;
-        handled_.push_back(dialog);
+        dialog->setProperty("ardelonTestAnswered", true);
         DialogSeen seen;
         seen.title = dialog->windowTitle().toStdString();
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {

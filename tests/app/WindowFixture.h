@@ -45,7 +45,6 @@ private:
     void Poll();
     std::vector<Answer> answers_;
     std::vector<DialogSeen> seen_;
-    std::vector<QDialog*> handled_;
     class QTimer* timer_;
 };
 

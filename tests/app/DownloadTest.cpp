@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+// The download buttons and the worker, from the click to the files.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+
+#include "app/MainForm.h"
+#include "tests/app/AlbumPages.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace ardelon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// GBK bytes, from iconv.
+const std::string kChooseRightFolder = "\xc7\xeb\xd1\xa1\xd4\xf1\xd5\xfd\xc8\xb7\xb1\xa3\xb4\xe6\xc2\xb7\xbe\xb6";
+const std::string kChooseFolder = "\xc7\xeb\xd1\xa1\xd4\xf1\xb1\xa3\xb4\xe6\xc2\xb7\xbe\xb6";
+
+std::string DownloadedLines(int from, int to) {  // newest first, as the log shows them
+    std::string lines;
+    for (int i = to; i >= from; --i) lines += kDownloaded + std::to_string(i) + kPiece;
+    return lines;
+}
+
+class DownloadTest : public WindowFixture {
+protected:
+    // Serves `count` pictures under /p/ and an album page of them; returns the page's link.
+    std::string ServeAlbum(const std::string& page, int count, const std::string& stem = "/p/") {
+        std::vector<std::string> addresses;
+        for (int i = 1; i <= count; ++i) {
+            const std::string path = stem + std::to_string(i) + ".jpg";
+            server_.Route(path, Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, PictureBytes(i)));
+            addresses.push_back(server_.Url(path));
+        }
+        server_.Route(page, Reply::Page(AlbumPage(addresses)));
+        return server_.Url(page);
+    }
+    void ChooseFolder(const std::string& utf8Folder) {
+        DialogScript script;
+        script.Then(DialogScript::TypeFolder(utf8Folder));
+        Click("按钮_浏览");
+        ASSERT_TRUE(script.Finished());
+    }
+    void Click(const char* button) { Control<QPushButton>(button)->click(); }
+    static std::string File(const fs::path& folder, int i) {
+        return ReadFileBytes(folder / (std::to_string(i) + ".jpg"));
+    }
+
+    TestHttpServer server_;
+    TempDir dir_;
+};
+
+TEST_F(DownloadTest, EveryPictureOfTheAlbumArrivesWithItsExactBytes) {
+    PasteLink(ServeAlbum("/album", 5));
+    ChooseFolder(dir_.str());
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(File(dir_.path(), i), PictureBytes(i)) << i;
+    EXPECT_FALSE(fs::exists(dir_.path() / "6.jpg"));
+    EXPECT_EQ(Log(), DownloadedLines(1, 5) + kInitialLog + kFound + "5" + kPictures);
+}
+
+TEST_F(DownloadTest, FolderNamesWithChineseCharactersAndATrailingSeparatorWork) {
+    PasteLink(ServeAlbum("/album", 2));
+    const fs::path chinese = dir_.path() / fs::u8path("相册 第一辑");
+    fs::create_directory(chinese);
+    ChooseFolder(chinese.string());
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(File(chinese, 2), PictureBytes(2));
+
+    // A folder text that ends in the separator, like a drive root, gives a
+    // doubled separator before the number, which the file system takes.
+    const fs::path other = dir_.path() / "other";
+    fs::create_directory(other);
+    runTime_->SetControlText(kFolderBox, other.string() + "/");
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(File(other, 1), PictureBytes(1));
+}
+
+TEST_F(DownloadTest, PicturesThatGoWrongAreStoredAsTheyCame) {
+    std::string refused;
+    {
+        TestHttpServer gone;
+        refused = gone.Url("/x.jpg");
+    }
+    const std::string whole = PictureBytes(7, 20000);
+    struct Case {
+        const char* why;
+        std::string address;
+        std::string stored;
+    };
+    server_.Route("/missing.jpg", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, "no such picture"));
+    Reply cut = Reply::Make("HTTP/1.1 200 OK", {}, whole);
+    cut.closeAfter = 5000;
+    server_.Route("/cut.jpg", cut);
+    server_.Route("/ok.jpg", Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1)));
+    server_.Route("/moved.jpg", Reply::Redirect(server_.Url("/ok.jpg")));
+    server_.Route("/to-file.jpg", Reply::Redirect("file:///etc/hostname"));
+    const Case cases[] = {
+        {"a 404 stores its body", server_.Url("/missing.jpg"), "no such picture"},
+        {"a refused connection stores an empty file", refused, ""},
+        {"a transfer cut mid-body keeps the bytes that came", server_.Url("/cut.jpg"), whole.substr(0, 5000)},
+        {"a redirect is followed", server_.Url("/moved.jpg"), PictureBytes(1)},
+        {"a repeated address is stored again under its number", server_.Url("/ok.jpg"), PictureBytes(1)},
+        {"a relative address stores an empty file", "pictures/1.jpg", ""},
+        {"a local file is never copied", "file:///etc/hostname", ""},
+        {"nor through a redirect", server_.Url("/to-file.jpg"), ""},
+    };
+    std::vector<std::string> addresses;
+    for (const Case& c : cases) addresses.push_back(c.address);
+    server_.Route("/album", Reply::Page(AlbumPage(addresses)));
+    PasteLink(server_.Url("/album"));
+    ChooseFolder(dir_.str());
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ++i;
+        ASSERT_TRUE(fs::exists(dir_.path() / (std::to_string(i) + ".jpg")));
+        EXPECT_EQ(File(dir_.path(), i), c.stored);
+    }
+    EXPECT_EQ(Log().substr(0, DownloadedLines(1, i).size()), DownloadedLines(1, i));
+}
+
+TEST_F(DownloadTest, DownloadNewStoresIntoTheNamedSubFolder) {
+    PasteLink(ServeAlbum("/album", 3));
+    ChooseFolder(dir_.str());
+    DialogScript script;
+    script.Then(DialogScript::TypeName("第一辑"));
+    Click("按钮_下载新");
+    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(script.Seen()[0].kind, "input");
+    EXPECT_EQ(script.Seen()[0].title, "新建文件夹存放");
+    EXPECT_EQ(script.Seen()[0].text, "请给文件夹命名");
+    const fs::path folder = dir_.path() / fs::u8path("第一辑");
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(File(folder, i), PictureBytes(i));
+    // 第一辑 in GBK, joined with the folder box text.
+    EXPECT_EQ(app_->State().NewFolderPath(), dir_.str() + "/\xb5\xda\xd2\xbb\xbc\xad");
+}
+
+TEST_F(DownloadTest, DownloadNewWithTheOfferedNameOrCancelUsesADatedFolder) {
+    PasteLink(ServeAlbum("/album", 1));
+    ChooseFolder(dir_.str());
+    // The offered name is the date and time, like 2021年01月03日 09时05分07秒.
+    const std::regex dated("\\d{4}年\\d{2}月\\d{2}日 \\d{2}时\\d{2}分\\d{2}秒");
+    for (const auto& answer : {DialogScript::PressOk(), DialogScript::Cancel()}) {
+        for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
+        DialogScript script;
+        script.Then(answer);
+        Click("按钮_下载新");
+        ASSERT_TRUE(WaitForWorkers());
+        std::vector<fs::path> made;
+        for (const auto& entry : fs::directory_iterator(dir_.path())) made.push_back(entry.path());
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_TRUE(std::regex_match(made[0].filename().string(), dated)) << made[0];
+        EXPECT_EQ(File(made[0], 1), PictureBytes(1));
+    }
+}
+
+TEST_F(DownloadTest, WithoutAFolderTheWorkerAsksTwiceThenEndsSilently) {
+    PasteLink(ServeAlbum("/album", 2));
+    DialogScript script;
+    script.Then(DialogScript::PressOk());  // 请选择正确保存路径
+    script.Then(DialogScript::Cancel());   // re-prompt
+    script.Then(DialogScript::PressOk());  // 请选择保存路径
+    script.Then(DialogScript::Cancel());   // second re-prompt
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(script.Finished());
+    const auto& seen = script.Seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].kind, "message");
+    EXPECT_EQ(seen[0].title, "警告");
+    EXPECT_EQ(seen[0].text, "请选择正确保存路径");
+    EXPECT_EQ(seen[1].kind, "folder");
+    EXPECT_EQ(seen[2].text, "请选择保存路径");
+    EXPECT_EQ(seen[3].kind, "folder");
+    EXPECT_EQ(runTime_->ControlText(kFolderBox), "");
+    EXPECT_EQ(Log(), kInitialLog + kFound + "2" + kPictures);
+}
+
+TEST_F(DownloadTest, AFolderChosenAtTheWorkersPromptIsUsed) {
+    PasteLink(ServeAlbum("/album", 2));
+    DialogScript script;
+    script.Then(DialogScript::PressOk());
+    script.Then(DialogScript::TypeFolder(dir_.str()));
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(File(dir_.path(), 2), PictureBytes(2));
+}
+
+TEST_F(DownloadTest, DownloadNewChecksAnEmptyBoxFirstThenTheHint) {
+    PasteLink(ServeAlbum("/album", 1));
+    // The box holds the hint: only the second check speaks.
+    {
+        DialogScript script;
+        script.Then(DialogScript::PressOk());
+        script.Then(DialogScript::Cancel());
+        Click("按钮_下载新");
+        ASSERT_TRUE(script.Finished());
+        ASSERT_EQ(script.Seen().size(), 2u);
+        EXPECT_EQ(script.Seen()[0].title, "UP主Tovik");
+        EXPECT_EQ(script.Seen()[0].text, "请先选择保存路径");
+        EXPECT_EQ(script.Seen()[1].kind, "folder");
+    }
+    // Now the box is empty: the first check speaks; a folder chosen then
+    // leads on to the name dialog.
+    ASSERT_EQ(runTime_->ControlText(kFolderBox), "");
+    {
+        DialogScript script;
+        script.Then(DialogScript::PressOk());
+        script.Then(DialogScript::TypeFolder(dir_.str()));
+        script.Then(DialogScript::TypeName("n"));
+        Click("按钮_下载新");
+        ASSERT_TRUE(WaitForWorkers());
+        ASSERT_EQ(script.Seen().size(), 3u);
+        EXPECT_EQ(script.Seen()[0].text, "请先选择保存路径");
+        EXPECT_EQ(script.Seen()[2].kind, "input");
+        EXPECT_EQ(File(dir_.path() / "n", 1), PictureBytes(1));
+    }
+    EXPECT_EQ(app_->State().DownloadMode(), "\xd0\xc2\xb5\xc4\xb5\xd8\xb7\xbd");  // 新的地方
+}
+
+TEST_F(DownloadTest, WithNoMatchesTheWorkerOnlyChecksTheFolder) {
+    ChooseFolder(dir_.str());
+    const Text before = Log();
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+    EXPECT_EQ(Log(), before);
+}
+
+// The worker reads the match count afresh for every picture, so a new link
+// pasted during a download decides how far it goes.
+TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
+    struct Case {
+        const char* why;
+        int newCount;
+        int lastFile;
+    };
+    const Case cases[] = {{"fewer matches: stops once past the new count", 1, 2},
+                          {"more matches: goes on up to the new count", 4, 4}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDir folder;
+        const std::string tag = std::to_string(++round);
+        // Picture 2 of the first album holds the worker until the new link is in.
+        std::mutex mutex;
+        std::condition_variable released;
+        bool go = false;
+        const std::string first = ServeAlbum("/first" + tag, 3, "/first" + tag + "/");
+        server_.Route("/first" + tag + "/2.jpg", [&](const ReceivedRequest&) {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return go; });
+            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(2));
+        });
+        const std::string second = ServeAlbum("/second" + tag, c.newCount, "/second" + tag + "/");
+        PasteLink(first);
+        runTime_->SetControlText(kFolderBox, folder.str());
+        const size_t before = server_.RequestCount();
+        Click("按钮_下载");
+        // Pictures 1 and 2 asked for: the worker now waits for picture 2.
+        ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(10)));
+        PasteLink(second);
+        {
+            std::lock_guard lock(mutex);
+            go = true;
+        }
+        released.notify_all();
+        ASSERT_TRUE(WaitForWorkers());
+        for (int i = 1; i <= c.lastFile; ++i) {
+            // Pictures 1 and 2 were addressed before the change; the rest come from the new page.
+            const std::string expected = PictureBytes(i);
+            EXPECT_EQ(File(folder.path(), i), expected) << i;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / (std::to_string(c.lastFile + 1) + ".jpg")));
+    }
+}
+
+}  // namespace
+}  // namespace ardelon::test
