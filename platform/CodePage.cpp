@@ -6,9 +6,37 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace ardelon::platform {
 namespace {
+
+// Opening an iconv descriptor loads its converter and costs far more than a
+// short conversion, and a descriptor may not be used by two threads at once:
+// each thread keeps the ones it opened, reset before every use.
+iconv_t ThreadDescriptor(const char* from, const char* to) {
+    struct Entry {
+        const char* from;
+        const char* to;
+        iconv_t cd;
+    };
+    struct Cache {
+        std::vector<Entry> entries;
+        ~Cache() {
+            for (const Entry& e : entries) iconv_close(e.cd);
+        }
+    };
+    thread_local Cache cache;
+    for (const Entry& e : cache.entries) {
+        if (std::strcmp(e.from, from) == 0 && std::strcmp(e.to, to) == 0) {
+            iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+            return e.cd;
+        }
+    }
+    iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) cache.entries.push_back({from, to, cd});
+    return cd;
+}
 
 // The number of input bytes that one '?' stands for when iconv stops at `at`
 // (with `left` bytes remaining): the whole character when the bytes there form
@@ -23,7 +51,7 @@ std::string Convert(std::string_view input, const char* from, const char* to, st
                     BadLength badLength) {
     std::string output;
     if (input.empty()) return output;
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = ThreadDescriptor(from, to);
     if (cd == reinterpret_cast<iconv_t>(-1)) return output;
 
     output.resize(input.size() * 2 + 16);
@@ -53,7 +81,6 @@ std::string Convert(std::string_view input, const char* from, const char* to, st
         }
     }
     output.resize(written);
-    iconv_close(cd);
     return output;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <regex>
+#include <set>
 
 #include "app/MainForm.h"
 #include "tests/app/AlbumPages.h"
@@ -241,6 +242,49 @@ TEST_F(DownloadTest, WithNoMatchesTheWorkerOnlyChecksTheFolder) {
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_TRUE(fs::is_empty(dir_.path()));
     EXPECT_EQ(Log(), before);
+}
+
+// Several workers on the same album at once: they write the same file names
+// and put their lines in front of the log at the same time as each other and
+// as the window thread's analysis appends.
+TEST_F(DownloadTest, WorkersAtOnceNeitherMixFilesNorLoseLogLines) {
+    constexpr int kPictures = 12;
+    constexpr int kWorkers = 6;
+    std::mutex mutex;
+    std::set<std::string> served;  // every body handed out, each one different
+    int next = 0;
+    std::vector<std::string> addresses;
+    for (int i = 1; i <= kPictures; ++i) {
+        const std::string path = "/busy/" + std::to_string(i) + ".jpg";
+        server_.Route(path, [&](const ReceivedRequest&) {
+            std::lock_guard lock(mutex);
+            std::string body = PictureBytes(1000 + ++next, 60000);
+            served.insert(body);
+            return Reply::Make("HTTP/1.1 200 OK", {}, body);
+        });
+        addresses.push_back(server_.Url(path));
+    }
+    server_.Route("/album", Reply::Page(AlbumPage(addresses)));
+    PasteLink(server_.Url("/album"));
+    runTime_->SetControlText(kFolderBox, dir_.str());
+    for (int w = 0; w < kWorkers; ++w) Click("按钮_下载");
+    // The same page analysed again meanwhile, from the window thread.
+    for (int k = 0; k < 3; ++k) app_->AnalyseLink();
+    ASSERT_TRUE(WaitForWorkers());
+
+    for (int i = 1; i <= kPictures; ++i) {
+        const std::string stored = File(dir_.path(), i);
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(served.count(stored), 1u) << i << ".jpg is not one whole response";
+    }
+    const Text log = Log();
+    size_t lines = 0;
+    for (size_t at = log.find(kDownloaded); at != Text::npos; at = log.find(kDownloaded, at + 1)) ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(kPictures * kWorkers));
+    size_t analyses = 0;
+    for (size_t at = log.find(kFound); at != Text::npos; at = log.find(kFound, at + 1)) ++analyses;
+    EXPECT_EQ(analyses, 4u);
+    EXPECT_NE(log.find(kInitialLog), Text::npos);
 }
 
 // The worker reads the match count afresh for every picture, so a new link
