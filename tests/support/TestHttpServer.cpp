@@ -62,7 +62,8 @@ bool ParseHead(std::string_view head, ReceivedRequest& request) {
     while (lineEnd != std::string_view::npos) {
         std::size_t start = lineEnd + 2;
         lineEnd = head.find("\r\n", start);
-        std::string_view header = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
+        std::string_view header =
+            head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
         if (header.empty()) continue;
         std::size_t colon = header.find(':');
         if (colon == std::string_view::npos) return false;
@@ -136,8 +137,8 @@ std::string ReceivedRequest::Header(std::string_view name) const {
 }
 
 std::size_t ReceivedRequest::HeaderCount(std::string_view name) const {
-    return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(),
-                                                  [name](const auto& header) { return SameName(header.first, name); }));
+    return static_cast<std::size_t>(std::count_if(
+        headers.begin(), headers.end(), [name](const auto& header) { return SameName(header.first, name); }));
 }
 
 TestHttpServer::TestHttpServer() {
@@ -152,7 +153,8 @@ TestHttpServer::TestHttpServer() {
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, 128) != 0 || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        listen(listenFd_, 128) != 0 ||
+        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (listenFd_ >= 0) close(listenFd_);
         close(wakeRead_);
         close(wakeWrite_);
@@ -174,7 +176,7 @@ TestHttpServer::~TestHttpServer() {
     [[maybe_unused]] ssize_t ignored = write(wakeWrite_, &wake, 1);
     acceptThread_.join();
     // The accept thread is gone, so no thread is added any more.
-    for (std::thread& thread : connectionThreads_) thread.join();
+    for (auto& [connection, thread] : connectionThreads_) thread.join();
     close(listenFd_);
     close(wakeRead_);
     close(wakeWrite_);
@@ -237,14 +239,26 @@ void TestHttpServer::AcceptLoop() {
         if (fds[1].revents != 0) return;
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
-            close(fd);
-            return;
+        // Threads of connections that have ended are joined as new ones come,
+        // so a long test does not pile them up.
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(mutex_);
+            for (int connection : finishedConnections_) {
+                ended.push_back(std::move(connectionThreads_[connection]));
+                connectionThreads_.erase(connection);
+            }
+            finishedConnections_.clear();
+            if (stopping_) {
+                close(fd);
+            } else {
+                openFds_.insert(fd);
+                int connection = ++connections_;
+                connectionThreads_[connection] =
+                    std::thread([this, fd, connection] { Serve(fd, connection); });
+            }
         }
-        openFds_.insert(fd);
-        int connection = ++connections_;
-        connectionThreads_.emplace_back([this, fd, connection] { Serve(fd, connection); });
+        for (std::thread& thread : ended) thread.join();
     }
 }
 
@@ -326,7 +340,8 @@ bool TestHttpServer::SendReply(int fd, const Reply& reply, bool headRequest) con
     for (const std::string& line : reply.headers) head += line + "\r\n";
     head += "\r\n";
     std::string bodyPart;
-    if (!headRequest) bodyPart = reply.chunkSize > 0 ? ChunkedEncoding(reply.body, reply.chunkSize) : reply.body;
+    if (!headRequest)
+        bodyPart = reply.chunkSize > 0 ? ChunkedEncoding(reply.body, reply.chunkSize) : reply.body;
 
     if (cut && *cut < bodyPart.size()) bodyPart.resize(*cut);
     if (!SendAll(fd, head + bodyPart)) return false;
@@ -340,7 +355,8 @@ bool TestHttpServer::SendReply(int fd, const Reply& reply, bool headRequest) con
     for (const std::string& line : reply.headers) {
         std::size_t colon = line.find(':');
         std::string_view name = std::string_view(line).substr(0, colon);
-        std::string_view value = colon == std::string::npos ? std::string_view() : Trim(std::string_view(line).substr(colon + 1));
+        std::string_view value =
+            colon == std::string::npos ? std::string_view() : Trim(std::string_view(line).substr(colon + 1));
         if (SameName(name, "Content-Length")) delimited = true;
         if (SameName(name, "Connection") && HasToken(value, "close")) return false;
     }
@@ -437,7 +453,7 @@ void TestHttpServer::Serve(int fd, int connection) {
         buffer.erase(0, end);
         std::string connectionHeader = request.Header("Connection");
         bool keepAlive = request.version == "HTTP/1.1" ? !HasToken(connectionHeader, "close")
-                                                        : HasToken(connectionHeader, "keep-alive");
+                                                       : HasToken(connectionHeader, "keep-alive");
         bool headRequest = request.method == "HEAD";
         // Recorded before the handler runs, so a test sees a request that a
         // handler is holding back.
@@ -450,6 +466,7 @@ void TestHttpServer::Serve(int fd, int connection) {
     openFds_.erase(fd);
     shutdown(fd, SHUT_RDWR);
     close(fd);
+    finishedConnections_.push_back(connection);
 }
 
 }  // namespace ardelon::test

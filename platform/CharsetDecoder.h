@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "common/Types.h"
+
+namespace ardelon::platform {
+
+// Re-decodes `bytes`, written in the character set named `charset` (a name as
+// pages declare it, letter case ignored), into code page 936 text. Characters
+// that code page 936 cannot hold, and bytes that form no character of the
+// source set, become "?"; a byte order mark of a UTF set is dropped; the text
+// ends before its first zero character. Names that only Windows knows (such as
+// "unicode" or "ks_c_5601-1987") are read as Windows reads them, and the GB2312
+// family as the full code page 936. std::nullopt when the character set is not
+// known. One pass over the input; pure, may run on any thread.
+std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view charset);
+
+}  // namespace ardelon::platform

@@ -1,0 +1,728 @@
+// SPDX-License-Identifier: MIT
+#include "platform/HttpRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/CurlGlobal.h"
+
+namespace ardelon::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kMaxRedirects = 20;
+constexpr char kAllowedProtocols[] = "http,https";
+// How long one wait for socket activity lasts before the inactivity clock is
+// looked at again.
+constexpr int kPollSliceMs = 100;
+
+// ---- UTF-16 byte sets -------------------------------------------------------
+
+std::u16string UnitsOf(const ByteSet& wide, std::size_t limit = SIZE_MAX, bool stopAtZero = true) {
+    std::u16string units;
+    units.reserve(std::min(limit, wide.size() / 2));
+    for (std::size_t i = 0; i + 1 < wide.size() && units.size() < limit; i += 2) {
+        auto unit = static_cast<char16_t>(wide[i] | (wide[i + 1] << 8));
+        if (unit == 0 && stopAtZero) break;
+        units.push_back(unit);
+    }
+    return units;
+}
+
+ByteSet WideOf(std::u16string_view units, bool terminator) {
+    ByteSet wide;
+    wide.reserve(units.size() * 2 + 2);
+    for (char16_t unit : units) {
+        wide.push_back(static_cast<unsigned char>(unit & 0xFF));
+        wide.push_back(static_cast<unsigned char>(unit >> 8));
+    }
+    if (terminator) wide.insert(wide.end(), {0, 0});
+    return wide;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8Of(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+// Bytes that may not stand in a URL as they are (controls, space, non-ASCII)
+// are percent-encoded; everything else, "%" included, is left as written.
+std::string EncodeForUrl(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        auto byte = static_cast<unsigned char>(ch);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// ---- libcurl failures -------------------------------------------------------
+
+// The step of the request that reports a failed transfer.
+enum class Step { None, Send, Receive, Read };
+
+// Where libcurl's results land before any response header arrived. "Send":
+// the request never reached the server (no name, no connection, TLS, a send
+// error). Codes not listed, time-outs among them, count as a send failure
+// while no connection carried the request yet, and as a receive failure once
+// one did. After the final response's headers every failure is a read failure;
+// on a redirect hop (followed inside the wait for the response) a receive one.
+struct FailureRow {
+    CURLcode code;
+    Step step;
+};
+constexpr FailureRow kFailureTable[] = {
+    {CURLE_COULDNT_RESOLVE_HOST, Step::Send},
+    {CURLE_COULDNT_RESOLVE_PROXY, Step::Send},
+    {CURLE_COULDNT_CONNECT, Step::Send},
+    {CURLE_SSL_CONNECT_ERROR, Step::Send},
+    {CURLE_PEER_FAILED_VERIFICATION, Step::Send},
+    {CURLE_SSL_CERTPROBLEM, Step::Send},
+    {CURLE_SSL_CIPHER, Step::Send},
+    {CURLE_SSL_CACERT_BADFILE, Step::Send},
+    {CURLE_SSL_ISSUER_ERROR, Step::Send},
+    {CURLE_SSL_PINNEDPUBKEYNOTMATCH, Step::Send},
+    {CURLE_SSL_INVALIDCERTSTATUS, Step::Send},
+    {CURLE_SSL_ENGINE_INITFAILED, Step::Send},
+    {CURLE_SEND_ERROR, Step::Send},
+    {CURLE_URL_MALFORMAT, Step::Send},
+    {CURLE_GOT_NOTHING, Step::Receive},
+    {CURLE_WEIRD_SERVER_REPLY, Step::Receive},
+};
+
+Step StepBeforeHeaders(CURLcode code, bool requestWentOut) {
+    for (const FailureRow& row : kFailureTable) {
+        if (row.code == code) return row.step;
+    }
+    return requestWentOut ? Step::Receive : Step::Send;
+}
+
+std::once_flag globalInitOnce;
+bool globalInitOk = false;
+
+bool EnsureCurl() {
+    std::call_once(globalInitOnce, [] {
+        EnsureCurlGlobalInit();
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        bool http = false;
+        bool https = false;
+        for (const char* const* p = info ? info->protocols : nullptr; p && *p; ++p) {
+            http = http || std::strcmp(*p, "http") == 0;
+            https = https || std::strcmp(*p, "https") == 0;
+        }
+        globalInitOk = http && https;
+    });
+    return globalInitOk;
+}
+
+// Names whose libcurl-made header lines are suppressed unless the caller's
+// block carries them itself.
+constexpr std::string_view kCurlOwnHeaders[] = {"Accept", "Content-Type", "Expect", "Pragma",
+                                                "Proxy-Connection"};
+
+struct HeaderLine {
+    std::string name;
+    std::string value;
+};
+
+// Parses "Name: value" (already without line end). False for a line that is
+// no header line.
+bool ParseHeaderLine(std::string_view line, HeaderLine& header) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::string_view name = line.substr(0, colon);
+    for (char ch : name) {
+        auto byte = static_cast<unsigned char>(ch);
+        if (byte <= 0x20 || byte >= 0x7F) return false;
+    }
+    std::string_view value = TrimBlanks(line.substr(colon + 1));
+    for (char ch : value) {
+        if (ch == '\r' || ch == '\n' || ch == '\0') return false;
+    }
+    header.name = std::string(name);
+    header.value = std::string(value);
+    return true;
+}
+
+// The proxy for one scheme out of a WinHTTP-style named proxy list, as a
+// libcurl proxy URL; empty when no entry serves the scheme.
+std::string ProxyFor(std::string_view list, bool secure) {
+    std::string_view scheme = secure ? "https" : "http";
+    std::string any;
+    std::string exact;
+    std::size_t i = 0;
+    while (i < list.size()) {
+        std::size_t end = list.find_first_of("; \t", i);
+        if (end == std::string_view::npos) end = list.size();
+        std::string_view entry = list.substr(i, end - i);
+        i = end + 1;
+        if (entry.empty()) continue;
+        std::string_view entryScheme;
+        std::size_t equals = entry.find('=');
+        if (equals != std::string_view::npos) {
+            entryScheme = entry.substr(0, equals);
+            entry.remove_prefix(equals + 1);
+        }
+        if (StartsWithIgnoringCase(entry, "http://")) entry.remove_prefix(7);
+        while (!entry.empty() && entry.back() == '/') entry.remove_suffix(1);
+        if (entry.empty()) continue;
+        std::size_t bracket = entry.rfind(']');
+        std::size_t colon = entry.rfind(':');
+        bool hasPort =
+            colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
+        std::string url = "http://" + std::string(entry) + (hasPort ? "" : ":80");
+        if (entryScheme.empty()) {
+            if (any.empty()) any = url;
+        } else if (EqualsIgnoringCase(entryScheme, scheme)) {
+            if (exact.empty()) exact = url;
+        }
+    }
+    return exact.empty() ? any : exact;
+}
+
+}  // namespace
+
+bool HttpPlatformAvailable() { return EnsureCurl(); }
+
+bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
+    std::u16string units = UnitsOf(url);
+    std::size_t schemeEnd = units.find(u"://");
+    if (schemeEnd == std::u16string::npos) return false;
+    std::string scheme = Utf8Of(units.substr(0, schemeEnd));
+    bool secure = EqualsIgnoringCase(scheme, "https");
+    if (!secure && !EqualsIgnoringCase(scheme, "http")) return false;
+
+    // The ranges themselves come from the URL as written.
+    std::size_t authority = schemeEnd + 3;
+    std::size_t authorityEnd = units.find_first_of(u"/?#", authority);
+    if (authorityEnd == std::u16string::npos) authorityEnd = units.size();
+    std::u16string_view hostPort(units.data() + authority, authorityEnd - authority);
+    std::size_t at = hostPort.rfind(u'@');
+    if (at != std::u16string_view::npos) hostPort.remove_prefix(at + 1);
+    std::size_t hostEnd = hostPort.size();
+    if (!hostPort.empty() && hostPort.front() == u'[') {
+        std::size_t close = hostPort.find(u']');
+        hostEnd = close == std::u16string_view::npos ? hostPort.size() : close + 1;
+    } else if (std::size_t colon = hostPort.find(u':'); colon != std::u16string_view::npos) {
+        hostEnd = colon;
+    }
+    if (hostEnd == 0) return false;  // "http:///path": no host where WinHTTP looks for one
+    std::size_t extraStart = units.find_first_of(u"?#", authorityEnd);
+    if (extraStart == std::u16string::npos) extraStart = units.size();
+
+    // libcurl judges whether the URL is well formed and knows the ports. The
+    // host goes to it as written (an international name included), the rest
+    // as it would go on the wire.
+    std::string checked = Utf8Of(std::u16string_view(units).substr(0, authorityEnd)) +
+                          EncodeForUrl(Utf8Of(std::u16string_view(units).substr(authorityEnd)));
+    if (!EnsureCurl()) return false;
+    CURLU* handle = curl_url();
+    if (!handle) return false;
+    bool ok = curl_url_set(handle, CURLUPART_URL, checked.c_str(), 0) == CURLUE_OK;
+    char* port = nullptr;
+    char* host = nullptr;
+    ok = ok && curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    ok = ok && curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+    int portNumber = ok && port ? std::atoi(port) : 0;
+    curl_free(port);
+    curl_free(host);
+    curl_url_cleanup(handle);
+    if (!ok || portNumber <= 0 || portNumber > 65535) return false;
+
+    parts.secure = secure;
+    parts.port = portNumber;
+    parts.host = WideOf(hostPort.substr(0, hostEnd), false);
+    parts.path = WideOf(std::u16string_view(units).substr(authorityEnd, extraStart - authorityEnd), false);
+    parts.extraInfo = WideOf(std::u16string_view(units).substr(extraStart), false);
+    return true;
+}
+
+struct HttpRequest::State {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    bool inMulti = false;
+    curl_slist* headerList = nullptr;
+
+    // Request set-up.
+    std::string proxyList;
+    std::string host;
+    int port = 0;
+    bool connected = false;  // Connect() succeeded
+    bool opened = false;     // OpenRequest() succeeded
+    std::string verb;
+    long timeoutMs = 30000;
+    bool followRedirects = true;
+    std::vector<HeaderLine> headers;
+    std::string body;
+    std::size_t uploadOffset = 0;
+
+    // Transfer progress, written by libcurl's callbacks.
+    bool started = false;
+    bool requestWentOut = false;  // a connection carried the request
+    bool statusSeen = false;
+    int redirects = 0;  // redirect responses that libcurl went on to follow
+    std::string block;  // the current response's status line and header lines
+    int blockStatus = 0;
+    bool blockHasLocation = false;
+    bool blockComplete = false;
+    bool betweenBlocks = false;  // after a block's empty line: trailers or the next response
+    bool provisional = false;    // the complete block is a redirect being followed
+    Clock::time_point lastActivity;
+    curl_off_t lastUp = 0;
+    curl_off_t lastDown = 0;
+    std::string pending;  // body bytes not yet read by the caller
+    std::size_t pendingOffset = 0;
+
+    // Outcome.
+    bool done = false;
+    Step failed = Step::None;
+    bool readFailureReported = false;
+    bool responseReceived = false;
+
+    ~State() {
+        if (inMulti) curl_multi_remove_handle(multi, easy);
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+        curl_slist_free_all(headerList);
+    }
+
+    void Touch() { lastActivity = Clock::now(); }
+
+    void OnHeaderLine(std::string_view line) {
+        Touch();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if ((block.empty() || betweenBlocks) && line.substr(0, 5) == "HTTP/") {
+            // A new response: after a 1xx or a redirect being followed.
+            block.assign(line).append("\r\n");
+            std::size_t space = line.find(' ');
+            blockStatus =
+                space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1)).c_str());
+            blockHasLocation = false;
+            blockComplete = false;
+            betweenBlocks = false;
+            provisional = false;
+            statusSeen = true;
+            pending.clear();
+            pendingOffset = 0;
+            return;
+        }
+        if (betweenBlocks || block.empty()) return;  // trailers, or nothing to add to
+        if (line.empty()) {
+            betweenBlocks = true;
+            if (blockStatus >= 100 && blockStatus < 200) {
+                block.clear();
+                return;
+            }
+            blockComplete = true;
+            provisional = followRedirects && blockStatus >= 300 && blockStatus < 400 && blockHasLocation;
+            if (provisional) ++redirects;
+            return;
+        }
+        block.append(line).append("\r\n");
+        if (StartsWithIgnoringCase(line, "location:")) blockHasLocation = true;
+    }
+
+    void OnBody(const char* data, std::size_t size) {
+        Touch();
+        if (pendingOffset > 0 && pendingOffset == pending.size()) {
+            pending.clear();
+            pendingOffset = 0;
+        }
+        pending.append(data, size);
+    }
+
+    // False aborts the transfer: nothing moved for longer than the time-out
+    // since the request went out.
+    bool OnProgress(curl_off_t down, curl_off_t up) {
+        if (down != lastDown || up != lastUp) {
+            lastDown = down;
+            lastUp = up;
+            Touch();
+        }
+        if (!requestWentOut || timeoutMs <= 0) return true;
+        return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs);
+    }
+
+    void Finish(CURLcode result) {
+        done = true;
+        if (result == CURLE_OK) return;
+        if ((result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) && provisional &&
+            blockComplete) {
+            // A redirect that may not be followed: its own response stands.
+            provisional = false;
+            return;
+        }
+        if (blockComplete && !provisional) {
+            failed = Step::Read;
+        } else if (redirects > 0) {
+            failed = Step::Receive;
+        } else {
+            failed = StepBeforeHeaders(result, requestWentOut);
+        }
+    }
+
+    std::size_t Pending() const { return pending.size() - pendingOffset; }
+
+    // Runs the transfer until `enough` holds or it has ended.
+    template <typename Predicate>
+    void Drive(Predicate enough) {
+        while (!done && !enough()) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                Finish(CURLE_FAILED_INIT);
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    Finish(message->data.result);
+            }
+            if (done || enough()) break;
+            curl_multi_poll(multi, nullptr, 0, kPollSliceMs, nullptr);
+        }
+    }
+
+    bool ConfigureMethod();
+    bool BuildHeaderList();
+
+    // libcurl's callbacks; `user` is the state.
+    static size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
+        static_cast<State*>(user)->OnHeaderLine(std::string_view(data, size * count));
+        return size * count;
+    }
+    static size_t BodyCallback(char* data, size_t size, size_t count, void* user) {
+        static_cast<State*>(user)->OnBody(data, size * count);
+        return size * count;
+    }
+    static int ProgressCallback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+        return static_cast<State*>(user)->OnProgress(down, up) ? 0 : 1;
+    }
+    static int PrereqCallback(void* user, char*, char*, int, int) {
+        auto* state = static_cast<State*>(user);
+        state->requestWentOut = true;
+        state->Touch();
+        return CURL_PREREQFUNC_OK;
+    }
+    static size_t UploadRead(char* buffer, size_t size, size_t count, void* user) {
+        auto* state = static_cast<State*>(user);
+        std::size_t n = std::min(size * count, state->body.size() - state->uploadOffset);
+        std::memcpy(buffer, state->body.data() + state->uploadOffset, n);
+        state->uploadOffset += n;
+        return n;
+    }
+    static int UploadSeek(void* user, curl_off_t offset, int origin) {
+        auto* state = static_cast<State*>(user);
+        if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > state->body.size()) {
+            return CURL_SEEKFUNC_CANTSEEK;
+        }
+        state->uploadOffset = static_cast<std::size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+};
+
+bool HttpRequest::State::ConfigureMethod() {
+    auto size = static_cast<curl_off_t>(body.size());
+    if (verb == "HEAD") return curl_easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;
+    if (verb == "GET" && body.empty()) return curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    if (verb == "POST") {
+        return curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, size) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
+    }
+    bool ok = true;
+    if (verb == "PUT" || !body.empty()) {
+        // An upload keeps its method across redirects, and can be rewound.
+        ok = curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L) == CURLE_OK &&
+             curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, size) == CURLE_OK &&
+             curl_easy_setopt(easy, CURLOPT_READFUNCTION, UploadRead) == CURLE_OK &&
+             curl_easy_setopt(easy, CURLOPT_READDATA, this) == CURLE_OK &&
+             curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, UploadSeek) == CURLE_OK &&
+             curl_easy_setopt(easy, CURLOPT_SEEKDATA, this) == CURLE_OK;
+    }
+    if (ok && verb != "PUT") ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
+    return ok;
+}
+
+bool HttpRequest::State::BuildHeaderList() {
+    curl_slist_free_all(headerList);
+    headerList = nullptr;
+    auto append = [this](const std::string& line) {
+        curl_slist* longer = curl_slist_append(headerList, line.c_str());
+        if (!longer) return false;
+        headerList = longer;
+        return true;
+    };
+    for (const HeaderLine& header : headers) {
+        if (!append(header.name + ": " + header.value)) return false;
+    }
+    for (std::string_view own : kCurlOwnHeaders) {
+        bool present = std::any_of(headers.begin(), headers.end(), [own](const HeaderLine& header) {
+            return EqualsIgnoringCase(header.name, own);
+        });
+        if (!present && !append(std::string(own) + ":")) return false;
+    }
+    return curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList) == CURLE_OK;
+}
+
+HttpRequest::HttpRequest() : state_(std::make_unique<State>()) {}
+
+HttpRequest::~HttpRequest() = default;
+
+bool HttpRequest::OpenSession(const ByteSet& proxy) {
+    State& s = *state_;
+    if (s.easy || !EnsureCurl()) return false;
+    s.easy = curl_easy_init();
+    s.multi = curl_multi_init();
+    if (!s.easy || !s.multi) return false;
+    s.proxyList = Utf16ToCp936(UnitsOf(proxy));
+    CURL* e = s.easy;
+    bool ok =
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.timeoutMs) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, State::HeaderCallback) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &s) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, State::BodyCallback) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &s) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, State::ProgressCallback) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, State::PrereqCallback) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, &s) == CURLE_OK;
+    return ok;
+}
+
+bool HttpRequest::Connect(const ByteSet& host, int port) {
+    State& s = *state_;
+    if (!s.easy || s.connected) return false;
+    s.host = Utf8Of(UnitsOf(host));
+    if (s.host.empty() || port <= 0 || port > 65535) return false;
+    s.port = port;
+    s.connected = true;
+    return true;
+}
+
+bool HttpRequest::OpenRequest(const ByteSet& verb, const ByteSet& objectName, bool secure) {
+    State& s = *state_;
+    if (!s.connected || s.opened) return false;
+    s.verb = Utf16ToCp936(UnitsOf(verb));
+    if (s.verb.empty()) return false;
+    std::string url = std::string(secure ? "https://" : "http://") + s.host + ":" + std::to_string(s.port) +
+                      EncodeForUrl(Utf8Of(UnitsOf(objectName)));
+    // An empty proxy makes libcurl ignore http_proxy and its kin too; an empty
+    // no-proxy list keeps no_proxy from bypassing a proxy that was named.
+    std::string proxy = ProxyFor(s.proxyList, secure);
+    bool ok = curl_easy_setopt(s.easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+              curl_easy_setopt(s.easy, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK &&
+              curl_easy_setopt(s.easy, CURLOPT_NOPROXY, "") == CURLE_OK &&
+              curl_easy_setopt(s.easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP)) == CURLE_OK;
+    s.opened = ok;
+    return ok;
+}
+
+bool HttpRequest::SetTimeouts(int milliseconds) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    s.timeoutMs = milliseconds > 0 ? milliseconds : 0;
+    return curl_easy_setopt(s.easy, CURLOPT_CONNECTTIMEOUT_MS, s.timeoutMs) == CURLE_OK;
+}
+
+bool HttpRequest::SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    std::string name = Utf16ToCp936(UnitsOf(user));
+    std::string secret = Utf16ToCp936(UnitsOf(password));
+    bool ok;
+    if (target == CredentialTarget::Server) {
+        ok = curl_easy_setopt(s.easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK &&
+             curl_easy_setopt(s.easy, CURLOPT_USERNAME, name.c_str()) == CURLE_OK &&
+             curl_easy_setopt(s.easy, CURLOPT_PASSWORD, secret.c_str()) == CURLE_OK;
+    } else {
+        ok = curl_easy_setopt(s.easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK &&
+             curl_easy_setopt(s.easy, CURLOPT_PROXYUSERNAME, name.c_str()) == CURLE_OK &&
+             curl_easy_setopt(s.easy, CURLOPT_PROXYPASSWORD, secret.c_str()) == CURLE_OK;
+    }
+    std::fill(secret.begin(), secret.end(), '\0');
+    return ok;
+}
+
+bool HttpRequest::DisableFeature(HttpFeature feature) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    if (feature == HttpFeature::Cookies) return true;
+    s.followRedirects = false;
+    return curl_easy_setopt(s.easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+}
+
+bool HttpRequest::AddRequestHeaders(const ByteSet& headers, std::size_t units) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    std::string block = Utf16ToCp936(UnitsOf(headers, units, false));
+    std::vector<HeaderLine> merged = s.headers;
+    std::size_t start = 0;
+    while (start < block.size()) {
+        std::size_t end = block.find('\n', start);
+        if (end == std::string::npos) end = block.size();
+        std::string_view line(block.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        HeaderLine header;
+        if (!ParseHeaderLine(line, header)) return false;
+        auto same = std::find_if(merged.begin(), merged.end(), [&header](const HeaderLine& existing) {
+            return EqualsIgnoringCase(existing.name, header.name);
+        });
+        if (header.value.empty()) {
+            if (same != merged.end()) merged.erase(same);
+        } else if (same != merged.end()) {
+            same->value = header.value;
+        } else {
+            merged.push_back(std::move(header));
+        }
+    }
+    s.headers = std::move(merged);
+    return true;
+}
+
+bool HttpRequest::SendRequest(const ByteSet& body) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    s.started = true;
+    s.body.assign(body.begin(), body.end());
+    if (!s.ConfigureMethod() || !s.BuildHeaderList()) {
+        s.done = true;
+        s.failed = Step::Send;
+        return false;
+    }
+    s.Touch();
+    if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
+        s.done = true;
+        s.failed = Step::Send;
+        return false;
+    }
+    s.inMulti = true;
+    s.Drive([&s] { return s.statusSeen; });
+    return s.failed != Step::Send;
+}
+
+bool HttpRequest::ReceiveResponse() {
+    State& s = *state_;
+    if (!s.started || s.failed == Step::Send) return false;
+    s.Drive([&s] { return s.blockComplete && !s.provisional; });
+    s.responseReceived = s.blockComplete && (s.failed == Step::None || s.failed == Step::Read);
+    return s.responseReceived;
+}
+
+bool HttpRequest::QueryDataAvailable(std::size_t& available) {
+    State& s = *state_;
+    available = 0;
+    if (!s.responseReceived) return false;
+    s.Drive([&s] { return s.Pending() > 0; });
+    if (s.Pending() > 0) {
+        available = s.Pending();
+    } else if (s.failed == Step::Read && !s.readFailureReported) {
+        available = 1;
+    }
+    return true;
+}
+
+bool HttpRequest::ReadData(unsigned char* buffer, std::size_t size, std::size_t& read) {
+    State& s = *state_;
+    read = 0;
+    if (!s.responseReceived) return false;
+    s.Drive([&s] { return s.Pending() > 0; });
+    if (s.Pending() == 0) {
+        if (s.failed != Step::Read) return true;
+        s.readFailureReported = true;
+        return false;
+    }
+    read = std::min(size, s.Pending());
+    std::memcpy(buffer, s.pending.data() + s.pendingOffset, read);
+    s.pendingOffset += read;
+    return true;
+}
+
+bool HttpRequest::QueryRawHeaders(ByteSet& headers) {
+    State& s = *state_;
+    if (!s.responseReceived) return false;
+    headers = WideOf(Cp936ToUtf16(s.block), true);
+    return true;
+}
+
+}  // namespace ardelon::platform

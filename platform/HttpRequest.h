@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "common/Types.h"
+
+namespace ardelon::platform {
+
+// The page request layer: one HTTP or HTTPS exchange in the steps of a
+// WinHTTP client (session, connection, request, options, send, receive, read),
+// each step reporting success or failure on its own, over libcurl.
+//
+// Strings cross this interface as UTF-16 byte sets: code units low byte first,
+// ended by one zero unit, the form TextToWide makes (a missing terminator is
+// tolerated). On the wire, URL parts go out as UTF-8 (non-ASCII bytes
+// percent-encoded); the verb, header lines and credentials as code page 936
+// bytes; response header bytes are read as code page 936.
+//
+// Fixed here, whatever the caller sets: HTTP/1.1 on every connection; only
+// http and https, also for redirects; at most 20 redirects; TLS certificates
+// and host names verified; libcurl's cookie engine never started; no proxy
+// from the environment.
+
+// True when the layer can be used (libcurl initialised, with http and https).
+bool HttpPlatformAvailable();
+
+// The parts of an http or https URL. Host, path and extra information are the
+// UTF-16 units as written in the URL, without terminator.
+struct CrackedUrl {
+    bool secure = false;  // https
+    int port = 0;         // the URL's port, or the default port of its scheme
+    ByteSet host;
+    ByteSet path;       // from the first "/" after the host up to "?" or "#"; may be empty
+    ByteSet extraInfo;  // from the first "?" or "#" to the end; may be empty
+};
+
+// False for an empty or malformed URL and for any scheme but http and https.
+bool CrackUrl(const ByteSet& url, CrackedUrl& parts);
+
+enum class CredentialTarget { Server, Proxy };
+enum class HttpFeature { Cookies, Redirects };
+
+// One request. The destructor releases whatever the steps opened. Not for use
+// by two threads at once; separate objects are independent.
+class HttpRequest {
+public:
+    HttpRequest();
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    // A named proxy list in the WinHTTP form: entries "[scheme=]host[:port]"
+    // separated by ";" or spaces; an entry with a scheme serves only requests
+    // of that scheme; the port defaults to 80. Empty: no proxy at all.
+    bool OpenSession(const ByteSet& proxy);
+    bool Connect(const ByteSet& host, int port);
+    // "GET", "POST", "HEAD", "PUT" or another verb; `objectName` is the path
+    // and query sent on the request line, exactly as given.
+    bool OpenRequest(const ByteSet& verb, const ByteSet& objectName, bool secure);
+
+    // One limit for every phase: resolving and connecting, and then any wait
+    // for the next bytes to go out or come in.
+    bool SetTimeouts(int milliseconds);
+    // Basic credentials; a server's are not passed on to another host on a
+    // redirect.
+    bool SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password);
+    // Cookies are never handled by the layer, so switching them off always
+    // succeeds; switching redirects off hands 3xx responses to the caller.
+    bool DisableFeature(HttpFeature feature);
+    // `units` header units of CR LF separated "Name: value" lines, added with
+    // add-and-replace: a line for a name already present replaces that line's
+    // value where it stands, so one line per name goes out; a line with an
+    // empty value removes the name. Empty lines are skipped. A line without a
+    // name and a colon fails. No header goes out that the lines did not ask
+    // for, other than Host, Content-Length and the credentials.
+    bool AddRequestHeaders(const ByteSet& headers, std::size_t units);
+
+    // Sends the request with `body` (none when empty). False when it could not
+    // be delivered: no name resolution, no connection, a TLS failure, a send
+    // error, or a connection that could not be made within the time-out.
+    bool SendRequest(const ByteSet& body);
+    // Waits for the status line and headers of the final response (redirects
+    // followed unless switched off). False when none came before the time-out
+    // or the server closed the connection.
+    bool ReceiveResponse();
+    // The number of body bytes ready, 0 at the end of the body. When the
+    // transfer broke off, a positive count is given once everything received
+    // has been read, so that the following ReadData reports the failure.
+    bool QueryDataAvailable(std::size_t& available);
+    bool ReadData(unsigned char* buffer, std::size_t size, std::size_t& read);
+    // The final response's status line and header lines, each ended by CR LF,
+    // as a UTF-16 byte set with terminator.
+    bool QueryRawHeaders(ByteSet& headers);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace ardelon::platform
