@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: MIT
+// ardelon-get run as a user runs it: the built program as a child process
+// against the loopback server, judged by its files, its output and its exit
+// status.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/cli/ProgramRun.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace ardelon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// UTF-8 bytes of the program's texts, from `printf '...' | xxd`.
+const std::string kFound = "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a";  // 获取到：
+const std::string kPictures = "\xe5\xbc\xa0\xe5\x9b\xbe.";                        // 张图.
+const std::string kNumber = "\xe4\xb8\x8b\xe8\xbd\xbd\xe7\xac\xac\xef\xbc\x9a";  // 下载第：
+const std::string kPiece = "\xe4\xb8\xaa";                                        // 个
+const std::string kAlbumFolder = "\xe7\x9b\xb8\xe5\x86\x8c";                      // 相册
+const std::string kName = "\xe5\x90\x8d\xe5\xad\x97";                             // 名字
+
+// The log as a terminal shows it: the count found, then a line per picture, oldest first.
+std::string ExpectedOutput(int pictures, int downloaded) {
+    std::string out = kFound + "\n" + std::to_string(pictures) + kPictures + "\n";
+    for (int i = 1; i <= downloaded; ++i) out += kNumber + std::to_string(i) + kPiece + "\n";
+    return out;
+}
+
+std::string PictureElement(const std::string& address) {
+    return "<img class='detail_std detail_clickable' src='" + address + "' />\n";
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A loopback port on which nobody listens.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The dated folder name for `moment` in the 24-hour form, e.g. 2021年01月03日 09时05分07秒.
+std::string DatedName(std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    char text[64];
+    const char* format = "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5 "  // 年 月 日
+                         "%H\xe6\x97\xb6%M\xe5\x88\x86%S\xe7\xa7\x92";   // 时 分 秒
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+class ArdelonGetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = temp_.path() / kAlbumFolder;
+        fs::create_directory(folder_);
+    }
+
+    ProgramRun Get(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        ProgramRun run = RunProgram(ARDELON_GET_PATH, args, options);
+        EXPECT_FALSE(run.timedOut) << "ardelon-get did not finish";
+        return run;
+    }
+
+    // Serves `bytes` at /p/`name` and gives its address.
+    std::string Picture(const std::string& name, const std::string& bytes) {
+        const std::string path = "/p/" + name;
+        server_.Route(path, Reply::Page(bytes, "image/jpeg"));
+        return server_.Url(path);
+    }
+
+    // Serves an album page with these picture addresses and gives its link.
+    std::string Album(const std::vector<std::string>& addresses) {
+        std::string html = "<html><body>\n";
+        for (const std::string& a : addresses) html += PictureElement(a);
+        html += "</body></html>\n";
+        server_.Route("/album", Reply::Page(html));
+        return server_.Url("/album");
+    }
+
+    TempDir temp_;
+    fs::path folder_;  // FOLDER, with a Chinese name
+    TestHttpServer server_;
+};
+
+// Bytes that a text-mode or zero-terminated copy would spoil, and one picture
+// large enough to arrive in many pieces.
+constexpr char kJpegBytes[] = "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\r\n\x1a\n\xff\xd9";
+const std::string kJpeg(kJpegBytes, sizeof kJpegBytes - 1);  // 18 bytes
+const std::string kLarge = [] {
+    std::string bytes(300 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 256);
+    return bytes;
+}();
+
+TEST_F(ArdelonGetTest, StoresEveryPictureOfThePageUnderItsNumber) {
+    const std::string first = Picture("a.jpg", kJpeg);
+    const std::string link = Album({first, Picture("b.jpg", kLarge), Picture("c.png", "PNG"), first});
+
+    const ProgramRun run = Get({link, folder_.string()});
+
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, ExpectedOutput(4, 4));
+    EXPECT_EQ(run.err, "");  // no progress display when standard error is no terminal
+    EXPECT_EQ(Entries(folder_), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kJpeg);
+    EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), kLarge);
+    EXPECT_EQ(ReadFileBytes(folder_ / "3.jpg"), "PNG");
+    EXPECT_EQ(ReadFileBytes(folder_ / "4.jpg"), kJpeg);  // a repeated address is stored again
+}
+
+TEST_F(ArdelonGetTest, PageWithoutPicturesEndsWellWithACountOfNought) {
+    const std::string link = Album({});
+    const ProgramRun run = Get({link, folder_.string()});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, ExpectedOutput(0, 0));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Entries(folder_).empty());
+}
+
+TEST_F(ArdelonGetTest, NewFolderTakesTheNameOrTheDateAndTime) {
+    struct Case {
+        const char* option;
+        bool dated;
+    };
+    const Case cases[] = {
+        {"--new-folder=\xe5\x90\x8d\xe5\xad\x97", false},
+        {"--new-folder", true},
+        {"--new-folder=", true},  // an empty name is no name: the dated default
+    };
+    const std::string link = Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+
+        const std::string earliest = DatedName(std::time(nullptr));
+        const ProgramRun run = Get({c.option, link, folder_.string()});
+        const std::string latest = DatedName(std::time(nullptr));
+
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, ExpectedOutput(2, 2));
+        EXPECT_EQ(run.err, "");
+        const std::set<std::string> made = Entries(folder_);
+        ASSERT_EQ(made.size(), 1u);
+        const std::string name = *made.begin();
+        if (c.dated) {
+            // Same width throughout, so text order is time order.
+            EXPECT_EQ(name.size(), earliest.size());
+            EXPECT_GE(name, earliest);
+            EXPECT_LE(name, latest);
+        } else {
+            EXPECT_EQ(name, kName);
+        }
+        EXPECT_EQ(Entries(folder_ / name), (std::set<std::string>{"1.jpg", "2.jpg"}));
+        EXPECT_EQ(ReadFileBytes(folder_ / name / "1.jpg"), kJpeg);
+        EXPECT_EQ(ReadFileBytes(folder_ / name / "2.jpg"), "BB");
+    }
+}
+
+TEST_F(ArdelonGetTest, FolderThatIsNoUsableFolderStopsBeforeAnyRequest) {
+    std::ofstream(temp_.path() / "file") << "x";
+    fs::create_directory(temp_.path() / "\xf0\x9f\x98\x80");  // 😀: GBK has no such character
+    const std::string missing = (temp_.path() / "missing").string();
+    const std::string file = (temp_.path() / "file").string();
+    const std::string unnamable = (temp_.path() / "\xf0\x9f\x98\x80").string();
+    const std::string folders[] = {missing, file, unnamable, ""};
+
+    const std::string link = Album({Picture("a.jpg", kJpeg)});
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const ProgramRun run = Get({link, folder});
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("'" + folder + "'"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+TEST_F(ArdelonGetTest, WrongUsageIsToldOnStandardError) {
+    const std::string folder = folder_.string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"http://127.0.0.1/"},
+        {"http://127.0.0.1/", folder, "extra"},
+        {"--new", "http://127.0.0.1/", folder},
+        {"--new-folder", "x", "http://127.0.0.1/", folder},  // NAME goes after "="
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.size());
+        const ProgramRun run = Get(args);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("ardelon-get --help"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(Entries(folder_).empty());
+}
+
+TEST_F(ArdelonGetTest, HelpAndVersion) {
+    const ProgramRun help = Get({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] LINK FOLDER\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+
+    const ProgramRun version = Get({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "ardelon-get " ARDELON_VERSION "\n");
+}
+
+TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
+    struct Case {
+        const char* what;
+        std::string link;
+        std::string error;  // expected on standard error, UTF-8
+    };
+    const std::string pictures = PictureElement(Picture("a.jpg", kJpeg));
+    server_.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, pictures));
+    server_.Route("/broken", Reply::Make("HTTP/1.1 500 Internal Server Error", {}, pictures));
+    const Case cases[] = {
+        {"nobody listens", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/album",
+         // 711 发送请求失败!
+         "711 \xe5\x8f\x91\xe9\x80\x81\xe8\xaf\xb7\xe6\xb1\x82\xe5\xa4\xb1\xe8\xb4\xa5!"},
+        // 701 解析URL地址失败!
+        {"no link", "", "701 \xe8\xa7\xa3\xe6\x9e\x90URL\xe5\x9c\xb0\xe5\x9d\x80\xe5\xa4\xb1\xe8\xb4\xa5!"},
+        {"404, pictures in its body", server_.Url("/gone"), "404 Not Found"},
+        {"500", server_.Url("/broken"), "500 Internal Server Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = Get({c.link, folder_.string()});
+        EXPECT_EQ(run.exitStatus, 3);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_TRUE(Entries(folder_).empty());  // nothing is downloaded from a failed page
+    }
+}
+
+TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
+    struct Case {
+        const char* what;
+        Reply reply;           // for the second picture
+        std::string stored;    // what 2.jpg then holds
+        std::string problem;   // in its line on standard error
+        bool unwritable = false;  // 2.jpg is a folder, so the file cannot be written
+        bool unreachable = false;  // the address names a port nobody listens on
+    };
+    const std::string lost = "0123456789";
+    Reply brokenOff = Reply::Make("HTTP/1.1 200 OK", {}, lost);
+    brokenOff.closeAfter = 4;
+    Case cases[] = {
+        {"404 without a body", Reply::Make("HTTP/1.1 404 Not Found", {}, ""), "", "HTTP status 404"},
+        {"404 with a body, stored as it came", Reply::Make("HTTP/1.1 404 Not Found", {}, "gone"), "gone",
+         "HTTP status 404"},
+        {"no bytes", Reply::Make("HTTP/1.1 200 OK", {}, ""), "", "no bytes"},
+        {"nobody listens", Reply::Page("unused"), "", "no bytes", false, true},
+        {"broken off", brokenOff, "0123", "broken off"},
+        {"cannot be written", Reply::Page("fine"), "", "could not write", true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        if (c.unwritable) fs::create_directory(folder_ / "2.jpg");
+        server_.Route("/p/second.jpg", c.reply);
+        const std::string second = c.unreachable
+                                       ? "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/p/second.jpg"
+                                       : server_.Url("/p/second.jpg");
+        const std::string link = Album({Picture("a.jpg", kJpeg), second, Picture("c.jpg", "CC")});
+
+        const ProgramRun run = Get({link, folder_.string()});
+
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, ExpectedOutput(3, 3));  // every picture gets its log line
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;  // only the second picture is named
+        EXPECT_NE(lines[0].find("picture 2 " + second), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.problem), std::string::npos) << lines[0];
+        EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kJpeg);
+        EXPECT_EQ(ReadFileBytes(folder_ / "3.jpg"), "CC");
+        if (c.unwritable) {
+            EXPECT_TRUE(fs::is_directory(folder_ / "2.jpg"));
+        } else {
+            ASSERT_TRUE(fs::is_regular_file(folder_ / "2.jpg"));
+            EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), c.stored);
+        }
+    }
+}
+
+TEST_F(ArdelonGetTest, ProgressIsDrawnInPlaceOnATerminalAndClearedAtTheEnd) {
+    const std::string link = Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB")});
+    RunOptions onTerminal;
+    onTerminal.stderrTerminal = true;
+
+    const ProgramRun run = Get({link, folder_.string()}, onTerminal);
+
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, ExpectedOutput(2, 2));  // standard output is unchanged by it
+    const std::string redraw = "\r\x1b[K";
+    EXPECT_NE(run.err.find(redraw + "2/2 pictures, 20 B"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;  // one line, redrawn in place
+    ASSERT_GE(run.err.size(), redraw.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - redraw.size()), redraw);
+}
+
+}  // namespace
+}  // namespace ardelon::test

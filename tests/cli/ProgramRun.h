@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace ardelon::test {
+
+// How a program run by RunProgram ended and what it wrote.
+struct ProgramRun {
+    int exitStatus = -1;    // -1: it did not exit by itself (a signal, or the time limit)
+    bool timedOut = false;  // killed at the time limit
+    std::string out;        // standard output, every byte
+    std::string err;        // standard error, every byte
+};
+
+struct RunOptions {
+    // Standard error on a pseudo-terminal in raw mode instead of a pipe.
+    bool stderrTerminal = false;
+    // A hung program is killed then and the run fails, rather than blocking the suite.
+    std::chrono::seconds limit{60};
+};
+
+// Runs `program` with `args` and no standard input, in the current folder,
+// with the test's environment less any proxy settings (the loopback server
+// is reached directly) and LC_ALL=C (a 24-hour clock for dated names).
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+}  // namespace ardelon::test
