@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Ardelon: saves every picture of an album page.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,13 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Every text of the program is Chinese, so Qt's own dialog texts (the
+    // folder browser's buttons, OK, Cancel) are shown in Chinese too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTexts);
+    }
     ardelon::platform::QtWindowRunTime runTime;  // the program's folder becomes current
     ardelon::ArdelonApp app(runTime);             // ImageMatcher, fresh
     runTime.CreateMainWindow(ardelon::MainWindowSpec(), app);

@@ -309,6 +309,11 @@ bool QtWindowRunTime::AskForText(const Text& prompt, const Text& title, const Te
     dialog.setWindowTitle(ToQString(title));
     dialog.setLabelText(ToQString(prompt));
     dialog.setTextValue(ToQString(initial));
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        // Wide enough to show the offered name whole: a date and time is long.
+        const QFontMetrics metrics = field->fontMetrics();
+        field->setMinimumWidth(metrics.horizontalAdvance(field->text()) + 4 * metrics.averageCharWidth());
+    }
     QTimer::singleShot(0, &dialog, [&dialog] {
         if (auto* field = dialog.findChild<QLineEdit*>()) field->selectAll();
     });

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// The real program in front of a person: started as its own process on a
+// private X display, worked only through the pointer, the keyboard and the
+// clipboard, judged by the files it writes and by how it ends.
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "tests/app/AlbumPages.h"
+#include "tests/desktop/DesktopFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace ardelon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Serves an album page of `count` pictures under /p/; the link to the page.
+std::string ServeAlbum(TestHttpServer& server, int count) {
+    std::vector<std::string> addresses;
+    for (int i = 1; i <= count; ++i) {
+        const std::string path = "/p/" + std::to_string(i) + ".jpg";
+        server.Route(path, Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, PictureBytes(i)));
+        addresses.push_back(server.Url(path));
+    }
+    server.Route("/album", Reply::Page(AlbumPage(addresses)));
+    return server.Url("/album");
+}
+
+struct Way {
+    const char* name;
+    Hands hands;
+    int scale;  // Qt's scale factor
+};
+
+void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
+
+// The mouse way at twice the scale also checks that the controls sit where
+// the form puts them when every pixel is doubled.
+const Way kWays[] = {
+    {"Mouse", Hands::Mouse, 1},
+    {"Keyboard", Hands::Keyboard, 1},
+    {"MouseAtDoubleScale", Hands::Mouse, 2},
+};
+
+class AlbumDesktopTest : public DesktopFixture {
+protected:
+    TestHttpServer server_;
+    TempDir dir_;
+};
+
+class DesktopScenarioTest : public AlbumDesktopTest, public ::testing::WithParamInterface<Way> {};
+
+// The whole use of the program: link, folder, both download buttons, Esc.
+// The keyboard way reaches every button with Tab alone, so a wrong Tab order
+// presses the wrong button and the step after it fails.
+TEST_P(DesktopScenarioTest, PasteBrowseDownloadIntoTheFolderAndANewOneThenEsc) {
+    hands_ = GetParam().hands;
+    constexpr int kPictures = 3;
+    const std::string link = ServeAlbum(server_, kPictures);
+    const fs::path folder = dir_.path() / "pictures";
+    fs::create_directory(folder);
+
+    if (!Step("start", [&] {
+            StartProgram(ARDELON_PROGRAM, GetParam().scale);
+            if (!HasFatalFailure()) ExpectFixedCentredWindow();
+        }))
+        return;
+    if (!Step("paste-link", [&] {
+            PasteLink(link);
+            // Select all and paste is one change of the text: one analysis,
+            // one request, and no request for a part of the link.
+            ASSERT_EQ(server_.RequestCount(), 1u);
+            EXPECT_EQ(server_.LastRequest().path, "/album");
+        }))
+        return;
+    if (!Step("browse", [&] { ChooseFolder(folder); })) return;
+    if (!Step("download", [&] {
+            Press(kDownloadButton);
+            ExpectPictures(folder, kPictures);
+            WaitForQuietLog();
+            EXPECT_TRUE(ShootWindow("window-after-download.png"));
+        }))
+        return;
+    if (!Step("download-new", [&] {
+            Press(kDownloadNewButton);
+            NameNewFolder("album-2");
+            ExpectPictures(folder / "album-2", kPictures);
+            WaitForQuietLog();
+        }))
+        return;
+    Step("esc", [&] { CloseWithEsc(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DesktopScenarioTest, ::testing::ValuesIn(kWays),
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using DesktopExitTest = AlbumDesktopTest;
+
+// A picture server that never answers keeps the download worker waiting in
+// its transfer; Esc must still end the process at once and cleanly, without
+// waiting for the worker.
+TEST_F(DesktopExitTest, EscDuringADownloadFromAStallingServerExitsWithStatusZero) {
+    server_.Route("/p/1.jpg", Reply::Stall());
+    server_.Route("/album", Reply::Page(AlbumPage({server_.Url("/p/1.jpg"), server_.Url("/p/2.jpg")})));
+    const fs::path folder = dir_.path() / "pictures";
+    fs::create_directory(folder);
+
+    if (!Step("start", [&] { StartProgram(ARDELON_PROGRAM); })) return;
+    if (!Step("paste-link", [&] { PasteLink(server_.Url("/album")); })) return;
+    if (!Step("browse", [&] { ChooseFolder(folder); })) return;
+    if (!Step("download", [&] {
+            Press(kDownloadButton);
+            ASSERT_TRUE(server_.WaitForRequests(2, std::chrono::seconds(20))) << "no picture was asked for";
+            EXPECT_EQ(server_.LastRequest().path, "/p/1.jpg");
+        }))
+        return;
+    Step("esc", [&] { CloseWithEsc(); });
+}
+
+}  // namespace
+}  // namespace ardelon::test

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+#include "tests/desktop/XDesktop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+namespace ardelon::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The title as a whole-name pattern for xdotool's extended regular expressions.
+std::string WholeName(const std::string& title) {
+    std::string pattern = "^";
+    for (char c : title) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+std::string TrimEnd(std::string text) {
+    while (!text.empty() && std::string_view("\r\n ").find(text.back()) != std::string_view::npos) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::optional<int> IntAfter(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    try {
+        return std::stoi(text.substr(at + key.size()));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// "…minimum size: 331 by 243" -> {331, 243}
+std::optional<std::pair<int, int>> SizeAfter(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    int width = 0;
+    int height = 0;
+    std::istringstream in(text.substr(at + key.size()));
+    std::string by;
+    if (!(in >> width >> by >> height) || by != "by") return std::nullopt;
+    return std::make_pair(width, height);
+}
+
+}  // namespace
+
+XDesktop::XDesktop(const std::filesystem::path& logFolder) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        problem_ = "no pipe for Xvfb's display number";
+        return;
+    }
+    SpawnOptions options;
+    options.output = logFolder / "xvfb.log";
+    options.passFd = fds[1];
+    // -displayfd: Xvfb takes the first free display number and writes it
+    // there once it accepts connections.
+    xvfb_ = std::make_unique<Subprocess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                 std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                                 "-nolisten", "tcp", "-noreset"},
+        options);
+    ::close(fds[1]);
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (xvfb_->Started() && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+        pollfd ready{fds[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char buffer[32];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;  // Xvfb ended without a display
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    number = TrimEnd(number);
+    if (!xvfb_->Started()) {
+        problem_ = "Xvfb could not be started (is the package xvfb installed?)";
+    } else if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        problem_ = "Xvfb gave no display number; see " + options.output.string();
+    } else {
+        display_ = ":" + number;
+    }
+}
+
+XDesktop::~XDesktop() = default;  // the Subprocess ends Xvfb
+
+std::vector<std::pair<std::string, std::optional<std::string>>> XDesktop::DisplayEnvironment() const {
+    return {{"DISPLAY", display_}, {"WAYLAND_DISPLAY", std::nullopt}};
+}
+
+CommandResult XDesktop::Tool(const std::vector<std::string>& argv) const {
+    SpawnOptions options;
+    options.environment = DisplayEnvironment();
+    return RunCommand(argv, options, std::chrono::seconds(20));
+}
+
+bool XDesktop::PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::optional<std::string> XDesktop::FindWindow(const std::string& title) const {
+    const CommandResult found = Tool({"xdotool", "search", "--onlyvisible", "--name", WholeName(title)});
+    if (found.status != 0) return std::nullopt;
+    std::istringstream ids(found.out);
+    for (std::string id; std::getline(ids, id);) {
+        // xdotool's search ignores letter case; the title must match exactly.
+        if (!id.empty() && TrimEnd(Tool({"xdotool", "getwindowname", id}).out) == title) return id;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> XDesktop::WaitForWindow(const std::string& title) const {
+    std::optional<std::string> window;
+    PollUntil([&] { return (window = FindWindow(title)).has_value(); });
+    return window;
+}
+
+bool XDesktop::WaitUntilGone(const std::string& title) const {
+    return PollUntil([&] { return !FindWindow(title); });
+}
+
+std::optional<WindowGeometry> XDesktop::Geometry(const std::string& window) const {
+    const CommandResult shell = Tool({"xdotool", "getwindowgeometry", "--shell", window});
+    if (shell.status != 0) return std::nullopt;
+    const std::string text = "\n" + shell.out;
+    const auto x = IntAfter(text, "\nX=");
+    const auto y = IntAfter(text, "\nY=");
+    const auto width = IntAfter(text, "\nWIDTH=");
+    const auto height = IntAfter(text, "\nHEIGHT=");
+    if (!x || !y || !width || !height) return std::nullopt;
+    return WindowGeometry{*x, *y, *width, *height};
+}
+
+std::optional<SizeLimits> XDesktop::Limits(const std::string& window) const {
+    const CommandResult hints = Tool({"xprop", "-id", window, "WM_NORMAL_HINTS"});
+    if (hints.status != 0) return std::nullopt;
+    const auto min = SizeAfter(hints.out, "minimum size:");
+    const auto max = SizeAfter(hints.out, "maximum size:");
+    if (!min || !max) return std::nullopt;
+    return SizeLimits{min->first, min->second, max->first, max->second};
+}
+
+bool XDesktop::Focus(const std::string& window) const {
+    return Tool({"xdotool", "windowfocus", "--sync", window}).status == 0;
+}
+
+bool XDesktop::Click(int x, int y) const {
+    return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"})
+               .status == 0;
+}
+
+bool XDesktop::Keys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    return Tool(argv).status == 0;
+}
+
+bool XDesktop::Type(const std::string& ascii) const {
+    for (char c : ascii) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) return false;
+    }
+    return Tool({"xdotool", "type", "--delay", "12", "--", ascii}).status == 0;
+}
+
+std::unique_ptr<Subprocess> XDesktop::OfferClipboard(const std::string& text) const {
+    SpawnOptions options;
+    options.environment = DisplayEnvironment();
+    options.input = text;
+    // -quiet keeps xclip in the foreground, serving the clipboard until it is ended.
+    auto owner = std::make_unique<Subprocess>(
+        std::vector<std::string>{"xclip", "-selection", "clipboard", "-quiet"}, options);
+    // Ready once another client reads the text back from it.
+    auto readBack = [&] { return Tool({"xclip", "-selection", "clipboard", "-out"}).out == text; };
+    const bool offered = owner->Started() && PollUntil(readBack, std::chrono::seconds(10));
+    return offered ? std::move(owner) : nullptr;
+}
+
+bool XDesktop::Screenshot(const std::filesystem::path& file) const {
+    return Tool({"import", "-window", "root", "-strip", file.string()}).status == 0;
+}
+
+bool XDesktop::WindowShot(const std::string& window, const std::filesystem::path& file) const {
+    return Tool({"import", "-window", window, "-strip", file.string()}).status == 0;
+}
+
+std::string XDesktop::Pixels(const std::string& window, int x, int y, int width, int height) const {
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
+                             "+" + std::to_string(y);
+    const CommandResult raw = Tool({"import", "-window", window, "-crop", crop, "-depth", "8", "rgb:-"});
+    const bool whole = raw.status == 0 && raw.out.size() == static_cast<size_t>(width) * height * 3;
+    return whole ? raw.out : std::string();
+}
+
+}  // namespace ardelon::test
