@@ -4,10 +4,15 @@
 BUILD      ?= build
 BUILD_TSAN ?= build-tsan
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+BUILD_BENCH ?= build-bench
+BENCH_SCALE ?= full
+FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test setup configure build build-tsan build-asan
+.PHONY: run test setup configure build build-tsan build-asan fuzz bench install
 
 setup:
 	@tools/setup.sh
@@ -26,14 +31,38 @@ build-asan: setup
 	@cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDELON_ASAN=ON >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# The libFuzzer targets, built with clang, each run for FUZZ_SECONDS on a
+# copy of its seed corpus (tests/fuzz/corpus/); findings go to $(BUILD_FUZZ)/.
+fuzz: setup
+	@cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARDELON_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@tests/fuzz/run-fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+# The benchmarks beside curl and wget (bench/README.md): installs their tools,
+# builds in Release, runs bench/run.sh and prints the table. BENCH_SCALE=tiny
+# only checks, in seconds, that the harness works.
+bench: setup
+	@tools/setup.sh bench/debian-packages.txt
+	@cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -g -DNDEBUG" \
+	  -DARDELON_TESTS=OFF -DARDELON_BENCH=ON >/dev/null
+	@cmake --build $(BUILD_BENCH) -j $(JOBS) --target ardelon-get bench-data bench-analyse bench-window
+	@bench/run.sh $(BUILD_BENCH) $(BENCH_SCALE)
+
 run: build
 	@tools/run.sh $(BUILD)/ardelon
 
+# The programs, the desktop entry and the icons under PREFIX (bin/, share/);
+# DESTDIR=... stages the same tree elsewhere, as packagers do.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
 # The whole suite, again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the threaded tests under ThreadSanitizer.
+# then the threaded tests under ThreadSanitizer, then 30 seconds per fuzz target.
 test: build build-asan build-tsan
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS="detect_leaks=1 abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L threads
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30

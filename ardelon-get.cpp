@@ -4,6 +4,7 @@
 // line and turns what they do into terminal output and an exit status.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +116,34 @@ std::optional<Text> ToProgramText(const std::string& utf8) {
     return gbk;
 }
 
+// An address (UTF-8) as it may be shown: without the user name and password a
+// link can carry, and with control characters written as \xNN, so that a page
+// can neither reveal a credential nor send escape sequences to the terminal.
+std::string ShownAddress(std::string utf8) {
+    const size_t scheme = utf8.find("://");
+    if (scheme != std::string::npos) {
+        const size_t host = scheme + 3;
+        const size_t end = std::min(utf8.find_first_of("/?#", host), utf8.size());
+        const size_t at = utf8.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= host && at < end) utf8.erase(host, at + 1 - host);
+    }
+    std::string shown;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned c = static_cast<unsigned char>(utf8[i]);
+        // C1 controls arrive in UTF-8 as C2 80 .. C2 9F.
+        if (c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
+            c = static_cast<unsigned char>(utf8[++i]);
+        } else if (c >= 0x20 && c != 0x7F) {
+            shown += utf8[i];
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+        shown += escaped;
+    }
+    return shown;
+}
+
 // Line ends of the log as a terminal wants them.
 std::string ForTerminal(const Text& logText) {
     std::string utf8 = platform::Cp936ToUtf8(logText);
@@ -222,7 +251,7 @@ public:
         if (!wrong.empty()) {
             failed_ = true;
             std::string line =
-                "picture " + std::to_string(outcome.index) + " " + platform::Cp936ToUtf8(outcome.address);
+                "picture " + std::to_string(outcome.index) + " " + ShownAddress(platform::Cp936ToUtf8(outcome.address));
             for (size_t k = 0; k < wrong.size(); ++k) line += (k == 0 ? ": " : "; ") + wrong[k];
             terminal_.Problem(line);
         }
@@ -316,7 +345,7 @@ int Run(const Arguments& args) {
     const int status = StatusNumber(pageStatus);
     if (status == 0 || status >= 400) {
         const std::string why = pageStatus.empty() ? "no response" : platform::Cp936ToUtf8(pageStatus);
-        terminal.Problem("page '" + linkArg + "': " + why);
+        terminal.Problem("page '" + ShownAddress(linkArg) + "': " + why);
         app.ExitCleanUp();
         return kPageFailed;
     }

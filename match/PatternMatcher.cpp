@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "match/PatternMatcher.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/TextOps.h"
@@ -25,18 +27,35 @@ Text ReadFresh(int* position) {
     return Text();
 }
 
+// A subject as UTF-16, converted in one pass into room for one unit per byte
+// of its text: a page may be megabytes, and room that no unit fills takes no
+// memory. The converter's output is always valid UTF-16, so the engine need
+// not check it.
+class SubjectUnits {
+public:
+    explicit SubjectUnits(std::string_view text) : units_(new char16_t[text.size()]) {
+        size_ = platform::Cp936ToUtf16(text, units_.get());
+    }
+    std::u16string_view View() const { return {units_.get(), size_}; }
+
+private:
+    std::unique_ptr<char16_t[]> units_;
+    std::size_t size_ = 0;
+};
+
 }  // namespace
 
 // One Create: the pattern as handed to the engine, the subject as UTF-16 and
 // the matches, or no matches when the run failed. Only touched under the
 // matcher's mutex once published.
 struct PatternMatcher::Run {
-    Run(std::u16string patternUnits, std::u16string subjectUnits, platform::RegexOptions options)
+    Run(std::u16string patternUnits, std::string_view subjectBytes, platform::RegexOptions options)
         : pattern(std::move(patternUnits)),
-          subject(std::move(subjectUnits)),
+          units(subjectBytes),
+          subject(units.View()),
           ignoreCase(options.ignoreCase),
           regex(pattern, options),
-          matches(regex.FindAll(subject)) {}
+          matches(regex.FindAll(subject, platform::SubjectCheck::KnownValid)) {}
 
     // The subject as program text, for the byte positions; converted on the
     // first request of a position only.
@@ -61,10 +80,7 @@ struct PatternMatcher::Run {
             if (group >= 0) part = matches->Group(match, static_cast<size_t>(group));
         }
         Text text;
-        if (part.Matched()) {
-            const std::u16string_view units(subject);
-            text = platform::Utf16ToCp936(units.substr(part.start, part.end - part.start));
-        }
+        if (part.Matched()) text = platform::Utf16ToCp936(subject.substr(part.start, part.end - part.start));
         if (position) {
             const int firstIndex = whole.Matched() ? static_cast<int>(whole.start) : 0;
             *position = FindText(SubjectText(), text, firstIndex + 1, ignoreCase) - 1;
@@ -73,7 +89,8 @@ struct PatternMatcher::Run {
     }
 
     const std::u16string pattern;
-    const std::u16string subject;
+    const SubjectUnits units;
+    const std::u16string_view subject;
     const bool ignoreCase;
     const platform::Regex regex;
     const std::optional<platform::RegexMatches> matches;  // none: the pattern was rejected or the run failed
@@ -95,8 +112,7 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject, std::optio
 
     // The run is built outside the lock, so readers on other threads are not
     // held up while a large page is matched; publishing it is one swap.
-    auto run =
-        std::make_unique<Run>(platform::Cp936ToUtf16(patternText), platform::Cp936ToUtf16(subject), options);
+    auto run = std::make_unique<Run>(platform::Cp936ToUtf16(patternText), subject, options);
     const bool produced = run->matches.has_value();
     {
         std::lock_guard lock(mutex_);
@@ -115,7 +131,7 @@ Text PatternMatcher::Replace(std::optional<Text> replacement) const {
     const std::u16string units = platform::Cp936ToUtf16(replacement.value_or(Text()));
     std::lock_guard lock(mutex_);
     if (!run_) return Text();
-    const std::optional<std::u16string> replaced = run_->regex.Replace(run_->subject, units);
+    const std::optional<std::u16string> replaced = run_->regex.Replace(run_->subject, units, platform::SubjectCheck::KnownValid);
     return replaced ? platform::Utf16ToCp936(*replaced) : Text();
 }
 

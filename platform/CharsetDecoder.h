@@ -18,4 +18,10 @@ namespace ardelon::platform {
 // known. One pass over the input; pure, may run on any thread.
 std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view charset);
 
+// The same over `text` itself, which holds the bytes and receives the code
+// page 936 text: for UTF-8 a page of megabytes is decoded over its own bytes,
+// with no second buffer. False, with `text` unchanged, when the character set
+// is not known.
+bool DecodeToCp936InPlace(Text& text, std::string_view charset);
+
 }  // namespace ardelon::platform

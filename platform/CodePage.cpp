@@ -4,8 +4,11 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace ardelon::platform {
@@ -112,16 +115,155 @@ size_t BadUtf8Length(const unsigned char* at, size_t left) {
 
 constexpr std::string_view kQuestionMarkUtf16{"?\0", 2};
 
+bool IsCp936Trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+
+// A half of a surrogate pair: a table of single units must hold none, so that
+// its output is always valid UTF-16.
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// Code page 936 to UTF-16 through a table. The table is filled once from iconv
+// itself, so every byte and pair maps exactly as iconv maps it and anything
+// iconv refuses becomes '?' as in Convert; decoding then takes no iconv call,
+// which matters for pages of megabytes.
+class Cp936Table {
+public:
+    // Null when iconv lacks the converter or maps in a way the table cannot hold.
+    static const Cp936Table* Get() {
+        static const std::unique_ptr<Cp936Table> table = Build();
+        return table.get();
+    }
+
+    // Writes the UTF-16 units of `gbk` to `out` (room for gbk.size() units);
+    // yields their number.
+    std::size_t Decode(std::string_view gbk, char16_t* out) const {
+        const auto* at = reinterpret_cast<const unsigned char*>(gbk.data());
+        const unsigned char* end = at + gbk.size();
+        char16_t* const first = out;
+        while (at < end) {
+            // Plain ASCII, eight bytes at a time while it lasts.
+            while (end - at >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, at, 8);
+                if (word & 0x8080808080808080ull) break;
+                for (int k = 0; k < 8; ++k) out[k] = at[k];
+                at += 8;
+                out += 8;
+            }
+            if (at == end) break;
+            const unsigned char b = *at;
+            if (b < 0x80) {
+                *out++ = b;
+                ++at;
+            } else if (!lead_[b]) {
+                *out++ = single_[b];
+                ++at;
+            } else if (end - at >= 2) {
+                // A pair without a character is one '?' when its trail byte is
+                // a trail byte, so the next character keeps its alignment.
+                const char16_t unit = pairs_[(b - 0x80) * 256 + at[1]];
+                *out++ = unit;
+                at += unit != u'?' || IsCp936Trail(at[1]) ? 2 : 1;
+            } else {
+                *out++ = u'?';  // a lead byte cut off at the end
+                ++at;
+            }
+        }
+        return static_cast<std::size_t>(out - first);
+    }
+
+private:
+    static std::unique_ptr<Cp936Table> Build() {
+        iconv_t cd = iconv_open("UTF-16LE", "CP936");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+        auto table = std::make_unique<Cp936Table>();
+        const bool built = table->Fill(cd);
+        iconv_close(cd);
+        return built ? std::move(table) : nullptr;
+    }
+
+    bool Fill(iconv_t cd) {
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            char in[1] = {static_cast<char>(b)};
+            char16_t out[2];
+            char* inPtr = in;
+            char* outPtr = reinterpret_cast<char*>(out);
+            size_t inLeft = 1;
+            size_t outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) {
+                if (outLeft != sizeof out - 2 || IsSurrogate(out[0])) return false;
+                single_[b] = out[0];
+            } else if (errno == EINVAL) {
+                lead_[b] = true;  // it needs a second byte
+            } else {
+                single_[b] = u'?';
+            }
+        }
+        // Convert takes only 0x81..0xFE for lead bytes when it steps over a pair.
+        if (lead_[0x80] || lead_[0xFF]) return false;
+        // Every pair of a lead byte and a trail byte, in one conversion per
+        // lead byte that restarts after each pair iconv refuses; any other
+        // byte after a lead byte is refused with the lead byte alone.
+        pairs_.assign(128 * 256, u'?');
+        for (int b = 0x81; b <= 0xFE; ++b) {
+            if (!lead_[b]) continue;
+            std::string in;
+            std::vector<unsigned char> trails;
+            for (int t = 0; t <= 0xFF; ++t) {
+                if (!IsCp936Trail(static_cast<unsigned char>(t))) continue;
+                in += static_cast<char>(b);
+                in += static_cast<char>(t);
+                trails.push_back(static_cast<unsigned char>(t));
+            }
+            std::vector<char16_t> out(trails.size());
+            size_t pair = 0;
+            while (pair < trails.size()) {
+                char* inPtr = in.data() + 2 * pair;
+                size_t inLeft = in.size() - 2 * pair;
+                char* outPtr = reinterpret_cast<char*>(out.data());
+                size_t outLeft = out.size() * sizeof(char16_t);
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+                const int error = errno;
+                const size_t consumed = in.size() - 2 * pair - inLeft;
+                const size_t produced = out.size() - outLeft / sizeof(char16_t);
+                // One unit per pair, stopping only between pairs.
+                if (consumed % 2 != 0 || produced != consumed / 2) return false;
+                for (size_t k = 0; k < produced; ++k) {
+                    if (IsSurrogate(out[k])) return false;
+                    pairs_[(b - 0x80) * 256 + trails[pair + k]] = out[k];
+                }
+                pair += produced;
+                if (rc != static_cast<size_t>(-1)) break;
+                if (error != EILSEQ) return false;
+                ++pair;  // refused: stays '?'
+            }
+        }
+        return true;
+    }
+
+    std::array<char16_t, 256> single_{};  // the unit of a byte that is no lead byte ('?': none)
+    std::array<bool, 256> lead_{};
+    std::vector<char16_t> pairs_;  // (lead - 0x80) * 256 + trail: the unit, '?' when none
+};
+
 }  // namespace
 
 std::u16string Cp936ToUtf16(std::string_view gbk) {
-    std::string bytes = Convert(gbk, "CP936", "UTF-16LE", kQuestionMarkUtf16, BadCp936Length);
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    }
+    std::u16string units(gbk.size(), u'\0');
+    units.resize(Cp936ToUtf16(gbk, units.data()));
     return units;
+}
+
+std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out) {
+    if (const Cp936Table* table = Cp936Table::Get()) return table->Decode(gbk, out);
+    const std::string bytes = Convert(gbk, "CP936", "UTF-16LE", kQuestionMarkUtf16, BadCp936Length);
+    const std::size_t count = bytes.size() / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    }
+    return count;
 }
 
 Text Utf16ToCp936(std::u16string_view utf16) {

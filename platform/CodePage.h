@@ -12,9 +12,14 @@ namespace ardelon::platform {
 // function is pure and may run on any thread.
 //
 // Bytes that form no character of code page 936 become U+003F ('?'); Unicode
-// characters that code page 936 cannot hold become the byte '?'.
+// characters that code page 936 cannot hold become the byte '?'. UTF-16 made
+// from code page 936 is always valid (no unpaired surrogate).
 
 std::u16string Cp936ToUtf16(std::string_view gbk);
+// The same units written to `out`, which has room for gbk.size() units (a
+// unit never takes less than one byte); yields the number written. For large
+// texts: one pass, and room that no unit fills costs no memory.
+std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out);
 Text Utf16ToCp936(std::u16string_view utf16);
 
 std::string Cp936ToUtf8(std::string_view gbk);

@@ -21,8 +21,10 @@ enum class WriteResult { Stored, Busy, Failed };
 // Creates the file at `path`, or empties an existing one, and writes `bytes`.
 // The file is held for exclusive use while it is written: a write that finds
 // it busy (another thread of ours is writing it) stores nothing, so a file
-// never mixes two writes. An empty path or a file that cannot be created
-// stores nothing.
+// never mixes two writes. An empty path, a file that cannot be created, or
+// anything at `path` but a plain file (a symbolic link, a pipe, a folder)
+// stores nothing. A write that fails part-way (a full disk) removes the file
+// rather than leave part of the bytes.
 WriteResult WriteWholeFile(const Text& path, const ByteSet& bytes);
 
 // Creates one folder; the parent must exist. False when it was not created

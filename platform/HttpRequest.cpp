@@ -718,6 +718,18 @@ bool HttpRequest::ReadData(unsigned char* buffer, std::size_t size, std::size_t&
     return true;
 }
 
+bool HttpRequest::QueryContentLength(std::uint64_t& length) {
+    State& s = *state_;
+    length = 0;
+    if (!s.responseReceived) return false;
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK || announced < 0) {
+        return false;
+    }
+    length = static_cast<std::uint64_t>(announced);
+    return true;
+}
+
 bool HttpRequest::QueryRawHeaders(ByteSet& headers) {
     State& s = *state_;
     if (!s.responseReceived) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "common/Types.h"
@@ -90,6 +91,9 @@ public:
     // has been read, so that the following ReadData reports the failure.
     bool QueryDataAvailable(std::size_t& available);
     bool ReadData(unsigned char* buffer, std::size_t size, std::size_t& read);
+    // The body length that the final response announces (its Content-Length);
+    // false when it announces none.
+    bool QueryContentLength(std::uint64_t& length);
     // The final response's status line and header lines, each ended by CR LF,
     // as a UTF-16 byte set with terminator.
     bool QueryRawHeaders(ByteSet& headers);

@@ -4,6 +4,9 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ardelon::platform {
 namespace {
 
@@ -12,11 +15,27 @@ namespace {
 constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 8 * 1024 * 1024;
 
-// Bounds for the interpreter, which runs when the JIT is unavailable or its
-// stack ran out: the engine's usual step limit and 256 MiB of backtracking
-// memory (in KiB), so a runaway pattern fails instead of eating the machine.
+// Bounds, so that a runaway pattern fails instead of eating the machine. One
+// search (one pcre2_match call) may take the engine's usual 10 million steps;
+// the interpreter, which runs when the JIT is unavailable or its stack ran
+// out, also gets at most 256 MiB of backtracking memory (in KiB).
 constexpr uint32_t kMatchLimit = 10'000'000;
 constexpr uint32_t kHeapLimitKiB = 256 * 1024;
+
+// A global run makes one search per match, and a pattern that backtracks
+// heavily before each short match multiplies the step limit by the number of
+// matches: (a|aa)*c|. took seconds over a few thousand a's, and its time grows
+// with their number. So the run as a whole has a budget too, two searches' worth
+// plus a share per code unit of the subject, which keeps its work linear in
+// the subject's length. The engine does not tell how many steps a search
+// took, so each search first gets kFirstSearchLimit steps and is retried with
+// ten times as many while it runs out, up to kMatchLimit, and the run is
+// charged every limit it tried. A search that ends within the first limit is
+// charged no more than the share of one unit, and every search but the last
+// moves on by a unit at least, so ordinary runs never reach the budget.
+constexpr uint32_t kFirstSearchLimit = 1000;
+constexpr uint64_t kRunBaseSteps = 2ULL * kMatchLimit;
+constexpr uint64_t kRunStepsPerUnit = kFirstSearchLimit;
 
 PCRE2_SPTR16 Units(std::u16string_view text) { return reinterpret_cast<PCRE2_SPTR16>(text.data()); }
 
@@ -38,7 +57,6 @@ public:
           context_(pcre2_match_context_create(nullptr)),
           jitStack_(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr)) {
         if (context_) {
-            pcre2_set_match_limit(context_, kMatchLimit);
             pcre2_set_heap_limit(context_, kHeapLimitKiB);
             // Without a stack of its own the JIT uses a 32 KiB default.
             if (jitStack_) pcre2_jit_stack_assign(context_, nullptr, jitStack_);
@@ -62,11 +80,56 @@ private:
     pcre2_jit_stack* jitStack_;
 };
 
-void AppendGroup(std::u16string& out, std::u16string_view subject, RegexMatches::Span span) {
-    if (span.Matched()) out.append(subject.substr(span.start, span.end - span.start));
+// One search from `start`, charged to what is left of the run's `budget`.
+// Yields pcre2_match's result; PCRE2_ERROR_MATCHLIMIT when the search needs
+// more than kMatchLimit steps or than the budget holds.
+int Search(const pcre2_code* code, std::u16string_view subject, size_t start, uint32_t flags,
+           const MatchResources& resources, uint64_t& budget) {
+    for (uint32_t limit = kFirstSearchLimit;; limit = std::min(limit * 10, kMatchLimit)) {
+        const auto allowed = static_cast<uint32_t>(std::min<uint64_t>(limit, budget));
+        if (allowed == 0) return PCRE2_ERROR_MATCHLIMIT;
+        budget -= allowed;
+        pcre2_set_match_limit(resources.Context(), allowed);
+        int rc = pcre2_match(code, Units(subject), subject.size(), start, flags, resources.Data(),
+                             resources.Context());
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+            // This one search needs more stack than the JIT has: let the
+            // interpreter, bounded by its heap limit, try it.
+            rc = pcre2_match(code, Units(subject), subject.size(), start, flags | PCRE2_NO_JIT,
+                             resources.Data(), resources.Context());
+        }
+        if (rc != PCRE2_ERROR_MATCHLIMIT || limit == kMatchLimit) return rc;
+    }
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// True when the pattern may recurse or call a group as a subroutine: (?R),
+// (?1), (?+1), (?-1), (?&name), (?P>name), \g<...> or \g'...'. The JIT's steps
+// get dearer the deeper such calls nest, so its step limit no longer bounds
+// its time: (|(?1))x over "yx" took 0.2 seconds for 10 thousand steps and 22
+// seconds for 100 thousand, where the interpreter stops at once because the
+// recursion makes no progress. Such patterns run on the interpreter. Text that
+// merely looks like a call (escaped, or in a class) costs speed, nothing else.
+bool CallsGroups(std::u16string_view pattern) {
+    auto at = [&pattern](size_t i) { return i < pattern.size() ? pattern[i] : u'\0'; };
+    for (size_t i = 0; i + 2 < pattern.size(); ++i) {
+        const char16_t a = pattern[i];
+        const char16_t b = pattern[i + 1];
+        const char16_t c = pattern[i + 2];
+        if (a == u'(' && b == u'?') {
+            if (c == u'R' || c == u'&' || IsDigit(c)) return true;
+            if ((c == u'+' || c == u'-') && IsDigit(at(i + 3))) return true;
+            if (c == u'P' && at(i + 3) == u'>') return true;
+        }
+        if (a == u'\\' && b == u'g' && (c == u'<' || c == u'\'')) return true;
+    }
+    return false;
+}
+
+void AppendGroup(std::u16string& out, std::u16string_view subject, RegexMatches::Span span) {
+    if (span.Matched()) out.append(subject.substr(span.start, span.end - span.start));
+}
 
 // Appends `replacement` for match `index`, resolving its "$" references.
 void AppendReplacement(std::u16string& out, std::u16string_view subject, const RegexMatches& matches,
@@ -152,7 +215,7 @@ Regex::Regex(std::u16string_view pattern, RegexOptions options) : global_(option
     pcre2_compile_context_free(context);
     if (!code) return;
     // When the JIT is unavailable here, pcre2_match() falls back to the interpreter.
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    if (!CallsGroups(pattern)) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     compiled_ = std::make_unique<Compiled>();
     compiled_->code = code;
 }
@@ -170,7 +233,7 @@ int Regex::CaptureCount() const {
     return static_cast<int>(count);
 }
 
-std::optional<RegexMatches> Regex::FindAll(std::u16string_view subject) const {
+std::optional<RegexMatches> Regex::FindAll(std::u16string_view subject, SubjectCheck check) const {
     if (!compiled_) return std::nullopt;
     const pcre2_code* code = compiled_->code;
     MatchResources resources(code);
@@ -178,19 +241,14 @@ std::optional<RegexMatches> Regex::FindAll(std::u16string_view subject) const {
 
     RegexMatches matches(CaptureCount());
     const size_t pairs = static_cast<size_t>(matches.GroupCount()) + 1;
-    // The first search checks the whole subject for valid UTF-16; the later
-    // ones skip that check, which would otherwise rescan from each offset.
-    uint32_t checkFlag = 0;
+    // The first search checks the whole subject for valid UTF-16 (unless the
+    // caller vouched for it); the later ones skip that check, which would
+    // otherwise rescan from each offset.
+    uint32_t checkFlag = check == SubjectCheck::KnownValid ? PCRE2_NO_UTF_CHECK : 0;
+    uint64_t budget = kRunBaseSteps + kRunStepsPerUnit * subject.size();
     size_t start = 0;
     while (start <= subject.size()) {
-        int rc = pcre2_match(code, Units(subject), subject.size(), start, checkFlag, resources.Data(),
-                             resources.Context());
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
-            // This one search needs more stack than the JIT has: let the
-            // interpreter, bounded by its heap limit, try it.
-            rc = pcre2_match(code, Units(subject), subject.size(), start, checkFlag | PCRE2_NO_JIT,
-                             resources.Data(), resources.Context());
-        }
+        const int rc = Search(code, subject, start, checkFlag, resources, budget);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return std::nullopt;
         checkFlag = PCRE2_NO_UTF_CHECK;
@@ -218,9 +276,9 @@ std::optional<RegexMatches> Regex::FindAll(std::u16string_view subject) const {
     return matches;
 }
 
-std::optional<std::u16string> Regex::Replace(std::u16string_view subject,
-                                             std::u16string_view replacement) const {
-    std::optional<RegexMatches> matches = FindAll(subject);
+std::optional<std::u16string> Regex::Replace(std::u16string_view subject, std::u16string_view replacement,
+                                             SubjectCheck check) const {
+    std::optional<RegexMatches> matches = FindAll(subject, check);
     if (!matches) return std::nullopt;
     std::u16string out;
     out.reserve(subject.size());

@@ -10,6 +10,14 @@
 
 namespace ardelon::platform {
 
+// Whether the engine checks a subject for valid UTF-16 (no unpaired
+// surrogate) before it searches it. The check reads the whole subject, which
+// for a page of megabytes costs more than the search.
+enum class SubjectCheck {
+    Check,
+    KnownValid,  // the caller vouches for it, as for the code-page converter's output
+};
+
 struct RegexOptions {
     bool ignoreCase = false;
     bool multiline = false;  // "^" and "$" also at line feeds
@@ -63,14 +71,18 @@ public:
     int CaptureCount() const;
 
     // All matches when global, else the first; an empty match never repeats
-    // at the same place. Nullopt when the pattern was rejected or the run failed.
-    std::optional<RegexMatches> FindAll(std::u16string_view subject) const;
+    // at the same place. Nullopt when the pattern was rejected or the run failed
+    // (an invalid subject among the reasons, unless vouched for: then it must
+    // be valid).
+    std::optional<RegexMatches> FindAll(std::u16string_view subject,
+                                        SubjectCheck check = SubjectCheck::Check) const;
 
     // The subject with the matches of FindAll replaced. In the replacement,
     // "$1".."$99" stand for a group (empty when it took no part), "$&" for the
     // match, "$`" and "$'" for the text before and after it, "$$" for "$";
     // any other "$" is kept as written.
-    std::optional<std::u16string> Replace(std::u16string_view subject, std::u16string_view replacement) const;
+    std::optional<std::u16string> Replace(std::u16string_view subject, std::u16string_view replacement,
+                                          SubjectCheck check = SubjectCheck::Check) const;
 
 private:
     struct Compiled;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "web/WebRequest.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 #include "common/TextOps.h"
@@ -10,7 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/HttpRequest.h"
 #include "platform/PendingEvents.h"
-#include "web/CookieText.h"
+#include "web/ResponseHeaders.h"
 #include "web/WideText.h"
 
 namespace ardelon {
@@ -68,6 +70,7 @@ constexpr DefaultHeader kDefaultHeaders[] = {
 constexpr std::string_view kCharsetPattern = "<meta.+?charset=[^\\w]?([-\\w]+)";
 constexpr int kCharsetWindow = 1024;
 constexpr int kDefaultTimeoutMs = 30000;
+constexpr std::uint64_t kMaxBodyReserve = 64 * 1024 * 1024;
 
 const char* VerbFor(int method) {
     switch (method) {
@@ -184,64 +187,54 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     if (!http.SendRequest(TextToBytes(options.postData.value_or(Text())))) return fail(711);
     if (!http.ReceiveResponse()) return fail(712);
 
-    // The body, chunk by chunk; a failed read keeps what came before it.
-    ByteSet body;
+    // The body, chunk by chunk, read straight into place; a failed read keeps
+    // what came before it. Held as text bytes, so that a page that needs no
+    // re-decoding becomes the result without a copy.
+    Text body;
+    // Room for the announced length at once; more only as bytes arrive, so a
+    // false length cannot claim memory that no bytes fill.
+    std::uint64_t announced = 0;
+    if (http.QueryContentLength(announced)) body.reserve(std::min<std::uint64_t>(announced, kMaxBodyReserve));
     for (;;) {
         std::size_t available = 0;
         if (!http.QueryDataAvailable(available) || available < 1) break;
-        ByteSet buffer(available, 0);
+        const std::size_t had = body.size();
+        body.resize(had + available);
         std::size_t read = 0;
-        if (!http.ReadData(buffer.data(), buffer.size(), read)) {
+        auto* into = reinterpret_cast<unsigned char*>(body.data()) + had;
+        const bool readOk = http.ReadData(into, available, read);
+        body.resize(had + (readOk ? read : 0));
+        if (!readOk) {
             statusText = platform::Gbk(Failure(713).utf8);
             break;
         }
-        body.insert(body.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read));
     }
 
     ByteSet rawHeaders;
     if (!http.QueryRawHeaders(rawHeaders)) return leave(Text(), true);
-    responseHeaders = WideToText(rawHeaders);
+    ProcessResponseHeaders(rawHeaders, {responseHeaders, statusText, newCookies, location, options.cookies},
+                           platform::ProcessPendingEvents);
 
-    const int lineEnd = FindText(responseHeaders, "\r\n", 10, false);
-    statusText = lineEnd == -1 ? Text() : MiddleText(responseHeaders, 10, lineEnd - 10);
-
-    responseHeaders = ReplaceText(responseHeaders, "Set-Cookie", "Set-Cookie", false);
-
-    bool cookieAppended = false;
-    for (const Text& line : SplitText(responseHeaders, "\r\n")) {
-        if (FindText(line, "Set-Cookie", 1, false) != -1) {
-            Text cookie = FindText(line, ";", 1, false) != -1 ? TextBetween(line, "Set-Cookie:", ";")
-                                                              : ReplaceText(line, "Set-Cookie:", "", false);
-            newCookies += TrimSpaces(cookie) + "; ";
-            cookieAppended = true;
-        }
-        if (CompareText(LeftText(line, 10), "Location: ", false) == 0) {
-            location = MiddleText(line, 11, static_cast<int>(line.size()));
-        }
-        platform::ProcessPendingEvents();
-    }
-    // Only the "; " appended above goes; a caller's own text is never cut.
-    if (cookieAppended) newCookies.resize(newCookies.size() - 2);
-
-    if (cookiesSupplied) MergeCookies(*options.cookies, newCookies);
-
-    responseBody = body;
-    Text page = BytesToText(body);
+    // A copy only for a caller who asked for the body: a page may be megabytes.
+    if (options.responseBody) responseBody.assign(body.begin(), body.end());
+    // The page is the body read as text, up to its first zero byte.
+    const std::size_t textLength = std::min(body.find('\0'), body.size());
 
     // A page that declares its character set early on is re-decoded from it,
     // unless it names code page 936 itself; an unknown set leaves it as it is.
-    if (matcher.Create(Text(kCharsetPattern), LeftText(page, kCharsetWindow))) {
+    bool decoded = false;
+    const std::string_view text = std::string_view(body).substr(0, textLength);
+    if (matcher.Create(Text(kCharsetPattern), LeftText(text, kCharsetWindow))) {
         const Text charset = matcher.SubMatchText(1, 1);
         if (!charset.empty() && charset != "gbk" && charset != "gb2312") {
-            const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-            if (std::optional<Text> decoded = platform::DecodeToCp936(bytes, charset))
-                page = std::move(*decoded);
+            decoded = platform::DecodeToCp936InPlace(body, charset);  // the whole body, zero bytes and all
         }
         platform::ProcessPendingEvents();
     }
     platform::ProcessPendingEvents();
 
-    return leave(page, true);
+    if (!decoded) body.resize(textLength);
+    return leave(std::move(body), true);
 }
 
 }  // namespace ardelon

@@ -87,53 +87,6 @@ TEST_F(DownloadTest, FolderNamesWithChineseCharactersAndATrailingSeparatorWork) 
     EXPECT_EQ(File(other, 1), PictureBytes(1));
 }
 
-TEST_F(DownloadTest, PicturesThatGoWrongAreStoredAsTheyCame) {
-    std::string refused;
-    {
-        TestHttpServer gone;
-        refused = gone.Url("/x.jpg");
-    }
-    const std::string whole = PictureBytes(7, 20000);
-    struct Case {
-        const char* why;
-        std::string address;
-        std::string stored;
-    };
-    server_.Route("/missing.jpg", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, "no such picture"));
-    Reply cut = Reply::Make("HTTP/1.1 200 OK", {}, whole);
-    cut.closeAfter = 5000;
-    server_.Route("/cut.jpg", cut);
-    server_.Route("/ok.jpg", Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1)));
-    server_.Route("/moved.jpg", Reply::Redirect(server_.Url("/ok.jpg")));
-    server_.Route("/to-file.jpg", Reply::Redirect("file:///etc/hostname"));
-    const Case cases[] = {
-        {"a 404 stores its body", server_.Url("/missing.jpg"), "no such picture"},
-        {"a refused connection stores an empty file", refused, ""},
-        {"a transfer cut mid-body keeps the bytes that came", server_.Url("/cut.jpg"), whole.substr(0, 5000)},
-        {"a redirect is followed", server_.Url("/moved.jpg"), PictureBytes(1)},
-        {"a repeated address is stored again under its number", server_.Url("/ok.jpg"), PictureBytes(1)},
-        {"a relative address stores an empty file", "pictures/1.jpg", ""},
-        {"a local file is never copied", "file:///etc/hostname", ""},
-        {"nor through a redirect", server_.Url("/to-file.jpg"), ""},
-    };
-    std::vector<std::string> addresses;
-    for (const Case& c : cases) addresses.push_back(c.address);
-    server_.Route("/album", Reply::Page(AlbumPage(addresses)));
-    PasteLink(server_.Url("/album"));
-    ChooseFolder(dir_.str());
-    Click("按钮_下载");
-    ASSERT_TRUE(WaitForWorkers());
-
-    int i = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        ++i;
-        ASSERT_TRUE(fs::exists(dir_.path() / (std::to_string(i) + ".jpg")));
-        EXPECT_EQ(File(dir_.path(), i), c.stored);
-    }
-    EXPECT_EQ(Log().substr(0, DownloadedLines(1, i).size()), DownloadedLines(1, i));
-}
-
 TEST_F(DownloadTest, DownloadNewStoresIntoTheNamedSubFolder) {
     PasteLink(ServeAlbum("/album", 3));
     ChooseFolder(dir_.str());

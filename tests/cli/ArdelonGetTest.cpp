@@ -323,6 +323,24 @@ TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
     }
 }
 
+// What a page puts in an address reaches the terminal only as plain text:
+// no credential of a link, no escape sequence that retitles or clears it.
+TEST_F(ArdelonGetTest, ProblemLinesShowNeitherCredentialsNorControlCharacters) {
+    const std::string hostPort = server_.Url("").substr(std::string("http://").size());
+    const std::string picture = "http://user:secret@" + hostPort + "/missing\x1b]0;owned\x07.jpg";
+    const std::string link = Album({picture});
+    const ProgramRun run = Get({link, folder_.string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("picture 1 http://" + hostPort + "/missing\\x1B]0;owned\\x07.jpg"), std::string::npos)
+        << run.err;
+
+    const ProgramRun page = Get({"http://user:secret@127.0.0.1:" + std::to_string(ClosedPort()) + "/", folder_.string()});
+    EXPECT_EQ(page.exitStatus, 3);
+    EXPECT_EQ(page.err.find("secret"), std::string::npos) << page.err;
+}
+
 TEST_F(ArdelonGetTest, ProgressIsDrawnInPlaceOnATerminalAndClearedAtTheEnd) {
     const std::string link = Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB")});
     RunOptions onTerminal;

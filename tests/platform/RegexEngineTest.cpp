@@ -112,6 +112,48 @@ TEST(RegexEngineTest, RunawayBacktrackingFails) {
     EXPECT_FALSE(regex.FindAll(std::u16string(40, u'a') + u"!").has_value());
 }
 
+// A global run searches once per match. A pattern that backtracks heavily
+// before each short match stays under the step limit in every search, so only
+// the budget of the whole run, which grows with the subject, stops it.
+TEST(RegexEngineTest, GlobalRunThatBacktracksBeforeEveryMatchFails) {
+    std::u16string subject;
+    for (int i = 0; i < 132; ++i) subject += std::u16string(30, u'a') + u"!";
+    Regex regex(u"(a|aa)*c|.", kGlobal);
+    EXPECT_FALSE(regex.FindAll(subject).has_value());
+    EXPECT_FALSE(regex.Replace(subject, u"x").has_value());
+}
+
+// The run's budget leaves room for one search that needs nearly all of the
+// step limit, and for many matches that each take some backtracking.
+TEST(RegexEngineTest, RunBudgetKeepsOrdinaryRunsWhole) {
+    Regex regex(u"(a|aa)*c|!", kGlobal);
+    const std::optional<RegexMatches> one = regex.FindAll(std::u16string(32, u'a') + u"!");
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(WholeMatches(*one), (Spans{{32, 33}}));
+
+    std::u16string blocks;
+    for (int i = 0; i < 1000; ++i) blocks += std::u16string(12, u'a') + u"!";
+    const std::optional<RegexMatches> many = regex.FindAll(blocks);
+    ASSERT_TRUE(many.has_value());
+    EXPECT_EQ(many->Count(), 1000u);
+
+    const std::optional<RegexMatches> each = Regex(u".", kGlobal).FindAll(std::u16string(100000, u'x'));
+    ASSERT_TRUE(each.has_value());
+    EXPECT_EQ(each->Count(), 100000u);
+}
+
+// Calls of a group make the JIT's steps dearer the deeper they nest, so such
+// patterns run on the interpreter: a recursion without progress fails at once
+// instead of running for hours, and one with progress still matches.
+TEST(RegexEngineTest, RecursionStaysWithinTheLimits) {
+    EXPECT_FALSE(Regex(u"(|(?1))x", kGlobal).FindAll(u"yx").has_value());
+
+    const Regex parentheses(u"\\((?:[^()]|(?R))*\\)", kGlobal);
+    const std::optional<RegexMatches> balanced = parentheses.FindAll(u"a(b(c)d)e(f)");
+    ASSERT_TRUE(balanced.has_value());
+    EXPECT_EQ(WholeMatches(*balanced), (Spans{{1, 8}, {9, 12}}));
+}
+
 struct ReplaceCase {
     const char* name;
     std::u16string pattern;

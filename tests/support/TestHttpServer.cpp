@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace ardelon::test {
 namespace {
@@ -366,6 +369,7 @@ bool TestHttpServer::SendReply(int fd, const Reply& reply, bool headRequest) con
 
 void TestHttpServer::Serve(int fd, int connection) {
     std::string buffer;
+    bool reset = false;
     for (;;) {
         std::size_t headEnd;
         bool readable = true;
@@ -460,11 +464,23 @@ void TestHttpServer::Serve(int fd, int connection) {
         Record(request);
         if (!complete) break;
         Reply reply = Answer(request);
+        reset = reply.reset;
         if (!SendReply(fd, reply, headRequest) || !keepAlive) break;
+    }
+    if (reset) {
+        // What was sent must reach the client before the reset, which would
+        // discard it: wait until nothing is left unacknowledged.
+        for (int waited = 0; waited < 5000; ++waited) {
+            int unsent = 0;
+            if (ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        linger abortive{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
     }
     std::lock_guard lock(mutex_);
     openFds_.erase(fd);
-    shutdown(fd, SHUT_RDWR);
+    if (!reset) shutdown(fd, SHUT_RDWR);
     close(fd);
     finishedConnections_.push_back(connection);
 }

@@ -32,6 +32,9 @@ struct Reply {
     std::optional<std::string> raw;              // send exactly these bytes instead (cut as a body part
                                                  // by closeAfter or stallAfter), then close
     bool close = false;                          // close the connection after this reply
+    bool reset = false;                          // when the connection ends after this reply, end it
+                                                 // with a TCP reset instead of an orderly close (once
+                                                 // the client has received what was sent)
 
     // The status line, the header lines and a Content-Length line for `body`.
     static Reply Make(std::string statusLine, std::vector<std::string> headers, std::string body = "");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@ public:
         return data;
     }
     std::string ReadToEnd() { return Read(SIZE_MAX); }
+    int fd() const { return fd_; }
 
 private:
     int fd_;
@@ -155,6 +157,23 @@ TEST(TestHttpServer, ScriptedRepliesGoOutAsWritten) {
         client.Send("GET " + c.path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(client.ReadToEnd(), c.reply);
     }
+}
+
+// A reset comes after everything that was sent: the client reads the bytes,
+// then the connection fails instead of ending.
+TEST(TestHttpServer, ResetEndsTheConnectionWithAnErrorAfterWhatWasSent) {
+    TestHttpServer server;
+    Reply cut = Reply::Page("0123456789");
+    cut.closeAfter = 3;
+    cut.reset = true;
+    server.Route("/cut", cut);
+    const std::string sent = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10\r\n\r\n012";
+    Client client(server.Port());
+    client.Send("GET /cut HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.Read(sent.size()), sent);
+    char byte;
+    EXPECT_EQ(recv(client.fd(), &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
 }
 
 TEST(TestHttpServer, ParallelClientsAreAllServed) {

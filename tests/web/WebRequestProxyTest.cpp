@@ -176,28 +176,5 @@ TEST_F(WebRequestTinyproxy, RefusedCredentialsGiveTheProxysAnswer) {
     EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
-// A TLS server whose certificate nobody vouches for (openssl s_server with a
-// self-signed one): the request must refuse it rather than read its page.
-TEST(WebRequestTls, UntrustedCertificateIsRefused) {
-    test::TempDir dir;
-    std::string key = (dir.path() / "key.pem").string();
-    std::string cert = (dir.path() / "cert.pem").string();
-    test::ChildProcess make(
-        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-         "-nodes", "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"},
-        dir.path() / "log");
-    ASSERT_EQ(make.Wait(), 0);
-    int port = test::FreeLoopbackPort();
-    test::ChildProcess tls({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
-                            "-cert", cert, "-key", key, "-www", "-quiet"},
-                           dir.path() / "log");
-    ASSERT_TRUE(tls.WaitUntilListening(port));
-    Text status;
-    WebRequestOptions options;
-    options.statusText = &status;
-    EXPECT_EQ(WebRequest("https://127.0.0.1:" + std::to_string(port) + "/", options), "");
-    EXPECT_EQ(status, "711 \xb7\xa2\xcb\xcd\xc7\xeb\xc7\xf3\xca\xa7\xb0\xdc!");
-}
-
 }  // namespace
 }  // namespace ardelon

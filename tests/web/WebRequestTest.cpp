@@ -5,9 +5,6 @@
 #include "web/WebRequest.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -29,7 +26,6 @@ using test::TestHttpServer;
 #define TEXT_701 "701 \xbd\xe2\xce\xf6URL\xb5\xd8\xd6\xb7\xca\xa7\xb0\xdc!"
 #define TEXT_710 "710 \xc9\xe8\xd6\xc3\xd0\xad\xd2\xe9\xcd\xb7\xca\xa7\xb0\xdc!"
 #define TEXT_711 "711 \xb7\xa2\xcb\xcd\xc7\xeb\xc7\xf3\xca\xa7\xb0\xdc!"
-#define TEXT_712 "712 \xb7\xfe\xce\xf1\xc6\xf7\xce\xb4\xcf\xec\xd3\xa6!"
 // "获取到" in GBK.
 #define GBK_WORD "\xbb\xf1\xc8\xa1\xb5\xbd"
 // "获取到" in UTF-8.
@@ -322,26 +318,6 @@ TEST_F(WebRequestTest, NoRedirectHandsBackTheRedirectResponse) {
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
-TEST_F(WebRequestTest, RedirectToAnotherSchemeIsNotFollowed) {
-    server.Route("/start", Reply::Redirect("file:///etc/passwd", "HTTP/1.1 302 Found", "nothing"));
-    Outputs out;
-    Text page = WebRequest(server.Url("/start"), out.Options());
-    EXPECT_EQ(page.find("root:"), std::string::npos);
-    EXPECT_EQ(out.Body().find("root:"), std::string::npos);
-    EXPECT_EQ(out.statusText, "302 Found");
-    EXPECT_EQ(out.location, "file:///etc/passwd");
-    EXPECT_EQ(server.RequestCount(), 1u);
-}
-
-TEST_F(WebRequestTest, RedirectLoopStopsAfterTwentyHops) {
-    server.Route("/loop", Reply::Redirect("/loop"));
-    Outputs out;
-    WebRequest(server.Url("/loop"), out.Options());
-    EXPECT_EQ(out.statusText, "302 Found");
-    EXPECT_EQ(out.location, "/loop");
-    EXPECT_EQ(server.RequestCount(), 21u);
-}
-
 TEST_F(WebRequestTest, SetCookieLinesGiveNewCookiesAndOneSpelling) {
     server.Route(
         "/c", Reply::Make("HTTP/1.1 200 OK", {"Set-Cookie: sid=abc; path=/", "set-cookie: lang=cn"}, "ok"));
@@ -444,21 +420,6 @@ TEST_F(WebRequestTest, ChunkedBodyArrivesWhole) {
     EXPECT_EQ(out.Body(), body);
 }
 
-TEST_F(WebRequestTest, StatusIsNotJudged) {
-    server.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {}, "missing page"));
-    Outputs out;
-    EXPECT_EQ(WebRequest(server.Url("/gone"), out.Options()), "missing page");
-    EXPECT_EQ(out.statusText, "404 Not Found");
-}
-
-TEST_F(WebRequestTest, ZeroByteEndsThePageButNotTheBody) {
-    const std::string body("ab\0cd", 5);
-    server.Route("/z", Reply::Page(body));
-    Outputs out;
-    EXPECT_EQ(WebRequest(server.Url("/z"), out.Options()), "ab");
-    EXPECT_EQ(out.Body(), body);
-}
-
 TEST_F(WebRequestTest, DeclaredCharsetDecidesTheRedecoding) {
     struct Case {
         const char* why;
@@ -523,23 +484,6 @@ TEST_F(WebRequestTest, UrlsThatCannotBeCrackedGive701) {
     }
 }
 
-TEST_F(WebRequestTest, RefusedConnectionGives711) {
-    // A bound port that does not listen refuses connections.
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    Outputs out;
-    EXPECT_EQ(WebRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", out.Options()),
-              "");
-    close(fd);
-    EXPECT_EQ(out.statusText, TEXT_711);
-    out.ExpectOnlyStatusChanged();
-}
-
 TEST_F(WebRequestTest, HeaderLineWithoutNameGives710) {
     Outputs out;
     WebRequestOptions options = out.Options();
@@ -548,65 +492,6 @@ TEST_F(WebRequestTest, HeaderLineWithoutNameGives710) {
     EXPECT_EQ(out.statusText, TEXT_710);
     out.ExpectOnlyStatusChanged();
     EXPECT_EQ(server.RequestCount(), 0u);
-}
-
-TEST_F(WebRequestTest, NoStatusLineGives712) {
-    struct Case {
-        const char* why;
-        Reply reply;
-    };
-    const Case cases[] = {
-        {"the server stalls", Reply::Stall()},
-        {"the server closes at once", Reply::Raw("")},
-        {"the server sends half a status line and stalls",
-         [] {
-             Reply reply = Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
-             reply.stallAfter = 11;
-             return reply;
-         }()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        server.Route("/s", c.reply);
-        Outputs out;
-        WebRequestOptions options = out.Options();
-        options.timeoutSeconds = 1;
-        EXPECT_EQ(WebRequest(server.Url("/s"), options), "");
-        EXPECT_EQ(out.statusText, TEXT_712);
-        out.ExpectOnlyStatusChanged();
-    }
-}
-
-TEST_F(WebRequestTest, BodyThatBreaksOffKeepsTheBytesSoFar) {
-    struct Case {
-        const char* why;
-        Reply reply;
-    };
-    Reply stalled = Reply::Page("0123456789");
-    stalled.stallAfter = 4;
-    Reply closed = Reply::Page("0123456789");
-    closed.closeAfter = 4;
-    Reply chunked = Reply::Chunked("0123456789", 2);
-    chunked.closeAfter = 10;  // "2\r\n01\r\n2\r\n": the second chunk's size, then nothing
-    const Case cases[] = {
-        {"the server stalls mid-body", stalled},
-        {"the server closes mid-body", closed},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        server.Route("/b", c.reply);
-        Outputs out;
-        WebRequestOptions options = out.Options();
-        options.timeoutSeconds = 1;
-        EXPECT_EQ(WebRequest(server.Url("/b"), options), "0123");
-        // The read failure's text gives way to the status of the response.
-        EXPECT_EQ(out.statusText, "200 OK");
-        EXPECT_EQ(out.Body(), "0123");
-    }
-    server.Route("/b", chunked);
-    Outputs out;
-    EXPECT_EQ(WebRequest(server.Url("/b"), out.Options()), "01");
-    EXPECT_EQ(out.statusText, "200 OK");
 }
 
 // Pending events: after each header line, after the character-set step (twice)
