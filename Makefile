@@ -57,12 +57,13 @@ run: build
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The whole suite, again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the threaded tests under ThreadSanitizer, then 30 seconds per fuzz target.
+# 30 seconds per fuzz target, the threaded tests under ThreadSanitizer, the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and last
+# the whole suite as built, so that its summary closes the run.
 test: build build-asan build-tsan
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@ASAN_OPTIONS="detect_leaks=1 abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --test-dir $(BUILD_TSAN) --output-on-failure -j $(JOBS) -L threads
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
+	@ASAN_OPTIONS="detect_leaks=1 abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
+	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
