@@ -13,12 +13,12 @@ ConsoleRunTime::ConsoleRunTime() = default;
 
 ConsoleRunTime::~ConsoleRunTime() { JoinThreads(); }
 
-void ConsoleRunTime::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
+void ConsoleRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& events) {
     {
         std::lock_guard lock(textsMutex_);
         texts_.clear();
         kinds_.clear();
-        for (const ControlSpec& c : spec.controls) {
+        for (const ControlSpec& c : form.controls) {
             texts_.push_back(c.text);
             kinds_.push_back(c.kind);
         }

@@ -37,9 +37,9 @@ public:
     ConsoleRunTime(const ConsoleRunTime&) = delete;
     ConsoleRunTime& operator=(const ConsoleRunTime&) = delete;
 
-    // Takes the controls and their first texts from `spec` and raises the
+    // Takes the controls and their first texts from `form` and raises the
     // created event. `events` must outlive the run time's use of it.
-    void CreateMainWindow(const WindowSpec& spec, WindowEvents& events);
+    void CreateMainWindow(const WindowSpec& form, WindowEvents& events);
 
     // Set before CreateMainWindow; not while threads run.
     void SetTextObserver(TextObserver observer);

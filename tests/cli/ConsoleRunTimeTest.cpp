@@ -16,7 +16,7 @@ namespace {
 enum : int { kEdit = 0, kLabel, kButton };
 
 WindowSpec ThreeControls() {
-    WindowSpec spec;
+    WindowSpec form;
     ControlSpec edit;
     edit.kind = ControlKind::EditBox;
     edit.text = "first";
@@ -26,8 +26,8 @@ WindowSpec ThreeControls() {
     ControlSpec button;
     button.kind = ControlKind::PushButton;
     button.text = "go";
-    spec.controls = {edit, label, button};
-    return spec;
+    form.controls = {edit, label, button};
+    return form;
 }
 
 // Records the events with the edit box's text as the handler reads it.
