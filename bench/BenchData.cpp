@@ -78,7 +78,8 @@ void AppendChineseText(std::string& page, std::mt19937_64& random, std::size_t c
 std::string BigPage(std::size_t targetBytes, std::string_view charset, std::mt19937_64 random) {
     std::string page;
     page.reserve(targetBytes + 4096);
-    page += "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+    page += "<!DOCTYPE html>\n<html>\n<head>\n";
+    page += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
     page += charset;
     page += "\">\n<title>";
     AppendChineseText(page, random, 12);
@@ -149,7 +150,8 @@ int Albums(const fs::path& root, std::string_view base, const fs::path& out) {
         std::string curlList;
         std::string wgetList;
         for (int i = 1; i <= count; ++i) {
-            const std::string url = std::string(base) + "/" + std::string(set) + "/" + std::to_string(i) + ".jpg";
+            const std::string url =
+                std::string(base) + "/" + std::string(set) + "/" + std::to_string(i) + ".jpg";
             const fs::path file = out / "curl" / (std::to_string(i) + ".jpg");
             curlList += "url = \"" + url + "\"\noutput = \"" + file.string() + "\"\n";
             wgetList += url + "\n";

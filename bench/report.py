@@ -2,22 +2,28 @@
 # SPDX-License-Identifier: MIT
 """Prints the benchmark table from the results that bench/run.sh wrote.
 
-    report.py RESULTS WARMUP
+    report.py RESULTS WARMUP RUNS
 
-RESULTS holds hyperfine's JSON exports, the window bench's JSON lines (the
-first WARMUP of them come from hyperfine's warm-up runs and are skipped), and
-the peak resident set sizes of the analysis bench.
+RESULTS holds hyperfine's JSON exports, one per case and round (CASE-1.json,
+CASE-2.json, ...), the window bench's JSON lines (each round adds WARMUP lines
+from hyperfine's warm-up runs, which are skipped, then RUNS lines), and the
+peak resident set sizes of the analysis bench. Each figure is the median of
+all timed runs of all rounds.
 """
+import glob
 import json
 import os
 import statistics
 import sys
 
 
-def medians(results, name):
-    with open(os.path.join(results, name)) as f:
-        data = json.load(f)
-    return {r["command"]: r["median"] for r in data["results"]}
+def medians(results, case):
+    times = {}
+    for path in sorted(glob.glob(os.path.join(results, f"{case}-*.json"))):
+        with open(path) as f:
+            for result in json.load(f)["results"]:
+                times.setdefault(result["command"], []).extend(result["times"])
+    return {command: statistics.median(t) for command, t in times.items()}
 
 
 def numbers(path):
@@ -25,12 +31,20 @@ def numbers(path):
         return [float(line) for line in f if line.strip()]
 
 
+def timed_runs(results, name, warmup, runs):
+    """The JSON lines of a bench-window report, less those of the warm-up runs."""
+    with open(os.path.join(results, name)) as f:
+        lines = [json.loads(line) for line in f if line.strip()]
+    per_round = warmup + runs
+    return [r for i, r in enumerate(lines) if i % per_round >= warmup]
+
+
 def ms(seconds):
     return f"{seconds * 1000:.0f} ms" if seconds >= 0.1 else f"{seconds * 1000:.1f} ms"
 
 
 def main():
-    results, warmup = sys.argv[1], int(sys.argv[2])
+    results, warmup, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rows = []  # case, ardelon, peers, ratio, target, met
 
     def row(case, ours, peers, target, ours_text=None):
@@ -40,27 +54,33 @@ def main():
         rows.append((case, ours_text or ms(ours), peer_text, f"{ratio:.2f} x", f"<= {target} x",
                      "yes" if ratio <= target else "**no**"))
 
-    for case, name in (("many small pictures", "small.json"), ("large pictures", "large.json")):
+    for case, name in (("many small pictures", "small"), ("large pictures", "large")):
         m = medians(results, name)
         row(case, m["ardelon-get"], {"curl": m["curl"], "wget": m["wget"]}, 1.0)
 
-    m = medians(results, "window.json")
-    with open(os.path.join(results, "window.jsonl")) as f:
-        runs = [json.loads(line) for line in f if line.strip()][warmup:]
-    window = statistics.median(r["seconds"] for r in runs)
+    m = medians(results, "window")
+    window_runs = timed_runs(results, "window.jsonl", warmup, runs)
+    window = statistics.median(r["seconds"] for r in window_runs)
     # The peer's own download: ardelon-get less its start, page request and
     # exit, which a run on an album without pictures takes.
     download = m["ardelon-get"] - m["ardelon-get, empty album"]
     row("the window's worker (click to last file and label)", window,
         {"ardelon-get download": download}, 1.2)
-    growth = statistics.median(r["last"] / r["first"] for r in runs)
-    first = statistics.median(r["first"] for r in runs)
-    last = statistics.median(r["last"] for r in runs)
-    rows.append(("window: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
-                 f"{growth:.2f} x", "<= 1.2 x", "yes" if growth <= 1.2 else "**no**"))
+    # The last 200 pictures against the first 200, in the window and, as a
+    # control, in the same download without a window: what the machine itself
+    # does over a long run (files made, connections kept) shows in both.
+    control = timed_runs(results, "console.jsonl", warmup, runs)
+    for label, sample in (("window", window_runs), ("control, no window", control)):
+        growth = statistics.median(r["last"] / r["first"] for r in sample)
+        first = statistics.median(r["first"] for r in sample)
+        last = statistics.median(r["last"] for r in sample)
+        met = "yes" if growth <= 1.2 else "**no**"
+        rows.append((f"{label}: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
+                     f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
+                     met if label == "window" else "-"))
 
     for page, target in (("gbk", 1.0), ("utf8", 1.5)):
-        m = medians(results, f"analyse-{page}.json")
+        m = medians(results, f"analyse-{page}")
         label = "analysis of a big page (GBK)" if page == "gbk" else "analysis with re-decoding (UTF-8)"
         row(label, m["ardelon"], {"curl | grep | wc": m["curl | grep | wc"]}, target)
 
@@ -74,7 +94,9 @@ def main():
                      f"{peak / mib:.1f} MiB, idle {idle / mib:.1f} MiB", f"page {size / mib:.1f} MiB",
                      f"{ratio:.2f} x", "<= 5 x", "yes" if ratio <= 5 else "**no**"))
 
-    print(f"Cores: {os.cpu_count()}; medians of hyperfine runs after {warmup} warm-up runs.\n")
+    rounds = len(glob.glob(os.path.join(results, "small-*.json")))
+    print(f"Cores: {os.cpu_count()}; medians of {rounds * runs} runs per command ({rounds} rounds of {runs} "
+          f"runs, each after {warmup} warm-up runs).\n")
     print("| case | Ardelon | peers | ratio | target | met |")
     print("|---|---|---|---|---|---|")
     for r in rows:

@@ -14,8 +14,8 @@ build=$(cd "${1:?usage: bench/run.sh BUILD [full|tiny]}" && pwd)
 scale=${2:-full}
 
 case "$scale" in
-  full) small=2000 large=200 page_mb=9 warmup=3 runs=10 rss_runs=5 ;;
-  tiny) small=40 large=4 page_mb=1 warmup=1 runs=2 rss_runs=1 ;;
+  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 ;;
+  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 ;;
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
 
@@ -43,7 +43,8 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 base=http://127.0.0.1:$port
 "$bench_data" albums "$www" "$base" "$out"
 
-sed -e "s|@PORT@|$port|g" -e "s|@ROOT@|$www|g" -e "s|@WORK@|$ngx|g" "$here/nginx.conf" >"$ngx/nginx.conf"
+sed -e "s|@PORT@|$port|g" -e "s|@ROOT@|$www|g" -e "s|@WORK@|$ngx|g" -e "s|@USER@|$(id -un)|g" \
+  -e "s|@GROUP@|$(id -gn)|g" "$here/nginx.conf" >"$ngx/nginx.conf"
 nginx -p "$ngx" -e "$ngx/error.log" -c "$ngx/nginx.conf" &
 nginx_pid=$!
 stop_nginx() {
@@ -52,7 +53,8 @@ stop_nginx() {
     wait "$nginx_pid" 2>/dev/null || true
   fi
 }
-trap stop_nginx EXIT INT TERM
+trap stop_nginx EXIT
+trap 'stop_nginx; exit 130' INT TERM
 
 for _ in $(seq 100); do
   curl -sf -o /dev/null "$base/empty.html" && break
@@ -63,7 +65,16 @@ curl -sf -o /dev/null "$base/empty.html" || { echo "nginx does not answer on por
 echo "== nginx on 127.0.0.1:$port, $(nproc) cores"
 
 fresh() { echo "rm -rf '$out/$1' && mkdir -p '$out/$1'"; }
-hf() { hyperfine --style basic --warmup "$warmup" --runs "$runs" "$@"; }
+# One case: its commands side by side, in rounds, so that a change in the
+# machine's load over the minutes of a case falls on every command alike.
+# Round r goes to NAME-r.json.
+hf() {
+  local name=$1
+  shift
+  for round in $(seq "$rounds"); do
+    hyperfine --style basic --warmup "$warmup" --runs "$runs" --export-json "$results/$name-$round.json" "$@"
+  done
+}
 
 # Every folder that a download filled must hold exactly the pictures of its set.
 same_pictures() {
@@ -76,7 +87,7 @@ same_pictures() {
 
 for set in small large; do
   echo "== $set pictures"
-  hf --export-json "$results/$set.json" \
+  hf "$set" \
     -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/$set.html' '$out/ardelon' >/dev/null" \
     -n curl --prepare "$(fresh curl)" "curl -s --http1.0 -K '$out/curl-$set.list'" \
     -n wget --prepare "$(fresh wget)" "wget -q -i '$out/wget-$set.list' -P '$out/wget'"
@@ -84,27 +95,30 @@ for set in small large; do
 done
 
 echo "== the window's worker"
-hf --export-json "$results/window.json" \
+hf window \
   -n window --prepare "$(fresh window)" \
   "QT_QPA_PLATFORM=offscreen '$bench_window' --report '$results/window.jsonl' '$base/small.html' '$out/window'" \
+  -n "worker without a window" --prepare "$(fresh console)" \
+  "'$bench_window' --console --report '$results/console.jsonl' '$base/small.html' '$out/console'" \
   -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/small.html' '$out/ardelon' >/dev/null" \
   -n "ardelon-get, empty album" --prepare "$(fresh empty)" \
   "'$ardelon_get' '$base/empty.html' '$out/empty' >/dev/null"
 same_pictures small window
+same_pictures small console
 same_pictures small ardelon
 
 grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
 for page in gbk utf8; do
   echo "== analysis of the big $page page"
   url=$base/big-$page.html
-  pipeline="curl -s '$url' | LC_ALL=C grep -aioP \"$grep_pattern\" | wc -l"
+  pipeline="curl -s '$url' | grep -aioP \"$grep_pattern\" | wc -l"
   ours=$("$bench_analyse" "$url")
   theirs=$(bash -c "$pipeline")
   if [[ "$ours" != "$theirs" ]]; then
     echo "error: the analysis counts $ours pictures, the pipeline $theirs" >&2
     exit 1
   fi
-  hf --export-json "$results/analyse-$page.json" \
+  hf "analyse-$page" \
     -n ardelon "'$bench_analyse' '$url'" \
     -n "curl | grep | wc" "$pipeline"
   for _ in $(seq "$rss_runs"); do
@@ -118,4 +132,4 @@ stop_nginx
 trap - EXIT INT TERM
 
 echo
-python3 "$here/report.py" "$results" "$warmup" | tee "$results/table.md"
+python3 "$here/report.py" "$results" "$warmup" "$runs" | tee "$results/table.md"

@@ -259,11 +259,19 @@ const unsigned char* DecodeUtf8(const unsigned char* at, const unsigned char* en
         first = false;
         if (dropped) {
             at += length;
-        } else if (c < 0x80) {
+            continue;
+        }
+        if (c < 0x80) {
             sink.Byte(static_cast<char>(c));
             ++at;
-        } else if (std::uint16_t entry = c <= 0xFFFF ? known[c].load(std::memory_order_relaxed) : 0;
-                   c <= 0xFFFF && (entry != 0 || (entry = encoder.Learn(c)) != Cp936Encoder::kLonger)) {
+            continue;
+        }
+        std::uint16_t entry = Cp936Encoder::kLonger;  // beyond the plane: asked each time
+        if (c <= 0xFFFF) {
+            entry = known[c].load(std::memory_order_relaxed);
+            if (entry == 0) entry = encoder.Learn(c);
+        }
+        if (entry != Cp936Encoder::kLonger) {
             // One or two bytes: never more than the character had in UTF-8.
             if (entry == Cp936Encoder::kNone) {
                 sink.Byte('?');

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ardelon::platform {
@@ -171,6 +173,27 @@ public:
         return static_cast<std::size_t>(out - first);
     }
 
+    // The number of units Decode makes of `gbk`, without making them.
+    std::size_t Count(std::string_view gbk) const {
+        const auto* at = reinterpret_cast<const unsigned char*>(gbk.data());
+        const unsigned char* end = at + gbk.size();
+        std::size_t units = 0;
+        while (at < end) {
+            while (end - at >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, at, 8);
+                if (word & 0x8080808080808080ull) break;
+                at += 8;
+                units += 8;
+            }
+            if (at == end) break;
+            // A pair takes two bytes exactly when its second byte is a trail byte.
+            at += at[0] >= 0x80 && lead_[at[0]] && end - at >= 2 && IsCp936Trail(at[1]) ? 2 : 1;
+            ++units;
+        }
+        return units;
+    }
+
 private:
     static std::unique_ptr<Cp936Table> Build() {
         iconv_t cd = iconv_open("UTF-16LE", "CP936");
@@ -247,6 +270,56 @@ private:
     std::vector<char16_t> pairs_;  // (lead - 0x80) * 256 + trail: the unit, '?' when none
 };
 
+// A text of megabytes (a whole page) is decoded in slices on several threads,
+// so that its conversion is not the slowest step of its analysis.
+constexpr std::size_t kSliceBytes = 2 * 1024 * 1024;
+constexpr unsigned kMaxSlices = 4;
+
+// Runs work(k) for k = 0 .. count - 1, all but the first on threads of their
+// own (or here, should a thread not start), and waits for all of them.
+template <typename Work>
+void RunSlices(std::size_t count, const Work& work) {
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    for (; started < count; ++started) {
+        try {
+            helpers.emplace_back(work, started);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (std::size_t k = started; k < count; ++k) work(k);
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Decodes `gbk` into `out` in slices: each slice is counted, then decoded at
+// its place, both on several threads. A slice ends just after a byte below
+// 0x40, which is neither a lead byte nor a trail byte, so that a character
+// starts there whatever came before it: the slices together decode exactly as
+// the whole text would.
+std::size_t DecodeInSlices(const Cp936Table& table, std::string_view gbk, char16_t* out) {
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxSlices);
+    const std::size_t wanted = std::min(threads, gbk.size() / kSliceBytes);
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t k = 1; k < wanted; ++k) {
+        std::size_t at = std::max(bounds.back(), gbk.size() * k / wanted);
+        const std::size_t limit = std::min(gbk.size(), at + kSliceBytes / 2);
+        while (at < limit && static_cast<unsigned char>(gbk[at]) >= 0x40) ++at;
+        if (at + 1 < limit) bounds.push_back(at + 1);  // else no place to cut: a longer slice
+    }
+    bounds.push_back(gbk.size());
+    const std::size_t slices = bounds.size() - 1;
+    if (slices < 2) return table.Decode(gbk, out);
+    auto slice = [&](std::size_t k) { return gbk.substr(bounds[k], bounds[k + 1] - bounds[k]); };
+
+    std::vector<std::size_t> offsets(slices + 1, 0);
+    RunSlices(slices, [&](std::size_t k) { offsets[k + 1] = table.Count(slice(k)); });
+    for (std::size_t k = 0; k < slices; ++k) offsets[k + 1] += offsets[k];
+    RunSlices(slices, [&](std::size_t k) { table.Decode(slice(k), out + offsets[k]); });
+    return offsets[slices];
+}
+
 }  // namespace
 
 std::u16string Cp936ToUtf16(std::string_view gbk) {
@@ -256,7 +329,9 @@ std::u16string Cp936ToUtf16(std::string_view gbk) {
 }
 
 std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out) {
-    if (const Cp936Table* table = Cp936Table::Get()) return table->Decode(gbk, out);
+    if (const Cp936Table* table = Cp936Table::Get()) {
+        return gbk.size() >= 2 * kSliceBytes ? DecodeInSlices(*table, gbk, out) : table->Decode(gbk, out);
+    }
     const std::string bytes = Convert(gbk, "CP936", "UTF-16LE", kQuestionMarkUtf16, BadCp936Length);
     const std::size_t count = bytes.size() / 2;
     for (std::size_t i = 0; i < count; ++i) {

@@ -58,7 +58,9 @@ WriteResult WriteWholeFile(const Text& path, const ByteSet& bytes) {
         ::close(fd);
         return WriteResult::Busy;
     }
-    if (::ftruncate(fd, 0) != 0) {
+    // Only a file that holds bytes is emptied: on ext4, truncating even an
+    // empty new file makes its close push the new data to the disk at once.
+    if (opened.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return WriteResult::Failed;
     }

@@ -11,13 +11,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <future>
 
 #include "platform/CodePage.h"
@@ -46,6 +49,51 @@ QString ForDisplay(const Text& text) {
 
 QColor ToQColor(const Colour& c) { return QColor(c.red, c.green, c.blue); }
 
+// A plain-text label that lays out only the lines that can be seen. The run
+// log grows by a line per picture and keeps its newest lines on top, so a
+// stock label would lay out thousands of lines, nearly all clipped, on every
+// repaint. The text is top-aligned, so lines below the label's height never
+// move the ones above: drawing the first lines that fill it gives the same
+// picture. The label's text itself stays complete.
+class ClippedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        // QLabel's own text rectangle: the margin, and with a frame but no
+        // indent set, half an "x" of indent on the aligned sides.
+        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        int indent = this->indent();
+        if (indent < 0 && frameWidth() > 0) {
+            indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        }
+        if (indent > 0) {
+            if (alignment() & Qt::AlignLeft) area.setLeft(area.left() + indent);
+            if (alignment() & Qt::AlignRight) area.setRight(area.right() - indent);
+            if (alignment() & Qt::AlignTop) area.setTop(area.top() + indent);
+            if (alignment() & Qt::AlignBottom) area.setBottom(area.bottom() - indent);
+        }
+        const QString all = text();
+        // Every line takes at least one line of height, so one more than fit
+        // covers the label even when the last one is cut off.
+        const int lines = area.height() / std::max(1, fontMetrics().lineSpacing()) + 2;
+        qsizetype end = -1;  // the line break after the last line drawn
+        for (int n = 0; n < lines; ++n) {
+            end = all.indexOf(QLatin1Char('\n'), end + 1);
+            if (end < 0) break;
+        }
+        const QString shown = end < 0 ? all : all.left(end);
+        const Qt::LayoutDirection direction = all.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        int flags = QStyle::visualAlignment(direction, alignment());
+        if (wordWrap()) flags |= Qt::TextWordWrap;
+        flags |= direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft;
+        style()->drawItemText(&painter, area, flags, palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
 // The main window: closing it (also by Esc) ends the message loop, even
 // while a worker's message box is still open.
 class MainWindowWidget : public QWidget {
@@ -62,20 +110,20 @@ protected:
     }
 };
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
+QWidget* MakeControl(const ControlSpec& control, QWidget* parent) {
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (control.kind) {
     case ControlKind::EditBox: {
         auto* edit = new QLineEdit(parent);
-        edit->setReadOnly(spec.readOnly);
+        edit->setReadOnly(control.readOnly);
         QString style;
-        if (spec.border == Border::Single) style += QStringLiteral("border: 1px solid #808080;");
-        if (spec.hasBackground) style += QStringLiteral("background-color: %1;").arg(ToQColor(spec.background).name());
-        if (spec.hasTextColour) style += QStringLiteral("color: %1;").arg(ToQColor(spec.textColour).name());
+        if (control.border == Border::Single) style += QStringLiteral("border: 1px solid #808080;");
+        if (control.hasBackground) style += QStringLiteral("background-color: %1;").arg(ToQColor(control.background).name());
+        if (control.hasTextColour) style += QStringLiteral("color: %1;").arg(ToQColor(control.textColour).name());
         QString sheet = style.isEmpty() ? QString() : QStringLiteral("QLineEdit { %1 }").arg(style);
         // A disabled box still shows its text (the folder hint, the chosen
         // folder): dark grey, readable over a grey background.
-        if (!spec.enabled) sheet += QStringLiteral(" QLineEdit:disabled { color: #404040; }");
+        if (!control.enabled) sheet += QStringLiteral(" QLineEdit:disabled { color: #404040; }");
         if (!sheet.isEmpty()) edit->setStyleSheet(sheet);
         widget = edit;
         break;
@@ -87,27 +135,27 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
         break;
     }
     case ControlKind::Label: {
-        auto* label = new QLabel(parent);
+        auto* label = new ClippedLabel(parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
-        if (spec.border == Border::Single) {
+        if (control.border == Border::Single) {
             label->setFrameStyle(QFrame::Box | QFrame::Plain);
             label->setLineWidth(1);
         }
-        if (spec.hasTextColour) {
+        if (control.hasTextColour) {
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, ToQColor(spec.textColour));
+            palette.setColor(QPalette::WindowText, ToQColor(control.textColour));
             label->setPalette(palette);
         }
         widget = label;
         break;
     }
     }
-    widget->setObjectName(QString::fromUtf8(Cp936ToUtf8(spec.name)));
-    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    widget->setEnabled(spec.enabled);
-    widget->setFocusPolicy(spec.tabStop && spec.enabled ? Qt::StrongFocus : Qt::NoFocus);
+    widget->setObjectName(QString::fromUtf8(Cp936ToUtf8(control.name)));
+    widget->setGeometry(control.left, control.top, control.width, control.height);
+    widget->setEnabled(control.enabled);
+    widget->setFocusPolicy(control.tabStop && control.enabled ? Qt::StrongFocus : Qt::NoFocus);
     return widget;
 }
 
@@ -121,15 +169,15 @@ void SetWidgetText(QWidget* widget, ControlKind kind, const Text& text) {
 
 // The client size that gives the window its outer size with the frame the
 // window system draws, but never so small that a control is cut off.
-QSize ClientSizeFor(const WindowSpec& spec, QMargins frame) {
+QSize ClientSizeFor(const WindowSpec& form, QMargins frame) {
     int right = 0;
     int bottom = 0;
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlSpec& c : form.controls) {
         right = std::max(right, c.left + c.width);
         bottom = std::max(bottom, c.top + c.height);
     }
-    return QSize(std::max(spec.outerWidth - frame.left() - frame.right(), right),
-                 std::max(spec.outerHeight - frame.top() - frame.bottom(), bottom));
+    return QSize(std::max(form.outerWidth - frame.left() - frame.right(), right),
+                 std::max(form.outerHeight - frame.top() - frame.bottom(), bottom));
 }
 
 }  // namespace
@@ -137,6 +185,8 @@ QSize ClientSizeFor(const WindowSpec& spec, QMargins frame) {
 QtWindowRunTime::QtWindowRunTime() : windowThread_(std::this_thread::get_id()) {
     MakeProgramFolderCurrent();
     InstallPendingEventsHandler([] { QCoreApplication::processEvents(); });
+    frameTimer_.setSingleShot(true);
+    QObject::connect(&frameTimer_, &QTimer::timeout, &frameTimer_, [this] { ShowDueTexts(); });
 }
 
 QtWindowRunTime::~QtWindowRunTime() {
@@ -144,23 +194,24 @@ QtWindowRunTime::~QtWindowRunTime() {
     delete window_.data();
 }
 
-void QtWindowRunTime::CreateMainWindow(const WindowSpec& spec, WindowEvents& events) {
+void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& events) {
     events_ = &events;
     auto* window = new MainWindowWidget;
     window_ = window;
-    window->setWindowTitle(ToQString(spec.caption));
+    window->setWindowTitle(ToQString(form.caption));
     window->setWindowIcon(QIcon(QStringLiteral(":/ardelon/ardelon.png")));
 
     {
         std::lock_guard lock(textsMutex_);
         texts_.clear();
-        showPending_.assign(spec.controls.size(), false);
-        for (const ControlSpec& c : spec.controls) texts_.push_back(c.text);
+        showPending_.assign(form.controls.size(), false);
+        showDue_.assign(form.controls.size(), false);
+        for (const ControlSpec& c : form.controls) texts_.push_back(c.text);
     }
     controls_.clear();
     kinds_.clear();
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-        const ControlSpec& c = spec.controls[i];
+    for (size_t i = 0; i < form.controls.size(); ++i) {
+        const ControlSpec& c = form.controls[i];
         QWidget* widget = MakeControl(c, window);
         SetWidgetText(widget, c.kind, c.text);
         controls_.push_back(widget);
@@ -185,15 +236,15 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& spec, WindowEvents& eve
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 
-    window->setFixedSize(ClientSizeFor(spec, QMargins()));
+    window->setFixedSize(ClientSizeFor(form, QMargins()));
     const QRect screen = window->screen()->geometry();
-    window->move(screen.x() + (screen.width() - spec.outerWidth) / 2,
-                 screen.y() + (screen.height() - spec.outerHeight) / 2);
+    window->move(screen.x() + (screen.width() - form.outerWidth) / 2,
+                 screen.y() + (screen.height() - form.outerHeight) / 2);
     window->show();
     // Once a window manager has framed the window, shrink the client area so
     // that the frame keeps the outer size.
-    QTimer::singleShot(0, window, [window, spec] {
-        if (QWindow* handle = window->windowHandle()) window->setFixedSize(ClientSizeFor(spec, handle->frameMargins()));
+    QTimer::singleShot(0, window, [window, form] {
+        if (QWindow* handle = window->windowHandle()) window->setFixedSize(ClientSizeFor(form, handle->frameMargins()));
     });
     events_->WindowCreated();
 }
@@ -229,7 +280,29 @@ void QtWindowRunTime::TextStored(int control) {
         showPending_[control] = true;
     }
     // Worker -> window thread: the widget is only touched there.
-    queue_.Post([this, control] { ShowStoredText(control); });
+    queue_.Post([this, control] { ShowWhenDue(control); });
+}
+
+void QtWindowRunTime::ShowWhenDue(int control) {
+    // A worker may write for every picture; the widget shows its text at
+    // most once a frame, the first write at once and the last one at most a
+    // frame late. Until then the update stays pending, so workers post no more.
+    if (frameTimer_.isActive()) {
+        showDue_[control] = true;
+        return;
+    }
+    ShowStoredText(control);
+    frameTimer_.start(kFrameMs);
+}
+
+void QtWindowRunTime::ShowDueTexts() {
+    bool shown = false;
+    for (size_t control = 0; control < showDue_.size(); ++control) {
+        if (!showDue_[control]) continue;
+        ShowStoredText(static_cast<int>(control));
+        shown = true;
+    }
+    if (shown) frameTimer_.start(kFrameMs);  // writes keep coming: keep the pace
 }
 
 void QtWindowRunTime::ShowStoredText(int control) {
@@ -239,6 +312,7 @@ void QtWindowRunTime::ShowStoredText(int control) {
         showPending_[control] = false;
         text = texts_[control];
     }
+    showDue_[control] = false;
     if (control < static_cast<int>(controls_.size())) SetWidgetText(controls_[control], kinds_[control], text);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -23,15 +24,15 @@ namespace ardelon::platform {
 // (the user's edits land in it before their handler runs), so any thread
 // reads a whole text without waiting for the window thread. Writes update the
 // copy at once and reach the widget on the window thread; a worker's writes
-// are coalesced, so a burst of them costs one repaint.
+// are coalesced, so that the widget shows them at most once a frame.
 class QtWindowRunTime : public WindowRunTime {
 public:
     QtWindowRunTime();  // makes the program's folder the current directory
     ~QtWindowRunTime() override;
 
-    // Builds the main window from `spec`, centred on the screen, shows it and
+    // Builds the main window from `form`, centred on the screen, shows it and
     // raises the created event.
-    void CreateMainWindow(const WindowSpec& spec, WindowEvents& events);
+    void CreateMainWindow(const WindowSpec& form, WindowEvents& events);
 
     // The message loop; returns once the main window is closed.
     int Run();
@@ -54,6 +55,10 @@ private:
     // After the copy of `control` changed: show it now on the window thread,
     // or once at the next turn of the window thread's loop.
     void TextStored(int control);
+    // A worker's write reaching the window thread: shown now, or when the
+    // current frame is over.
+    void ShowWhenDue(int control);
+    void ShowDueTexts();
     void ShowStoredText(int control);
     void ShowMessageHere(const Text& text, const Text& title, int style, std::function<void()> closed);
     Text BrowseHere(const Text& title);
@@ -68,6 +73,11 @@ private:
     std::mutex textsMutex_;
     std::vector<Text> texts_;          // the current text of each control
     std::vector<bool> showPending_;    // a coalesced update is on its way
+    // Window thread only: the pace of workers' updates, and the controls whose
+    // text waits for the end of the frame.
+    static constexpr int kFrameMs = 16;
+    QTimer frameTimer_;
+    std::vector<bool> showDue_;
     std::atomic<int> runningThreads_{0};
 };
 

@@ -43,12 +43,46 @@ TEST(CharsetDecoder, KnownSetsBecomeGbk) {
         {"Windows-only name ks_c_5601-1987", "\xf1\xe9", "ks_c_5601-1987", "\xd6\xd0"},
         {"GB2312 is read as the whole of code page 936", "\x81\x40", "GB2312", "\x81\x40"},
         {"empty input", "", "utf-8", ""},
+        // UTF-8 exactly as iconv reads it: what it refuses is a "?" per byte.
+        {"a zero inside a run of ASCII ends the text", std::string("abcdefghij\0klmnopqr", 20), "utf-8",
+         "abcdefghij"},
+        {"an overlong form", "\xc0\xaf\xe0\x80\xaf", "utf-8", "?????"},
+        {"an encoded surrogate", "\xed\xa0\x80", "utf-8", "???"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "utf-8", "????"},
+        {"a tag character, which iconv drops", "a\xf3\xa0\x81\x81" "b", "utf-8", "ab"},
+        {"a byte order mark after the start is a character GBK lacks", "a\xef\xbb\xbf" "b", "utf-8", "a?b"},
+        {"the euro sign is the single byte 0x80", "\xe2\x82\xac", "utf8", "\x80"},
+        {"a sign from the Latin-1 supplement", "\xc2\xa4", "utf-8", "\xa1\xe8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         std::optional<Text> decoded = DecodeToCp936(c.bytes, c.charset);
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, c.expected);
+        // The same over the bytes' own buffer.
+        Text text = c.bytes;
+        EXPECT_TRUE(DecodeToCp936InPlace(text, c.charset));
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+// ASCII is taken several bytes at a time: runs of every length between
+// Chinese characters, at every alignment, come through whole.
+TEST(CharsetDecoder, Utf8RunsOfEveryLengthDecodeWhole) {
+    std::string bytes;
+    std::string expected;
+    for (int run = 0; run <= 20; ++run) {
+        bytes += "\xe4\xb8\xad";  // 中
+        expected += "\xd6\xd0";
+        for (int k = 0; k < run; ++k) {
+            bytes += static_cast<char>('a' + k);
+            expected += static_cast<char>('a' + k);
+        }
+        SCOPED_TRACE(run);
+        EXPECT_EQ(DecodeToCp936(bytes, "utf-8"), expected);
+        Text text = bytes;
+        ASSERT_TRUE(DecodeToCp936InPlace(text, "utf-8"));
+        EXPECT_EQ(text, expected);
     }
 }
 
@@ -56,6 +90,9 @@ TEST(CharsetDecoder, UnknownSetsAreReported) {
     for (const char* charset : {"x-none", "", "utf-8//TRANSLIT", "utf-8,latin1", "_autodetect"}) {
         SCOPED_TRACE(charset);
         EXPECT_EQ(DecodeToCp936("abc", charset), std::nullopt);
+        Text text = "abc\xe4\xb8\xad";
+        EXPECT_FALSE(DecodeToCp936InPlace(text, charset));
+        EXPECT_EQ(text, "abc\xe4\xb8\xad");  // left as it was
     }
 }
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The request layer under the page request: cracking URLs, and choosing a
-// proxy from a named proxy list.
+// The request layer under the page request: cracking URLs, choosing a proxy
+// from a named proxy list, and the announced body length.
 #include "platform/HttpRequest.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tests/support/TestHttpServer.h"
@@ -91,6 +92,34 @@ TEST(HttpRequest, ProxyListEntryForTheRequestsScheme) {
         ASSERT_TRUE(request.SendRequest({}));
         ASSERT_TRUE(request.ReceiveResponse());
         EXPECT_EQ(server.LastRequest().target, c.viaProxy ? server.Url("/p") : "/p");
+    }
+}
+
+// The announced body length, by which the page request sizes its buffer
+// once: only a Content-Length announces one, and only after the response came.
+TEST(HttpRequest, ContentLengthOnlyWhenAnnounced) {
+    TestHttpServer server;
+    server.Route("/length", Reply::Page(std::string(70000, 'x')));
+    server.Route("/chunked", Reply::Chunked(std::string(70000, 'x'), 4096));
+    server.Route("/empty", Reply::Make("HTTP/1.1 200 OK", {}, ""));
+    struct Case {
+        std::string path;
+        bool announced;
+        std::uint64_t length;
+    };
+    const Case cases[] = {{"/length", true, 70000}, {"/chunked", false, 0}, {"/empty", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest request;
+        std::uint64_t length = 99;
+        ASSERT_TRUE(request.OpenSession(TextToWide("")));
+        ASSERT_TRUE(request.Connect(TextToWide("127.0.0.1"), server.Port()));
+        ASSERT_TRUE(request.OpenRequest(TextToWide("GET"), TextToWide(c.path), false));
+        EXPECT_FALSE(request.QueryContentLength(length));  // no response yet
+        ASSERT_TRUE(request.SendRequest({}));
+        ASSERT_TRUE(request.ReceiveResponse());
+        EXPECT_EQ(request.QueryContentLength(length), c.announced);
+        EXPECT_EQ(length, c.length);
     }
 }
 
