@@ -320,6 +320,16 @@ std::size_t DecodeInSlices(const Cp936Table& table, std::string_view gbk, char16
     return offsets[slices];
 }
 
+// UTF-16 units as the UTF-16LE bytes iconv takes.
+std::string Utf16LeBytes(std::u16string_view utf16) {
+    std::string bytes(utf16.size() * 2, '\0');
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::u16string Cp936ToUtf16(std::string_view gbk) {
@@ -342,12 +352,11 @@ std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out) {
 }
 
 Text Utf16ToCp936(std::u16string_view utf16) {
-    std::string bytes(utf16.size() * 2, '\0');
-    for (size_t i = 0; i < utf16.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
-    }
-    return Convert(bytes, "UTF-16LE", "CP936", "?", BadUtf16Length);
+    return Convert(Utf16LeBytes(utf16), "UTF-16LE", "CP936", "?", BadUtf16Length);
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    return Convert(Utf16LeBytes(utf16), "UTF-16LE", "UTF-8", "\xEF\xBF\xBD", BadUtf16Length);
 }
 
 std::string Cp936ToUtf8(std::string_view gbk) { return Convert(gbk, "CP936", "UTF-8", "?", BadCp936Length); }

@@ -23,6 +23,8 @@ std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out);
 Text Utf16ToCp936(std::u16string_view utf16);
 
 std::string Cp936ToUtf8(std::string_view gbk);
+// A lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
 Text Utf8ToCp936(std::string_view utf8);
 
 // A program text constant written readably in UTF-8 source, as GBK bytes.

@@ -52,42 +52,6 @@ ByteSet WideOf(std::u16string_view units, bool terminator) {
     return wide;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8Of(std::u16string_view units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        AppendUtf8(out, c);
-    }
-    return out;
-}
-
 // Bytes that may not stand in a URL as they are (controls, space, non-ASCII)
 // are percent-encoded; everything else, "%" included, is left as written.
 std::string EncodeForUrl(std::string_view utf8) {
@@ -256,7 +220,7 @@ bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
     std::u16string units = UnitsOf(url);
     std::size_t schemeEnd = units.find(u"://");
     if (schemeEnd == std::u16string::npos) return false;
-    std::string scheme = Utf8Of(units.substr(0, schemeEnd));
+    std::string scheme = Utf16ToUtf8(units.substr(0, schemeEnd));
     bool secure = EqualsIgnoringCase(scheme, "https");
     if (!secure && !EqualsIgnoringCase(scheme, "http")) return false;
 
@@ -281,8 +245,8 @@ bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
     // libcurl judges whether the URL is well formed and knows the ports. The
     // host goes to it as written (an international name included), the rest
     // as it would go on the wire.
-    std::string checked = Utf8Of(std::u16string_view(units).substr(0, authorityEnd)) +
-                          EncodeForUrl(Utf8Of(std::u16string_view(units).substr(authorityEnd)));
+    std::string checked = Utf16ToUtf8(std::u16string_view(units).substr(0, authorityEnd)) +
+                          EncodeForUrl(Utf16ToUtf8(std::u16string_view(units).substr(authorityEnd)));
     if (!EnsureCurl()) return false;
     CURLU* handle = curl_url();
     if (!handle) return false;
@@ -571,7 +535,7 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
 bool HttpRequest::Connect(const ByteSet& host, int port) {
     State& s = *state_;
     if (!s.easy || s.connected) return false;
-    s.host = Utf8Of(UnitsOf(host));
+    s.host = Utf16ToUtf8(UnitsOf(host));
     if (s.host.empty() || port <= 0 || port > 65535) return false;
     s.port = port;
     s.connected = true;
@@ -584,7 +548,7 @@ bool HttpRequest::OpenRequest(const ByteSet& verb, const ByteSet& objectName, bo
     s.verb = Utf16ToCp936(UnitsOf(verb));
     if (s.verb.empty()) return false;
     std::string url = std::string(secure ? "https://" : "http://") + s.host + ":" + std::to_string(s.port) +
-                      EncodeForUrl(Utf8Of(UnitsOf(objectName)));
+                      EncodeForUrl(Utf16ToUtf8(UnitsOf(objectName)));
     // An empty proxy makes libcurl ignore http_proxy and its kin too; an empty
     // no-proxy list keeps no_proxy from bypassing a proxy that was named.
     std::string proxy = ProxyFor(s.proxyList, secure);
