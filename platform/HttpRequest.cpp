@@ -310,6 +310,7 @@ struct HttpRequest::State {
     Step failed = Step::None;
     bool readFailureReported = false;
     bool responseReceived = false;
+    TransferReport report;
 
     ~State() {
         if (inMulti) curl_multi_remove_handle(multi, easy);
@@ -700,5 +701,7 @@ bool HttpRequest::QueryRawHeaders(ByteSet& headers) {
     headers = WideOf(Cp936ToUtf16(s.block), true);
     return true;
 }
+
+TransferReport HttpRequest::Report() const { return state_->report; }
 
 }  // namespace ardelon::platform

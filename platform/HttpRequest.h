@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/Types.h"
 
@@ -39,6 +40,26 @@ struct CrackedUrl {
 
 // False for an empty or malformed URL and for any scheme but http and https.
 bool CrackUrl(const ByteSet& url, CrackedUrl& parts);
+
+// How a transfer ended, beyond what the status line says: a terminal front
+// end tells the user from it why no page, or only part of one, came.
+enum class TransferEnd {
+    Whole,             // the final response came whole
+    RedirectLoop,      // more redirects than are followed
+    RedirectRefused,   // a redirect to a scheme that is not fetched
+    BrokenBeforeBody,  // no usable response: the transfer broke before any body
+    Cut,               // the body ended before the length it announced
+    Stalled,           // nothing arrived for longer than the time-out mid-body
+    BrokenChunking,    // the chunked body was malformed
+    TooLarge,          // the body passed the size cap
+    CodingRefused,     // a transfer coding other than chunked
+    HeadersTooLarge,   // header or trailer lines passed their size cap
+};
+
+struct TransferReport {
+    TransferEnd end = TransferEnd::Whole;
+    std::string detail;  // English, for the user; may quote what the server sent
+};
 
 enum class CredentialTarget { Server, Proxy };
 enum class HttpFeature { Cookies, Redirects };
@@ -97,6 +118,9 @@ public:
     // The final response's status line and header lines, each ended by CR LF,
     // as a UTF-16 byte set with terminator.
     bool QueryRawHeaders(ByteSet& headers);
+
+    // How the transfer has ended so far; Whole while nothing went wrong.
+    TransferReport Report() const;
 
 private:
     struct State;

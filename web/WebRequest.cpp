@@ -126,7 +126,8 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     PatternMatcher matcher;
     platform::HttpRequest http;
 
-    auto leave = [](Text result, bool processEvents) {
+    auto leave = [&](Text result, bool processEvents) {
+        if (options.transfer) *options.transfer = http.Report();
         if (processEvents) platform::ProcessPendingEvents();
         return result;
     };

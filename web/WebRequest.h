@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/Types.h"
+#include "platform/HttpRequest.h"
 
 namespace ardelon {
 
@@ -28,6 +29,9 @@ struct WebRequestOptions {
     Text* location = nullptr;           // out: target of a "Location: " line
     Text* statusText = nullptr;         // out: "200 OK", or a numbered error text
     ByteSet* responseBody = nullptr;    // out: the body as received
+    // out: how the transfer ended (not one of the routine's own arguments: a
+    // terminal front end explains a missing or partial page from it)
+    platform::TransferReport* transfer = nullptr;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page
