@@ -298,6 +298,16 @@ bool TestHttpServer::SendAll(int fd, std::string_view data) const {
     return true;
 }
 
+bool TestHttpServer::Stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+bool TestHttpServer::WaitForStop(std::chrono::milliseconds wait) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, wait, [this] { return stopping_; });
+}
+
 void TestHttpServer::WaitUntilStopped() const {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return stopping_; });
@@ -348,6 +358,11 @@ bool TestHttpServer::SendReply(int fd, const Reply& reply, bool headRequest) con
 
     if (cut && *cut < bodyPart.size()) bodyPart.resize(*cut);
     if (!SendAll(fd, head + bodyPart)) return false;
+    if (reply.stream && !headRequest) {
+        reply.stream([this, fd](std::string_view bytes) { return !Stopping() && SendAll(fd, bytes); },
+                     [this](std::chrono::milliseconds wait) { return !WaitForStop(wait); });
+        return false;
+    }
     if (reply.stallAfter) {
         WaitUntilStopped();
         return false;

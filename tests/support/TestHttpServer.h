@@ -36,6 +36,15 @@ struct Reply {
                                                  // with a TCP reset instead of an orderly close (once
                                                  // the client has received what was sent)
 
+    // A body part made while it is sent, for endless or dripping answers: after
+    // the head, `stream` is called with `send`, which is false once the client
+    // has gone or the server is being destroyed, and `pause`, which waits and is
+    // false when the server is being destroyed meanwhile. The connection closes
+    // when `stream` returns.
+    using Send = std::function<bool(std::string_view bytes)>;
+    using Pause = std::function<bool(std::chrono::milliseconds)>;
+    std::function<void(const Send& send, const Pause& pause)> stream;
+
     // The status line, the header lines and a Content-Length line for `body`.
     static Reply Make(std::string statusLine, std::vector<std::string> headers, std::string body = "");
     // "HTTP/1.1 200 OK" with Content-Type and Content-Length.
@@ -108,6 +117,9 @@ private:
     bool ReadMore(int fd, std::string& buffer) const;
     bool SendAll(int fd, std::string_view data) const;
     void WaitUntilStopped() const;
+    bool Stopping() const;
+    // True when the server began to stop within `wait`.
+    bool WaitForStop(std::chrono::milliseconds wait) const;
     void Record(ReceivedRequest request);
     Reply Answer(const ReceivedRequest& request) const;
     bool SendReply(int fd, const Reply& reply, bool headRequest) const;

@@ -219,6 +219,38 @@ TEST(TestHttpServer, DestructionEndsStallsAndOpenConnections) {
     EXPECT_EQ(idle.ReadToEnd(), "");
 }
 
+// A streamed body goes out piece by piece after the head; a dripping one
+// ends as soon as the server is destroyed, mid-pause.
+TEST(TestHttpServer, StreamedBodiesFollowTheHeadAndEndWithTheServer) {
+    auto server = std::make_unique<TestHttpServer>();
+    Reply counted;
+    counted.headers = {"Connection: close"};
+    counted.stream = [](const Reply::Send& send, const Reply::Pause&) {
+        for (char c = 'a'; c <= 'c'; ++c) {
+            if (!send(std::string(3, c))) return;
+        }
+    };
+    Reply drip = counted;
+    drip.stream = [](const Reply::Send& send, const Reply::Pause& pause) {
+        while (send("x") && pause(std::chrono::seconds(5))) {
+        }
+    };
+    server->Route("/counted", counted);
+    server->Route("/drip", drip);
+
+    Client whole(server->Port());
+    whole.Send("GET /counted HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(whole.ReadToEnd(),
+              "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\naaabbbccc");
+
+    Client dripping(server->Port());
+    dripping.Send("GET /drip HTTP/1.1\r\n\r\n");
+    const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nx";
+    EXPECT_EQ(dripping.Read(head.size()), head);
+    server.reset();  // must not wait out the five-second pause
+    EXPECT_EQ(dripping.ReadToEnd(), "");
+}
+
 TEST(TestHttpServer, BytesThatAreNoRequestAreRecordedAsTheyCame) {
     TestHttpServer server;
     Client client(server.Port());
