@@ -5,9 +5,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/ArdelonApp.h"
 #include "app/MainForm.h"
 #include "platform/qt/QtWindowRunTime.h"
@@ -23,13 +20,11 @@ int main(int argc, char** argv) {
     }
     ardelon::platform::QtWindowRunTime runTime;  // the program's folder becomes current
     ardelon::ArdelonApp app(runTime);             // ImageMatcher, fresh
+    // The process ends right after the exit clean-up: download workers may
+    // still be running, and ending at once means none of them outlives the
+    // shared state in a half-destroyed program (they find it released and stop).
+    runTime.SetExitCleanUp([&app] { app.ExitCleanUp(); });
     runTime.CreateMainWindow(ardelon::MainWindowSpec(), app);
     runTime.Run();
-
-    // Exit clean-up, then end the process at once: download workers may still
-    // be running, and ending here means none of them outlives the shared
-    // state in a half-destroyed program (they find it released and stop).
-    app.ExitCleanUp();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    runTime.EndProgram();
 }

@@ -16,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/CurlGlobal.h"
+#include "platform/PendingEvents.h"
 
 namespace ardelon::platform {
 namespace {
@@ -411,6 +412,8 @@ struct HttpRequest::State {
                     Finish(message->data.result);
             }
             if (done || enough()) break;
+            // A wait on the window thread must not freeze the window.
+            KeepWindowAlive();
             curl_multi_poll(multi, nullptr, 0, kPollSliceMs, nullptr);
         }
     }

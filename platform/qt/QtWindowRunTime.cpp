@@ -21,6 +21,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 #include "platform/CodePage.h"
@@ -184,13 +186,15 @@ QSize ClientSizeFor(const WindowSpec& form, QMargins frame) {
 
 QtWindowRunTime::QtWindowRunTime() : windowThread_(std::this_thread::get_id()) {
     MakeProgramFolderCurrent();
-    InstallPendingEventsHandler([] { QCoreApplication::processEvents(); });
+    InstallPendingEventsHandler([this] { ProcessPendingEvents(); });
+    InstallKeepWindowAliveHandler([this] { waiting_.KeepAlive(); });
     frameTimer_.setSingleShot(true);
     QObject::connect(&frameTimer_, &QTimer::timeout, &frameTimer_, [this] { ShowDueTexts(); });
 }
 
 QtWindowRunTime::~QtWindowRunTime() {
     InstallPendingEventsHandler(nullptr);
+    InstallKeepWindowAliveHandler(nullptr);
     delete window_.data();
 }
 
@@ -198,6 +202,7 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& eve
     events_ = &events;
     auto* window = new MainWindowWidget;
     window_ = window;
+    waiting_.SetMainWindow(window);
     window->setWindowTitle(ToQString(form.caption));
     window->setWindowIcon(QIcon(QStringLiteral(":/ardelon/ardelon.png")));
 
@@ -225,10 +230,14 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& eve
                     std::lock_guard lock(textsMutex_);
                     texts_[id] = FromQString(now);
                 }
-                events_->TextChanged(id);
+                // A worker's write shown while a transfer waits: its
+                // handler runs when the wait is over.
+                waiting_.RunOrHold([this, id] { events_->TextChanged(id); });
             });
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            QObject::connect(button, &QPushButton::clicked, window, [this, id] { events_->ButtonClicked(id); });
+            QObject::connect(button, &QPushButton::clicked, window, [this, id] {
+                waiting_.RunOrHold([this, id] { events_->ButtonClicked(id); });
+            });
         }
     }
 
@@ -250,6 +259,12 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& eve
 }
 
 int QtWindowRunTime::Run() { return QApplication::exec(); }
+
+void QtWindowRunTime::EndProgram() {
+    if (exitCleanUp_) exitCleanUp_();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 Text QtWindowRunTime::ControlText(int control) {
     std::lock_guard lock(textsMutex_);
@@ -317,7 +332,10 @@ void QtWindowRunTime::ShowStoredText(int control) {
 }
 
 void QtWindowRunTime::ProcessPendingEvents() {
-    if (OnWindowThread()) QCoreApplication::processEvents();
+    if (!OnWindowThread()) return;
+    // What came while a transfer waited is handled first, in its order.
+    waiting_.Release();
+    QCoreApplication::processEvents();
 }
 
 void QtWindowRunTime::ShowMessageHere(const Text& text, const Text& title, int style, std::function<void()> closed) {
@@ -372,7 +390,10 @@ Text QtWindowRunTime::BrowseForFolder(const Text& title) {
     // Worker -> window thread: the dialog runs there while the worker waits.
     auto result = std::make_shared<std::promise<Text>>();
     std::future<Text> chosen = result->get_future();
-    queue_.Post([this, title, result] { result->set_value(BrowseHere(title)); });
+    // A modal dialog has a message loop of its own: not while a transfer waits.
+    queue_.Post([this, title, result] {
+        waiting_.RunOrHold([this, title, result] { result->set_value(BrowseHere(title)); });
+    });
     return chosen.get();
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/WindowForm.h"
 #include "platform/WindowRunTime.h"
+#include "platform/qt/WaitingWindow.h"
 #include "platform/qt/WindowThreadQueue.h"
 
 namespace ardelon::platform {
@@ -36,6 +37,13 @@ public:
 
     // The message loop; returns once the main window is closed.
     int Run();
+
+    // What EndProgram runs first: the program's exit clean-up.
+    void SetExitCleanUp(std::function<void()> cleanUp) { exitCleanUp_ = std::move(cleanUp); }
+    // The exit clean-up, then the process ends with status 0 at once. After
+    // Run(), and straight away when the window is closed while a transfer
+    // keeps the window thread waiting.
+    [[noreturn]] void EndProgram();
 
     QWidget* MainWindow() const { return window_; }
     // Threads started by StartThread that have not finished yet.
@@ -64,6 +72,8 @@ private:
     Text BrowseHere(const Text& title);
 
     std::thread::id windowThread_;
+    std::function<void()> exitCleanUp_;
+    WaitingWindow waiting_{[this] { EndProgram(); }};
     WindowThreadQueue queue_;
     QPointer<QWidget> window_;
     std::vector<QWidget*> controls_;
