@@ -191,17 +191,36 @@ void DesktopFixture::Press(int control) {
 }
 
 void DesktopFixture::PasteLink(const std::string& link) {
-    const std::unique_ptr<Subprocess> clipboard = desktop_->OfferClipboard(link);
-    ASSERT_NE(clipboard, nullptr) << "the clipboard did not take the link";
     const std::string before = ShownLog();
     ASSERT_TRUE(ShowsSomething(before)) << "the log cannot be seen";
+    PasteLinkUntil(link, [&] {
+        const std::string now = ShownLog();
+        return ShowsSomething(now) && now != before;
+    });
+}
+
+void DesktopFixture::PasteLinkUntil(const std::string& link, const std::function<bool()>& taken) {
+    const std::unique_ptr<Subprocess> clipboard = desktop_->OfferClipboard(link);
+    ASSERT_NE(clipboard, nullptr) << "the clipboard did not take the link";
     Press(kUrlBox);  // the mouse clicks into it; the keyboard tabs there
     ASSERT_TRUE(FocusMainWindow());
     ASSERT_TRUE(desktop_->Keys({"ctrl+a", "ctrl+v"}));
-    ASSERT_TRUE(XDesktop::PollUntil([&] {
-        const std::string now = ShownLog();
-        return ShowsSomething(now) && now != before;
-    })) << "the log did not change after the link was pasted";
+    ASSERT_TRUE(XDesktop::PollUntil(taken)) << "nothing came of the pasted link";
+}
+
+void DesktopFixture::CoverAndUncover() {
+    auto shown = [this] { return desktop_->Pixels(window_, 0, 0, geometry_.width, geometry_.height); };
+    const std::string before = shown();
+    ASSERT_TRUE(ShowsSomething(before)) << "the window cannot be seen";
+    {
+        const std::unique_ptr<Subprocess> cover = desktop_->Cover(geometry_);
+        ASSERT_NE(cover, nullptr) << "no window could be put over the main window";
+        Snapshot("covered");
+    }
+    ASSERT_TRUE(desktop_->WaitUntilGone("xlogo")) << "the covering window stayed";
+    // A hang guard, not a speed check: the window must paint itself again.
+    EXPECT_TRUE(XDesktop::PollUntil([&] { return shown() == before; }, std::chrono::seconds(10)))
+        << "the main window did not paint the place the other window had covered";
 }
 
 void DesktopFixture::ChooseFolder(const fs::path& folder) {

@@ -41,6 +41,11 @@ protected:
     // Pastes `link` into the link box (select all, paste) and waits until the
     // log shows the analysis.
     void PasteLink(const std::string& link);
+    // The same paste; waits until `taken` holds instead of the log.
+    void PasteLinkUntil(const std::string& link, const std::function<bool()>& taken);
+    // Puts another window over the main window and takes it away again: the
+    // main window must show what it showed before.
+    void CoverAndUncover();
     // Presses a button of the form (an index of MainForm.h's Control).
     void Press(int control);
     // Presses the browse button, types `folder` into the folder browser and confirms.

@@ -2,7 +2,10 @@
 // The real program in front of a person: started as its own process on a
 // private X display, worked only through the pointer, the keyboard and the
 // clipboard, judged by the files it writes and by how it ends.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -120,6 +123,25 @@ TEST_F(DesktopExitTest, EscDuringADownloadFromAStallingServerExitsWithStatusZero
             EXPECT_EQ(server_.LastRequest().path, "/p/1.jpg");
         }))
         return;
+    Step("esc", [&] { CloseWithEsc(); });
+}
+
+// A page that drips a byte every five seconds, without end, keeps the
+// window thread waiting in the page request: the window must still paint
+// itself, and Esc must end the process at once with status 0.
+TEST_F(DesktopExitTest, WhileAPageDripsTheWindowPaintsAndEscExitsWithStatusZero) {
+    Reply drip;
+    drip.headers = {"Content-Type: text/html", "Content-Length: 1000000", "Connection: close"};
+    auto sent = std::make_shared<std::atomic<int>>(0);
+    drip.stream = [sent](const Reply::Send& send, const Reply::Pause& pause) {
+        while (send("x") && ++*sent && pause(std::chrono::seconds(5))) {
+        }
+    };
+    server_.Route("/drip", drip);
+
+    if (!Step("start", [&] { StartProgram(ARDELON_PROGRAM); })) return;
+    if (!Step("paste-link", [&] { PasteLinkUntil(server_.Url("/drip"), [&] { return *sent > 0; }); })) return;
+    if (!Step("cover-and-uncover", [&] { CoverAndUncover(); })) return;
     Step("esc", [&] { CloseWithEsc(); });
 }
 

@@ -191,6 +191,16 @@ std::unique_ptr<Subprocess> XDesktop::OfferClipboard(const std::string& text) co
     return offered ? std::move(owner) : nullptr;
 }
 
+std::unique_ptr<Subprocess> XDesktop::Cover(const WindowGeometry& area) const {
+    SpawnOptions options;
+    options.environment = DisplayEnvironment();
+    const std::string geometry = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                                 std::to_string(area.x) + "+" + std::to_string(area.y);
+    auto cover = std::make_unique<Subprocess>(std::vector<std::string>{"xlogo", "-geometry", geometry}, options);
+    const bool shown = cover->Started() && WaitForWindow("xlogo").has_value();
+    return shown ? std::move(cover) : nullptr;
+}
+
 bool XDesktop::Screenshot(const std::filesystem::path& file) const {
     return Tool({"import", "-window", "root", "-strip", file.string()}).status == 0;
 }

@@ -72,6 +72,10 @@ public:
     // the returned object ends; null when the clipboard did not take it.
     std::unique_ptr<Subprocess> OfferClipboard(const std::string& text) const;
 
+    // Another program's window (xlogo) put over `area`, shown until the
+    // returned object ends it; null when it did not appear.
+    std::unique_ptr<Subprocess> Cover(const WindowGeometry& area) const;
+
     // The whole screen as a PNG file.
     bool Screenshot(const std::filesystem::path& file) const;
     // One window as a PNG file.
