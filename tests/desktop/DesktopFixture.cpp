@@ -260,9 +260,18 @@ void DesktopFixture::WaitForQuietLog() {
 void DesktopFixture::CloseWithEsc() {
     ASSERT_TRUE(FocusMainWindow());
     ASSERT_TRUE(desktop_->Keys({"Escape"}));
-    // A hang guard, not a speed check: Esc must end the program, whatever runs.
+    ExpectExitWithStatusZero();
+}
+
+void DesktopFixture::CloseFromTheWindowSystem() {
+    ASSERT_TRUE(desktop_->AskToClose(window_));
+    ExpectExitWithStatusZero();
+}
+
+void DesktopFixture::ExpectExitWithStatusZero() {
+    // A hang guard, not a speed check: closing must end the program, whatever runs.
     const std::optional<int> status = program_->WaitForExit(std::chrono::seconds(10));
-    ASSERT_TRUE(status.has_value()) << "the program was still running 10 s after Esc";
+    ASSERT_TRUE(status.has_value()) << "the program was still running 10 s after it was closed";
     EXPECT_EQ(*status, 0);
 }
 

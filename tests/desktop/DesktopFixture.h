@@ -56,6 +56,8 @@ protected:
     void WaitForQuietLog();
     // Esc in the main window: the process must end with status 0.
     void CloseWithEsc();
+    // The window system asks the main window to close: the same end.
+    void CloseFromTheWindowSystem();
 
     // Waits until 1.jpg ... `count`.jpg in `folder` hold exactly the served
     // bytes of PictureBytes(1 ... count), and nothing more is numbered.
@@ -75,6 +77,7 @@ private:
     // The log label's pixels.
     std::string ShownLog() const;
     bool FocusMainWindow() const;
+    void ExpectExitWithStatusZero();
 
     std::filesystem::path artifacts_;
     TempDir home_;  // the program's home: no settings of the developer read or written

@@ -126,10 +126,20 @@ TEST_F(DesktopExitTest, EscDuringADownloadFromAStallingServerExitsWithStatusZero
     Step("esc", [&] { CloseWithEsc(); });
 }
 
+struct Ending {
+    const char* name;
+    bool esc;  // else the window system's close request
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class DesktopDripTest : public AlbumDesktopTest, public ::testing::WithParamInterface<Ending> {};
+
 // A page that drips a byte every five seconds, without end, keeps the
 // window thread waiting in the page request: the window must still paint
-// itself, and Esc must end the process at once with status 0.
-TEST_F(DesktopExitTest, WhileAPageDripsTheWindowPaintsAndEscExitsWithStatusZero) {
+// itself, and Esc or the window system's close must end the process at once
+// with status 0.
+TEST_P(DesktopDripTest, WhileAPageDripsTheWindowPaintsAndClosingExitsWithStatusZero) {
     Reply drip;
     drip.headers = {"Content-Type: text/html", "Content-Length: 1000000", "Connection: close"};
     auto sent = std::make_shared<std::atomic<int>>(0);
@@ -142,8 +152,18 @@ TEST_F(DesktopExitTest, WhileAPageDripsTheWindowPaintsAndEscExitsWithStatusZero)
     if (!Step("start", [&] { StartProgram(ARDELON_PROGRAM); })) return;
     if (!Step("paste-link", [&] { PasteLinkUntil(server_.Url("/drip"), [&] { return *sent > 0; }); })) return;
     if (!Step("cover-and-uncover", [&] { CoverAndUncover(); })) return;
-    Step("esc", [&] { CloseWithEsc(); });
+    Step("close", [&] {
+        if (GetParam().esc) {
+            CloseWithEsc();
+        } else {
+            CloseFromTheWindowSystem();
+        }
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, DesktopDripTest,
+                         ::testing::Values(Ending{"Esc", true}, Ending{"WindowSystemClose", false}),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ardelon::test

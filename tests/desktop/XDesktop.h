@@ -61,6 +61,9 @@ public:
     // Gives the keyboard focus to the window (there is no window manager to do it).
     bool Focus(const std::string& window) const;
     bool Click(int x, int y) const;  // left button, screen coordinates
+    // Asks the window to close (WM_DELETE_WINDOW), as a window manager does
+    // for its close button.
+    bool AskToClose(const std::string& window) const;
     // Key presses in xdotool's names, one after the other: "ctrl+a", "Tab", "Return".
     bool Keys(const std::vector<std::string>& keys) const;
     // Types plain ASCII text. (xdotool types other characters by remapping a
