@@ -13,11 +13,11 @@ void InstallPendingEventsHandler(std::function<void()> handler);
 void ProcessPendingEvents();
 
 // While the window thread waits inside a transfer, it calls KeepWindowAlive()
-// every few tenths of a second at most. The window run time's handler lets the
-// window repaint itself and ends the program when the user closes it, but runs
-// none of the program's handlers: whatever else the user does waits for the
-// next ProcessPendingEvents(). Same thread rule as above; a run time without a
-// window installs nothing.
+// on each turn of the wait, a tenth of a second apart at most. The window run
+// time's handler lets the window repaint itself and ends the program when the
+// user closes it, but runs none of the program's handlers: whatever else the
+// user does waits for the next ProcessPendingEvents(). Same thread rule as
+// above; a run time without a window installs nothing.
 void InstallKeepWindowAliveHandler(std::function<void()> handler);
 void KeepWindowAlive();
 

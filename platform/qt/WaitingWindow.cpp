@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QShortcutEvent>
 #include <QWindow>
 
 #include <memory>
@@ -155,8 +154,6 @@ bool WaitingWindow::EndsTheProgram(QObject* receiver, QEvent* event) const {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
         return IsPlainEscape(static_cast<QKeyEvent*>(event)) && ForMainWindow(receiver);
-    case QEvent::Shortcut:
-        return static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape) && ForMainWindow(receiver);
     case QEvent::Close:
         return mainWindow_ && (receiver == mainWindow_ || receiver == mainWindow_->windowHandle());
     default:

@@ -62,6 +62,7 @@ protected:
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, act = std::move(act)] {
             if (*sent_ == 0) return;
             timer->stop();
+            timer->deleteLater();
             act();
         });
         timer->start(10);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -507,6 +508,34 @@ TEST_F(WebRequestTest, PendingEventsAtTheNamedPoints) {
     platform::InstallPendingEventsHandler(nullptr);
     EXPECT_EQ(afterSuccess, 4 + 3);  // four header lines
     EXPECT_EQ(afterUrlFailure, 1);
+}
+
+// A page that keeps the request waiting: each turn of the wait keeps the
+// window alive, on the thread that installed the handler only, and the wait
+// adds no point at which pending events are processed.
+TEST_F(WebRequestTest, AWaitKeepsTheWindowAliveButProcessesNoPendingEvents) {
+    Reply drip;
+    drip.headers = {"A: 1", "B: 2", "Content-Length: 3"};
+    drip.stream = [](const Reply::Send& send, const Reply::Pause& pause) {
+        for (const char* piece : {"o", "k", "!"}) {
+            if (!send(piece) || !pause(std::chrono::milliseconds(150))) return;
+        }
+    };
+    server.Route("/drip", drip);
+    int pending = 0;
+    int alive = 0;
+    platform::InstallPendingEventsHandler([&pending] { ++pending; });
+    platform::InstallKeepWindowAliveHandler([&alive] { ++alive; });
+    EXPECT_EQ(WebRequest(server.Url("/drip")), "ok!");
+    const int pendingHere = pending;
+    const int aliveHere = alive;
+    std::thread([this] { EXPECT_EQ(WebRequest(server.Url("/drip")), "ok!"); }).join();
+    platform::InstallKeepWindowAliveHandler(nullptr);
+    platform::InstallPendingEventsHandler(nullptr);
+    EXPECT_EQ(pendingHere, 4 + 3);  // four header lines, as without a wait
+    EXPECT_GT(aliveHere, 0);
+    EXPECT_EQ(pending, pendingHere) << "a handler ran on another thread";
+    EXPECT_EQ(alive, aliveHere) << "a handler ran on another thread";
 }
 
 TEST_F(WebRequestTest, NestedRequestInsideEventsDoesNotDisturbTheOuterOne) {
