@@ -163,5 +163,37 @@ TEST_F(TransferWaitTest, InputDuringTheWaitReachesTheLinkBoxOnlyAfterTheRequest)
     }
 }
 
+// A click on 浏览 during the wait opens the folder browser only when the
+// request is over, and the page's own analysis still logs its count.
+TEST_F(TransferWaitTest, AClickDuringTheWaitRunsItsHandlerOnlyAfterTheRequest) {
+    constexpr std::size_t kPieces = 4;
+    server_.Route("/drip", DrippingPage(AlbumPage({server_.Url("/p/1.jpg")}), kPieces, 150ms, sent_));
+    DialogScript script;
+    script.Then(DialogScript::Cancel());
+    QWidget* browse = Control<QWidget>("按钮_浏览");
+    const QPoint centre = browse->mapTo(runTime_->MainWindow(), browse->rect().center());
+
+    int looks = 0;
+    std::size_t dialogsDuringWait = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        if (*sent_ >= kPieces) return;
+        ++looks;
+        dialogsDuringWait = script.Seen().size();
+    });
+    WhenTheDripHasBegun([&] {
+        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, centre);
+        look.start(20);
+    });
+    PasteLink(server_.Url("/drip"));
+
+    ASSERT_GT(looks, 0) << "the window handled no event while the page dripped";
+    EXPECT_EQ(dialogsDuringWait, 0u) << "the click's handler ran during the wait";
+    ASSERT_EQ(script.Seen().size(), 1u) << "the click was lost";
+    EXPECT_EQ(script.Seen()[0].kind, "folder");
+    EXPECT_EQ(runTime_->ControlText(kFolderBox), "");
+    EXPECT_EQ(Log(), kInitialLog + kFound + "1" + kPictures);
+}
+
 }  // namespace
 }  // namespace ardelon::test
