@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "common/BoundedRead.h"
 #include "web/UrlParts.h"
 
 namespace ardelon {
@@ -173,17 +174,15 @@ std::optional<std::vector<FileCookie>> LoadCookieFile(const std::filesystem::pat
         return std::nullopt;
     }
     std::string text;
-    char block[64 * 1024];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        if (text.size() + static_cast<size_t>(in.gcount()) > kMaxCookieFileBytes) {
+    switch (ReadAtMost(in, kMaxCookieFileBytes, text)) {
+        case ReadOutcome::Read:
+            break;
+        case ReadOutcome::TooLarge:
             error = shown + ": larger than " + std::to_string(kMaxCookieFileBytes / (1024 * 1024)) + " MiB";
             return std::nullopt;
-        }
-        text.append(block, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = shown + ": cannot be read";
-        return std::nullopt;
+        case ReadOutcome::Failed:
+            error = shown + ": cannot be read";
+            return std::nullopt;
     }
     std::string why;
     std::optional<std::vector<FileCookie>> cookies = ParseCookieFile(text, why);
