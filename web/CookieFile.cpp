@@ -77,7 +77,8 @@ std::optional<FileCookie> ParseLine(std::string_view line, std::string& why) {
     std::string_view domain = fields[0];
     const bool leadingDot = !domain.empty() && domain.front() == '.';
     if (leadingDot) domain.remove_prefix(1);
-    if (domain.empty() || domain.find_first_of(" /") != std::string_view::npos || !FitsCookieHeader(domain)) {
+    const bool emptyLabel = domain.empty() || domain.front() == '.' || domain.find("..") != std::string_view::npos;
+    if (emptyLabel || domain.find_first_of(" /") != std::string_view::npos || !FitsCookieHeader(domain)) {
         why = "the domain '" + std::string(fields[0]) + "' is not a host name";
         return std::nullopt;
     }

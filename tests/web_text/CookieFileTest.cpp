@@ -100,6 +100,8 @@ TEST(CookieFileTest, MalformedLinesAreNamedWithTheirNumber) {
         {"a.test\tFALSE\t/\tFALSE\t\tn\tv\n", "line 1: the expiry time '' is not a whole number of seconds"},
         {"\tFALSE\t/\tFALSE\t0\tn\tv\n", "line 1: the domain '' is not a host name"},
         {".\tTRUE\t/\tFALSE\t0\tn\tv\n", "line 1: the domain '.' is not a host name"},
+        {"..a.test\tTRUE\t/\tFALSE\t0\tn\tv\n", "line 1: the domain '..a.test' is not a host name"},
+        {"a..test\tFALSE\t/\tFALSE\t0\tn\tv\n", "line 1: the domain 'a..test' is not a host name"},
         {"a.test/x\tFALSE\t/\tFALSE\t0\tn\tv\n", "line 1: the domain 'a.test/x' is not a host name"},
         {"a.test\tFALSE\t/\tFALSE\t0\t\tv\n", "line 1: the cookie name is empty"},
         {"a.test\tFALSE\t/\tFALSE\t0\tn=x\tv\n", "line 1: the cookie name is empty or holds '='"},
