@@ -4,11 +4,12 @@
 // it, and is offered by the completion.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "tests/cli/ProgramRun.h"
 
@@ -17,12 +18,22 @@ namespace {
 
 using Options = std::set<std::string>;
 
-// The option names (-x, --name) in `text`, with "=VALUE" and "[=VALUE]" cut off.
+// The option names (-x, --name) in `text`: words that start with one or two
+// dashes and a letter, after a space, "," "|" or "[" or at the start, with
+// "=VALUE" and "[=VALUE]" cut off.
 Options OptionNames(const std::string& text) {
-    static const std::regex option(R"((^|[\s,|\[])(--?[A-Za-z][A-Za-z0-9-]*))");
+    const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
     Options names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
-        names.insert((*it)[2]);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '-' || (i > 0 && std::string_view(" \t\n,|[").find(text[i - 1]) == std::string_view::npos)) {
+            continue;
+        }
+        const size_t dashes = text.compare(i, 2, "--") == 0 ? 2 : 1;
+        if (i + dashes >= text.size() || !std::isalpha(static_cast<unsigned char>(text[i + dashes]))) continue;
+        size_t end = i + dashes;
+        while (end < text.size() && isNameChar(text[end])) ++end;
+        names.insert(text.substr(i, end - i));
+        i = end;
     }
     return names;
 }
@@ -57,14 +68,18 @@ ProgramRun RenderedPage() {
     return RunProgram("/usr/bin/man", {"--warnings", "-l", ARDELON_MANUAL_PAGE});
 }
 
-// The section of a rendered page that starts with the heading `name`.
+// The section of a rendered page that starts with the heading `name`, up to
+// the next heading (a line that begins with a capital letter).
 std::string Section(const std::string& page, const std::string& name) {
     const size_t start = page.find("\n" + name + "\n");
     if (start == std::string::npos) return std::string();
-    const std::regex nextHeading(R"(\n[A-Z][A-Z ]+\n)");
-    std::smatch next;
-    const std::string rest = page.substr(start + name.size() + 2);
-    return std::regex_search(rest, next, nextHeading) ? rest.substr(0, next.position(0)) : rest;
+    const size_t body = start + name.size() + 2;
+    size_t end = body;
+    while ((end = page.find('\n', end)) != std::string::npos && end + 1 < page.size() &&
+           !std::isupper(static_cast<unsigned char>(page[end + 1]))) {
+        ++end;
+    }
+    return page.substr(body, end == std::string::npos ? std::string::npos : end - body);
 }
 
 TEST(ManualPageTest, RendersWithoutWarningsAndHasEverySection) {
@@ -96,11 +111,18 @@ TEST(ManualPageTest, ExplainsEveryExitStatusOfHelp) {
     ASSERT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
     const ProgramRun man = RenderedPage();
     const std::string section = Section(man.out, "EXIT STATUS");
-    const std::regex number(R"((\d+) )");
-    for (auto it = std::sregex_iterator(statusText.begin(), statusText.end(), number); it != std::sregex_iterator();
-         ++it) {
-        EXPECT_NE(section.find("\n       " + (*it)[1].str() + "      "), std::string::npos)
-            << "exit status " << (*it)[1] << " is not explained";
+    // The statuses are the numbers in that text, each followed by a space.
+    for (size_t i = 0; i < statusText.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(statusText[i])) ||
+            (i > 0 && std::isdigit(static_cast<unsigned char>(statusText[i - 1])))) {
+            continue;
+        }
+        size_t end = i;
+        while (end < statusText.size() && std::isdigit(static_cast<unsigned char>(statusText[end]))) ++end;
+        if (end == statusText.size() || statusText[end] != ' ') continue;
+        const std::string status = statusText.substr(i, end - i);
+        EXPECT_NE(section.find("\n       " + status + "      "), std::string::npos)
+            << "exit status " << status << " is not explained";
     }
 }
 
