@@ -11,6 +11,11 @@ namespace ardelon {
 // When a picture is fetched again (ardelon-get --retries) and how long to
 // wait before that. Pure functions.
 
+// ardelon-get --retries N: how many new attempts a picture gets at most,
+// without the option and at most.
+constexpr int kDefaultRetries = 2;
+constexpr int kMaxRetries = 10;
+
 // The longest pause between attempts that the program chooses itself, and the
 // longest Retry-After it follows (a longer one is cut to this).
 constexpr std::chrono::seconds kMaxRetryPause{30};
