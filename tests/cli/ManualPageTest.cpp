@@ -130,8 +130,8 @@ TEST(ManualPageTest, ExplainsEveryExitStatusOfHelp) {
 std::string Completions(const std::string& word) {
     const std::string script =
         "source \"$0\" || exit 1\n"
-        "spec=$(complete -p ardelon-get) || exit 1\n"
-        "function=${spec##*-F }; function=${function%% *}\n"
+        "registered=$(complete -p ardelon-get) || exit 1\n"
+        "function=${registered##*-F }; function=${function%% *}\n"
         "COMP_WORDS=(ardelon-get \"$1\"); COMP_CWORD=1\n"
         "\"$function\" ardelon-get \"$1\" ardelon-get\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
