@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // `cmake --install` into an empty prefix, as a packager or `make install`
-// does it: everything lands where desktops look for it, the desktop entry
-// is valid, and the installed programs run.
+// does it: everything lands where desktops, man and bash-completion look for
+// it, the desktop entry is valid, and the installed programs run.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +30,8 @@ const InstalledFile kInstalled[] = {
     {"share/icons/hicolor/48x48/apps/ardelon.png", 48},
     {"share/icons/hicolor/128x128/apps/ardelon.png", 128},
     {"share/icons/hicolor/scalable/apps/ardelon.svg", 0},
+    {"share/man/man1/ardelon-get.1", 0},
+    {"share/bash-completion/completions/ardelon-get", 0},
 };
 
 // Width and height from a PNG's header chunk; {0, 0} when it is no PNG.

@@ -12,7 +12,8 @@ seconds=${2:?usage: run-fuzzers.sh BUILD SECONDS [TARGET...]}
 shift 2
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(fuzz_text_ops fuzz_cookie_text fuzz_pattern_matcher fuzz_code_page fuzz_response_headers)
+  targets=(fuzz_text_ops fuzz_cookie_text fuzz_pattern_matcher fuzz_code_page fuzz_response_headers
+    fuzz_cookie_file)
 fi
 
 # Inputs stay small so that no single run can take long; one that takes

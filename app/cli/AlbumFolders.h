@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace ardelon {
+
+// The longest folder name AlbumFolderBase gives, in UTF-8 bytes: readable in
+// a listing, and far below the 255 bytes a file name may take, with room left
+// for a "-N" ending.
+constexpr std::size_t kMaxAlbumFolderBytes = 80;
+
+// A folder name (UTF-8) by which a user knows the album at `link`: its host
+// and the last part of its path, and its query when it has one, joined by
+// "_", e.g. "www.example.com_album_42" for https://www.example.com/album/42/.
+// Percent escapes are decoded where they form UTF-8. The name is safe as one
+// file name: no "/" or "\", no control character, none of : * ? " < > |
+// (each becomes "_"), no character outside code page 936 (also "_"), no
+// leading "." or spaces at either end, at most kMaxAlbumFolderBytes bytes.
+// A link without any of these parts gives "album". No user name or password
+// of the link gets into the name.
+std::string AlbumFolderBase(std::string_view link);
+
+// The folder names of the albums of one run, each new: the base name of the
+// album's link, or that name with "-2", "-3", ... when an earlier album of
+// the run took it or `exists` says the folder already holds such an entry.
+class AlbumFolders {
+public:
+    explicit AlbumFolders(std::function<bool(const std::string& name)> exists) : exists_(std::move(exists)) {}
+
+    // The name for the next album's folder; the empty text only when every
+    // ending up to -9999 is taken.
+    std::string Next(std::string_view link);
+
+private:
+    std::function<bool(const std::string&)> exists_;
+    std::set<std::string> used_;
+};
+
+}  // namespace ardelon

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "app/cli/LinkList.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "common/BoundedRead.h"
+
+namespace ardelon {
+
+std::vector<std::string> ParseLinkList(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+
+    std::vector<std::string> links;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#') continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+        links.emplace_back(line);
+    }
+    return links;
+}
+
+std::optional<std::vector<std::string>> ReadLinkList(const std::string& fileArg, std::istream& standardInput,
+                                                     std::string& error) {
+    const bool fromStandardInput = fileArg == "-";
+    const std::string shown = fromStandardInput ? "standard input" : "input file '" + fileArg + "'";
+    std::ifstream file;
+    if (!fromStandardInput) file.open(fileArg, std::ios::binary);
+    std::istream& in = fromStandardInput ? standardInput : file;
+    if (!in) {
+        error = shown + ": cannot be read";
+        return std::nullopt;
+    }
+    std::string text;
+    switch (ReadAtMost(in, kMaxLinkListBytes, text)) {
+        case ReadOutcome::Read:
+            return ParseLinkList(text);
+        case ReadOutcome::TooLarge:
+            error = shown + ": larger than " + std::to_string(kMaxLinkListBytes / (1024 * 1024)) + " MiB";
+            return std::nullopt;
+        case ReadOutcome::Failed:
+            break;
+    }
+    error = shown + ": cannot be read";
+    return std::nullopt;
+}
+
+}  // namespace ardelon
