@@ -5,8 +5,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
-build=${1:-$source_dir/build-package}
+build=$(realpath -m "${1:-$source_dir/build-package}")
 jobs=${JOBS:-$(nproc)}
+# dpkg-buildflags maps the current folder to "." in debugging paths: the sources.
+cd "$source_dir"
 
 # dpkg-buildflags: the compiler and linker flags Debian builds its own
 # packages with, all hardening on (fortify, stack protector, read-only

@@ -30,6 +30,9 @@ const InstalledFile kInstalled[] = {
     {"share/icons/hicolor/48x48/apps/ardelon.png", 48},
     {"share/icons/hicolor/128x128/apps/ardelon.png", 128},
     {"share/icons/hicolor/scalable/apps/ardelon.svg", 0},
+    {"share/man/man1/ardelon.1.gz", 0},
+    {"share/doc/ardelon/copyright", 0},
+    {"share/doc/ardelon/changelog.gz", 0},
 };
 
 // Width and height from a PNG's header chunk; {0, 0} when it is no PNG.
