@@ -6,13 +6,14 @@ BUILD_TSAN ?= build-tsan
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 BUILD_BENCH ?= build-bench
+BUILD_PACKAGE ?= build-package
 BENCH_SCALE ?= full
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test setup configure build build-tsan build-asan fuzz bench install
+.PHONY: run test setup configure build build-tsan build-asan fuzz bench install package
 
 setup:
 	@tools/setup.sh
@@ -56,6 +57,12 @@ run: build
 # DESTDIR=... stages the same tree elsewhere, as packagers do.
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package $(BUILD_PACKAGE)/ardelon_VERSION_ARCH.deb from a Release
+# build with Debian's hardening flags: what `cmake --install` installs, below
+# /usr (tools/package.sh).
+package: setup
+	@JOBS=$(JOBS) tools/package.sh $(BUILD_PACKAGE)
 
 # 30 seconds per fuzz target, the threaded tests under ThreadSanitizer, the
 # whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and last

@@ -18,7 +18,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +27,12 @@
 #include "platform/CodePage.h"
 #include "platform/FileStore.h"
 #include "platform/PendingEvents.h"
+#include "platform/qt/OuterSizeKeeper.h"
+
+// The window icon is a resource of this static library; the linker keeps a
+// static library's resources only when the program asks for them by name
+// (and the name is global, so this cannot sit in a namespace).
+static void LoadWindowResources() { Q_INIT_RESOURCE(ardelon); }
 
 namespace ardelon::platform {
 namespace {
@@ -169,22 +174,21 @@ void SetWidgetText(QWidget* widget, ControlKind kind, const Text& text) {
     }
 }
 
-// The client size that gives the window its outer size with the frame the
-// window system draws, but never so small that a control is cut off.
-QSize ClientSizeFor(const WindowSpec& form, QMargins frame) {
+// The right and bottom edges of the controls: the client area may not be smaller.
+QSize ControlsExtent(const WindowSpec& form) {
     int right = 0;
     int bottom = 0;
     for (const ControlSpec& c : form.controls) {
         right = std::max(right, c.left + c.width);
         bottom = std::max(bottom, c.top + c.height);
     }
-    return QSize(std::max(form.outerWidth - frame.left() - frame.right(), right),
-                 std::max(form.outerHeight - frame.top() - frame.bottom(), bottom));
+    return QSize(right, bottom);
 }
 
 }  // namespace
 
 QtWindowRunTime::QtWindowRunTime() : windowThread_(std::this_thread::get_id()) {
+    LoadWindowResources();
     MakeProgramFolderCurrent();
     InstallPendingEventsHandler([this] { ProcessPendingEvents(); });
     InstallKeepWindowAliveHandler([this] { waiting_.KeepAlive(); });
@@ -245,16 +249,14 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& eve
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 
-    window->setFixedSize(ClientSizeFor(form, QMargins()));
+    // Without a frame yet the client area has the outer size; once a window
+    // manager has framed the window, the client area shrinks to keep it.
+    auto* outerSize = new OuterSizeKeeper(window, QSize(form.outerWidth, form.outerHeight), ControlsExtent(form));
+    outerSize->Fit();
     const QRect screen = window->screen()->geometry();
     window->move(screen.x() + (screen.width() - form.outerWidth) / 2,
                  screen.y() + (screen.height() - form.outerHeight) / 2);
     window->show();
-    // Once a window manager has framed the window, shrink the client area so
-    // that the frame keeps the outer size.
-    QTimer::singleShot(0, window, [window, form] {
-        if (QWindow* handle = window->windowHandle()) window->setFixedSize(ClientSizeFor(form, handle->frameMargins()));
-    });
     events_->WindowCreated();
 }
 

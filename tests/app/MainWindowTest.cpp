@@ -76,7 +76,8 @@ TEST_F(MainWindowTest, FolderBoxIsReadOnlyAndLabelShowsPlainLineBreaks) {
 TEST_F(MainWindowTest, WindowIsFixedCentredAndCaptioned) {
     QWidget* window = runTime_->MainWindow();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ardelon"));
-    EXPECT_FALSE(window->windowIcon().isNull());
+    // A 16 x 16 picture that loads (an icon naming a missing resource is not "null").
+    EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(16, 16)));
     // Once the frame is known the outer size is 331 x 243, unless the frame
     // is so thick that the link box (right edge 328) would be cut off.
     QCoreApplication::processEvents();

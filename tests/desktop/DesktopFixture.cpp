@@ -90,6 +90,10 @@ bool DesktopFixture::Step(const std::string& name, const std::function<void()>& 
     return !failed;
 }
 
+void DesktopFixture::StartWindowManager() {
+    ASSERT_TRUE(desktop_->StartWindowManager(artifacts_)) << desktop_->Problem();
+}
+
 void DesktopFixture::StartProgram(const fs::path& program, int scale) {
     scale_ = scale;
     fs::create_directories(home_.path() / "Desktop");  // where the folder browser starts

@@ -33,6 +33,8 @@ protected:
     // anything in it failed; the caller then stops.
     bool Step(const std::string& name, const std::function<void()>& body);
 
+    // Puts a window manager (openbox) on the display; call before StartProgram.
+    void StartWindowManager();
     // Starts `program` on the display with Qt's scale factor `scale` and
     // waits for its main window.
     void StartProgram(const std::filesystem::path& program, int scale = 1);
@@ -69,6 +71,9 @@ protected:
     bool ShootWindow(const std::string& name) const;
 
     const std::filesystem::path& Artifacts() const { return artifacts_; }
+    const XDesktop& Desktop() const { return *desktop_; }
+    // The main window's X window id, once StartProgram has found it.
+    const std::string& MainWindowId() const { return window_; }
     Hands hands_ = Hands::Mouse;
 
 private:

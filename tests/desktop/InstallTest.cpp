@@ -30,8 +30,11 @@ const InstalledFile kInstalled[] = {
     {"share/icons/hicolor/48x48/apps/ardelon.png", 48},
     {"share/icons/hicolor/128x128/apps/ardelon.png", 128},
     {"share/icons/hicolor/scalable/apps/ardelon.svg", 0},
-    {"share/man/man1/ardelon-get.1", 0},
+    {"share/man/man1/ardelon.1.gz", 0},
+    {"share/man/man1/ardelon-get.1.gz", 0},
     {"share/bash-completion/completions/ardelon-get", 0},
+    {"share/doc/ardelon/copyright", 0},
+    {"share/doc/ardelon/changelog.gz", 0},
 };
 
 // Width and height from a PNG's header chunk; {0, 0} when it is no PNG.

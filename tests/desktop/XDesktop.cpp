@@ -53,6 +53,20 @@ std::optional<std::pair<int, int>> SizeAfter(const std::string& text, const std:
     return std::make_pair(width, height);
 }
 
+// The value of an xprop -notype line "NAME = a, b, c" as its parts; empty
+// when the property is not set.
+std::vector<std::string> PropertyParts(const std::string& out) {
+    std::vector<std::string> parts;
+    const size_t equals = out.find(" = ");
+    if (equals == std::string::npos) return parts;
+    std::istringstream in(TrimEnd(out.substr(equals + 3)));
+    for (std::string part; std::getline(in, part, ',');) {
+        const size_t first = part.find_first_not_of(' ');
+        if (first != std::string::npos) parts.push_back(part.substr(first));
+    }
+    return parts;
+}
+
 }  // namespace
 
 XDesktop::XDesktop(const std::filesystem::path& logFolder) {
@@ -97,6 +111,32 @@ XDesktop::~XDesktop() = default;  // the Subprocess ends Xvfb
 
 std::vector<std::pair<std::string, std::optional<std::string>>> XDesktop::DisplayEnvironment() const {
     return {{"DISPLAY", display_}, {"WAYLAND_DISPLAY", std::nullopt}};
+}
+
+bool XDesktop::StartWindowManager(const std::filesystem::path& logFolder) {
+    SpawnOptions options;
+    options.output = logFolder / "openbox.log";
+    options.environment = DisplayEnvironment();
+    // Its stock settings, not the developer's own, decide the frame.
+    const std::filesystem::path settings = logFolder / "openbox-config";
+    std::filesystem::create_directories(settings);
+    options.environment.push_back({"XDG_CONFIG_HOME", settings.string()});
+    windowManager_ = std::make_unique<Subprocess>(std::vector<std::string>{"openbox"}, options);
+    // A window manager that follows the desktop conventions names its check
+    // window on the root window once it manages windows.
+    auto managing = [&] {
+        return Tool({"xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id #") !=
+               std::string::npos;
+    };
+    if (!windowManager_->Started()) {
+        problem_ = "openbox could not be started (is the package openbox installed?)";
+    } else if (!PollUntil(managing)) {
+        problem_ = "openbox did not take over the display; see " + options.output.string();
+    } else {
+        return true;
+    }
+    windowManager_.reset();
+    return false;
 }
 
 CommandResult XDesktop::Tool(const std::vector<std::string>& argv) const {
@@ -154,6 +194,57 @@ std::optional<SizeLimits> XDesktop::Limits(const std::string& window) const {
     const auto max = SizeAfter(hints.out, "maximum size:");
     if (!min || !max) return std::nullopt;
     return SizeLimits{min->first, min->second, max->first, max->second};
+}
+
+std::optional<WindowGeometry> XDesktop::ClientArea(const std::string& window) const {
+    const CommandResult info = Tool({"xwininfo", "-id", window});
+    if (info.status != 0) return std::nullopt;
+    const auto x = IntAfter(info.out, "Absolute upper-left X:");
+    const auto y = IntAfter(info.out, "Absolute upper-left Y:");
+    const auto width = IntAfter(info.out, "Width:");
+    const auto height = IntAfter(info.out, "Height:");
+    if (!x || !y || !width || !height) return std::nullopt;
+    return WindowGeometry{*x, *y, *width, *height};
+}
+
+std::optional<FrameExtents> XDesktop::Frame(const std::string& window) const {
+    const std::vector<std::string> parts =
+        PropertyParts(Tool({"xprop", "-id", window, "-notype", "_NET_FRAME_EXTENTS"}).out);
+    if (parts.size() != 4) return std::nullopt;
+    try {
+        return FrameExtents{std::stoi(parts[0]), std::stoi(parts[1]), std::stoi(parts[2]), std::stoi(parts[3])};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> XDesktop::AllowedActions(const std::string& window) const {
+    return PropertyParts(Tool({"xprop", "-id", window, "-notype", "_NET_WM_ALLOWED_ACTIONS"}).out);
+}
+
+std::vector<XDesktop::Icon> XDesktop::Icons(const std::string& window) const {
+    // Raw numbers (format 32, cardinals): width, height, then width * height
+    // ARGB pixels, for each picture in turn.
+    const std::vector<std::string> parts =
+        PropertyParts(Tool({"xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"}).out);
+    std::vector<Icon> icons;
+    size_t at = 0;
+    try {
+        while (at + 2 <= parts.size()) {
+            Icon icon{std::stoi(parts[at]), std::stoi(parts[at + 1]), false};
+            const size_t pixels = static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height);
+            at += 2;
+            if (icon.width <= 0 || icon.height <= 0 || parts.size() - at < pixels) return {};
+            for (size_t i = 0; i < pixels; ++i) {
+                if ((std::stoul(parts[at + i]) >> 24) != 0) icon.visible = true;
+            }
+            at += pixels;
+            icons.push_back(icon);
+        }
+    } catch (...) {
+        return {};
+    }
+    return at == parts.size() ? icons : std::vector<Icon>();
 }
 
 bool XDesktop::Focus(const std::string& window) const {

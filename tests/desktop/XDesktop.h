@@ -20,6 +20,14 @@ struct WindowGeometry {
     int height = 0;
 };
 
+// The frame a window manager draws around a window (_NET_FRAME_EXTENTS).
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
 // The smallest and largest size the window asks the window system for.
 struct SizeLimits {
     int minWidth = 0;
@@ -28,7 +36,7 @@ struct SizeLimits {
     int maxHeight = 0;
 };
 
-// A private X display (Xvfb, no window manager) and the hands and eyes of a
+// A private X display (Xvfb, bare unless a window manager is started) and the hands and eyes of a
 // person in front of it: xdotool for the pointer and the keyboard, xclip for
 // the clipboard, ImageMagick's import for screenshots, xprop for the hints a
 // window gives. Everything it starts ends with it.
@@ -49,6 +57,11 @@ public:
     // What went wrong when the display did not come up.
     const std::string& Problem() const { return problem_; }
 
+    // Starts openbox on the display, with its stock settings, and waits until
+    // it manages windows; its output goes to `logFolder`/openbox.log. False
+    // with Problem() set when it does not come up.
+    bool StartWindowManager(const std::filesystem::path& logFolder);
+
     // A visible window whose whole title is `title` (UTF-8), as an X window id.
     std::optional<std::string> FindWindow(const std::string& title) const;
     // Waits until such a window is visible.
@@ -57,6 +70,20 @@ public:
     bool WaitUntilGone(const std::string& title) const;
     std::optional<WindowGeometry> Geometry(const std::string& window) const;
     std::optional<SizeLimits> Limits(const std::string& window) const;
+    // The window's own area on the screen (xwininfo), without any frame.
+    std::optional<WindowGeometry> ClientArea(const std::string& window) const;
+    // The frame a window manager has announced for the window; none before.
+    std::optional<FrameExtents> Frame(const std::string& window) const;
+    // The names in _NET_WM_ALLOWED_ACTIONS, set by a window manager.
+    std::vector<std::string> AllowedActions(const std::string& window) const;
+    // Width and height of each picture in the window's _NET_WM_ICON, and
+    // whether each has a pixel that is not fully transparent.
+    struct Icon {
+        int width = 0;
+        int height = 0;
+        bool visible = false;
+    };
+    std::vector<Icon> Icons(const std::string& window) const;
 
     // Gives the keyboard focus to the window (there is no window manager to do it).
     bool Focus(const std::string& window) const;
@@ -98,6 +125,7 @@ private:
     CommandResult Tool(const std::vector<std::string>& argv) const;
 
     std::unique_ptr<Subprocess> xvfb_;
+    std::unique_ptr<Subprocess> windowManager_;  // declared after Xvfb: it ends first
     std::string display_;
     std::string problem_;
 };
