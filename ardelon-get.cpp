@@ -145,7 +145,7 @@ std::string ShownAddress(std::string utf8) {
 }
 
 // Line ends of the log as a terminal wants them.
-std::string ForTerminal(const Text& logText) {
+std::string ForTerminal(std::string_view logText) {
     std::string utf8 = platform::Cp936ToUtf8(logText);
     std::string lines;
     for (size_t i = 0; i < utf8.size(); ++i) {
@@ -323,14 +323,10 @@ int Run(const Arguments& args) {
     // The run log is standard output: what the program adds at the end of the
     // log (the analysis) and in front of it (one line per picture), as it adds
     // it, so a terminal reads it oldest first.
-    runTime.SetTextObserver([&terminal](int control, const Text& before, const Text& after) {
-        if (control != ardelon::kLogLabel || after.size() <= before.size()) return;
-        const size_t added = after.size() - before.size();
-        if (after.compare(added, before.size(), before) == 0) {
-            terminal.Output(ForTerminal(after.substr(0, added)));
-        } else if (after.compare(0, before.size(), before) == 0) {
-            terminal.Output(ForTerminal(after.substr(before.size())));
-        }
+    runTime.SetTextObserver([&terminal](int control, platform::ConsoleRunTime::TextChange change,
+                                        std::string_view text) {
+        if (control != ardelon::kLogLabel || change == platform::ConsoleRunTime::TextChange::Replaced) return;
+        terminal.Output(ForTerminal(text));
     });
     Text pageStatus;
     app.SetAnalysisStatusObserver([&pageStatus](const Text& status) { pageStatus = status; });

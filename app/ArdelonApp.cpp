@@ -45,9 +45,8 @@ void ArdelonApp::AnalyseLink() {
     state_.SetPageSource(std::move(page));
     state_.MatchPageSource(texts::PicturePattern());
     const int count = state_.ImageMatchCount().value_or(0);
-    runTime_.UpdateControlText(kLogLabel, [count](const Text& log) {
-        return log + texts::FoundPrefix() + IntToText(count) + texts::FoundSuffix();
-    });
+    runTime_.AddToControlText(kLogLabel, platform::TextEnd::Back,
+                              texts::FoundPrefix() + IntToText(count) + texts::FoundSuffix());
 }
 
 void ArdelonApp::Browse() { PromptForFolder(); }

@@ -77,9 +77,8 @@ TEST_F(LogLabelTest, AWorkersBurstOfWritesEndsOnScreen) {
     ASSERT_NE(label, nullptr);
     const Text start = Log();
     auto prepend = [this](int i) {
-        runTime_->UpdateControlText(kLogLabel, [i](const Text& log) {
-            return platform::Gbk("下载第：" + std::to_string(i) + "个\r\n") + log;
-        });
+        runTime_->AddToControlText(kLogLabel, platform::TextEnd::Front,
+                                   platform::Gbk("下载第：" + std::to_string(i) + "个\r\n"));
     };
     std::thread first([&] { prepend(1); });
     first.join();
