@@ -92,5 +92,22 @@ TEST_F(LogLabelTest, AWorkersBurstOfWritesEndsOnScreen) {
     EXPECT_TRUE(WaitUntil([&] { return label->text() == Shown(expected); }, 5));
 }
 
+// The widget takes only the pieces added since it last showed the text; what
+// it shows must still be what the whole text shows, also where a piece's CR
+// and the text's LF (or the other way round) meet to make one line break.
+TEST_F(LogLabelTest, PiecesAddedAtEitherEndShowAsTheWholeTextWould) {
+    auto* label = Control<QLabel>("标签_执行记录");
+    ASSERT_NE(label, nullptr);
+    runTime_->SetControlText(kLogLabel, "\nmid\r");
+    runTime_->AddToControlText(kLogLabel, platform::TextEnd::Front, "top\r");
+    runTime_->AddToControlText(kLogLabel, platform::TextEnd::Back, "\nend");
+    std::thread worker([this] { runTime_->AddToControlText(kLogLabel, platform::TextEnd::Front, "new\r\n"); });
+    worker.join();
+    const Text expected = "new\r\ntop\r\nmid\r\nend";
+    EXPECT_EQ(Log(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return label->text() == QStringLiteral("new\ntop\nmid\nend"); }, 5))
+        << label->text().toStdString();
+}
+
 }  // namespace
 }  // namespace ardelon::test
