@@ -39,12 +39,13 @@ namespace platform = ardelon::platform;
 constexpr std::string_view kProgram = "ardelon-get";
 
 enum ExitStatus : int {
-    kAllStored = 0,   // every picture stored with bytes, no error status (also: no pictures)
-    kSomeFailed = 1,  // a picture came empty, with an error status, broken off, or was not written
-    kUsage = 2,       // wrong usage, or FOLDER is not an existing folder
-    kPageFailed = 3,  // the album page could not be fetched
+    kAllStored = 0,       // every picture stored with bytes, no error status (also: no pictures)
+    kSomeFailed = 1,      // a picture came empty, with an error status, broken off, or was not
+                          // written; or the new folder could not be made
+    kUsage = 2,           // wrong usage, or FOLDER is not an existing folder
+    kPageFailed = 3,      // no album page came
     kPageIncomplete = 4,  // the page came incomplete; the pictures found in it were saved
-    kOutputLost = 5,  // standard output could not take the log; no further picture was fetched
+    kOutputLost = 5,      // standard output could not take the log; no further picture was fetched
 };
 
 constexpr std::string_view kUsageText =
@@ -335,7 +336,9 @@ std::string TransferProblem(const platform::TransferReport& transfer) {
     switch (transfer.end) {
     case TransferEnd::Whole: break;
     case TransferEnd::RedirectLoop: why = "more redirects than are followed"; break;
-    case TransferEnd::RedirectRefused: why = "redirected to an address that is not fetched (only http and https are)"; break;
+    case TransferEnd::RedirectRefused:
+        why = "redirected to an address that is not fetched (only http and https are)";
+        break;
     case TransferEnd::BrokenBeforeBody: why = "the transfer broke before any of the page came"; break;
     case TransferEnd::Cut: why = "the page ended before the length it announced"; break;
     case TransferEnd::Stalled: why = "nothing more of the page came within the time-out"; break;

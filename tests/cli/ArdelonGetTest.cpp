@@ -283,7 +283,9 @@ TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
         {"redirect to ftp:", server_.Url("/to-ftp"), "redirected to an address that is not fetched"},
         {"redirect to gopher:", server_.Url("/to-gopher"), "redirected to an address that is not fetched"},
         {"redirect to data:", server_.Url("/to-data"), "redirected to an address that is not fetched"},
-        {"chunk size of 2^72 before any body", server_.Url("/huge-chunk"), "page"},
+        // Named as a broken transfer before any body or as malformed chunks:
+        // either way no page came.
+        {"chunk size of 2^72 before any body", server_.Url("/huge-chunk"), "the page"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
