@@ -368,8 +368,10 @@ void QtWindowRunTime::ShowStoredText(int control) {
     if (due.replaced) shown = Displayed(kind, whole);
     for (const auto& [end, piece] : due.pieces) AddShown(shown, kind, end, piece);
     // The widget shares the string; the next piece added here copies it once,
-    // so showing costs at most one copy of the shown text a frame.
-    SetWidgetText(controls_[control], kind, shown);
+    // so showing costs at most one copy of the shown text a frame. A copy of
+    // the handle is passed: an edit box's changed handler reassigns `shown`.
+    const QString text = shown;
+    SetWidgetText(controls_[control], kind, text);
 }
 
 void QtWindowRunTime::ProcessPendingEvents() {
