@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -18,7 +21,9 @@
 #include "app/ArdelonApp.h"
 #include "app/DownloadObserver.h"
 #include "app/MainForm.h"
+#include "datetime/DateTimeText.h"
 #include "platform/CodePage.h"
+#include "platform/FileStore.h"
 #include "platform/console/ConsoleRunTime.h"
 
 #ifndef ARDELON_VERSION
@@ -34,10 +39,13 @@ namespace platform = ardelon::platform;
 constexpr std::string_view kProgram = "ardelon-get";
 
 enum ExitStatus : int {
-    kAllStored = 0,   // every picture stored with bytes, no error status (also: no pictures)
-    kSomeFailed = 1,  // a picture came empty, with an error status, broken off, or was not written
-    kUsage = 2,       // wrong usage, or FOLDER is not an existing folder
-    kPageFailed = 3,  // the album page could not be fetched
+    kAllStored = 0,       // every picture stored with bytes, no error status (also: no pictures)
+    kSomeFailed = 1,      // a picture came empty, with an error status, broken off, or was not
+                          // written; or the new folder could not be made
+    kUsage = 2,           // wrong usage, or FOLDER is not an existing folder
+    kPageFailed = 3,      // no album page came
+    kPageIncomplete = 4,  // the page came incomplete; the pictures found in it were saved
+    kOutputLost = 5,      // standard output could not take the log; no further picture was fetched
 };
 
 constexpr std::string_view kUsageText =
@@ -52,12 +60,14 @@ constexpr std::string_view kUsageText =
     "  --version            show the version and exit\n"
     "\n"
     "Standard output gets the run log: the number of pictures found, then one line per picture.\n"
-    "Exit status: 0 every picture stored, 1 some picture failed, 2 wrong usage or no such FOLDER,\n"
-    "3 the page could not be fetched.\n";
+    "Exit status: 0 every picture stored, 1 some picture failed or the new folder could not be made,\n"
+    "2 wrong usage or no such FOLDER, 3 the page could not be fetched, 4 the page came incomplete\n"
+    "(the pictures found in what came are saved), 5 standard output could not be written.\n";
 
-void Write(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+// False when the stream did not take every byte (closed, full).
+bool Write(std::FILE* stream, std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
 }
 
 // A complaint about the command line: the message, a pointer to --help, and
@@ -116,18 +126,13 @@ std::optional<Text> ToProgramText(const std::string& utf8) {
     return gbk;
 }
 
-// An address (UTF-8) as it may be shown: without the user name and password a
-// link can carry, and with control characters written as \xNN, so that a page
-// can neither reveal a credential nor send escape sequences to the terminal.
-std::string ShownAddress(std::string utf8) {
-    const size_t scheme = utf8.find("://");
-    if (scheme != std::string::npos) {
-        const size_t host = scheme + 3;
-        const size_t end = std::min(utf8.find_first_of("/?#", host), utf8.size());
-        const size_t at = utf8.rfind('@', end == 0 ? 0 : end - 1);
-        if (at != std::string::npos && at >= host && at < end) utf8.erase(host, at + 1 - host);
-    }
+// Text that came from elsewhere (a server, a page, a file name), in UTF-8, as
+// it may be shown on a terminal: control characters (C0, DEL, C1) written as
+// \xNN, so that it cannot send escape sequences that retitle, clear or
+// recolour the terminal.
+std::string ShownText(std::string_view utf8) {
     std::string shown;
+    shown.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
         unsigned c = static_cast<unsigned char>(utf8[i]);
         // C1 controls arrive in UTF-8 as C2 80 .. C2 9F.
@@ -144,8 +149,25 @@ std::string ShownAddress(std::string utf8) {
     return shown;
 }
 
+// A program text (GBK) from elsewhere, as it may be shown.
+std::string ShownProgramText(const Text& gbk) { return ShownText(platform::Cp936ToUtf8(gbk)); }
+
+// An address (UTF-8) as it may be shown: without the user name and password a
+// link can carry, and escaped as ShownText escapes, so that a page can neither
+// reveal a credential nor send escape sequences to the terminal.
+std::string ShownAddress(std::string utf8) {
+    const size_t scheme = utf8.find("://");
+    if (scheme != std::string::npos) {
+        const size_t host = scheme + 3;
+        const size_t end = std::min(utf8.find_first_of("/?#", host), utf8.size());
+        const size_t at = utf8.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= host && at < end) utf8.erase(host, at + 1 - host);
+    }
+    return ShownText(utf8);
+}
+
 // Line ends of the log as a terminal wants them.
-std::string ForTerminal(const Text& logText) {
+std::string ForTerminal(std::string_view logText) {
     std::string utf8 = platform::Cp936ToUtf8(logText);
     std::string lines;
     for (size_t i = 0; i < utf8.size(); ++i) {
@@ -176,11 +198,26 @@ class Terminal {
 public:
     explicit Terminal(bool showProgress) : showProgress_(showProgress) {}
 
-    void Output(const std::string& lines) {
+    // False once standard output has refused the log (closed, or on a full
+    // device): that is told once on standard error, and nothing more is
+    // written to it.
+    bool Output(const std::string& lines) {
         std::lock_guard lock(mutex_);
+        if (outputLost_) return false;
         HideProgress();
-        Write(stdout, lines);
+        if (!Write(stdout, lines)) {
+            outputLost_ = true;
+            const std::string why = std::strerror(errno);
+            Write(stderr, std::string(kProgram) + ": cannot write the log to standard output (" + why +
+                              "); no further picture is fetched\n");
+        }
         DrawProgress();
+        return !outputLost_;
+    }
+
+    bool OutputLost() {
+        std::lock_guard lock(mutex_);
+        return outputLost_;
     }
 
     void Problem(const std::string& line) {
@@ -214,6 +251,7 @@ private:
     const bool showProgress_;
     std::mutex mutex_;
     std::string progress_;
+    bool outputLost_ = false;
 };
 
 // Watches the worker's pictures: names each that went wrong, keeps the
@@ -237,16 +275,16 @@ public:
         std::vector<std::string> wrong;
         if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));
         if (fetch.bytes.empty()) {
-            wrong.push_back(fetch.error.empty() ? "no bytes" : "no bytes (" + fetch.error + ")");
+            wrong.push_back(fetch.error.empty() ? "no bytes" : "no bytes (" + ShownText(fetch.error) + ")");
         } else if (!fetch.complete) {
             // The file holds what came before the break: a damaged picture.
             const std::string received = std::to_string(fetch.bytes.size());
-            wrong.push_back("broken off after " + received + " bytes (" + fetch.error + ")");
+            wrong.push_back("broken off after " + received + " bytes (" + ShownText(fetch.error) + ")");
         }
         if (outcome.written == platform::WriteResult::Busy) {
-            wrong.push_back("could not write " + platform::Cp936ToUtf8(outcome.path) + ": in use");
+            wrong.push_back("could not write " + ShownProgramText(outcome.path) + ": in use");
         } else if (outcome.written != platform::WriteResult::Stored) {
-            wrong.push_back("could not write " + platform::Cp936ToUtf8(outcome.path));
+            wrong.push_back("could not write " + ShownProgramText(outcome.path));
         }
         if (!wrong.empty()) {
             failed_ = true;
@@ -291,6 +329,59 @@ int StatusNumber(const Text& status) {
     return number;
 }
 
+// Why a transfer did not end whole, for the user.
+std::string TransferProblem(const platform::TransferReport& transfer) {
+    using platform::TransferEnd;
+    std::string why;
+    switch (transfer.end) {
+    case TransferEnd::Whole: break;
+    case TransferEnd::RedirectLoop: why = "more redirects than are followed"; break;
+    case TransferEnd::RedirectRefused:
+        why = "redirected to an address that is not fetched (only http and https are)";
+        break;
+    case TransferEnd::BrokenBeforeBody: why = "the transfer broke before any of the page came"; break;
+    case TransferEnd::Cut: why = "the page ended before the length it announced"; break;
+    case TransferEnd::Stalled: why = "nothing more of the page came within the time-out"; break;
+    case TransferEnd::BrokenChunking: why = "the page's chunked transfer was malformed"; break;
+    case TransferEnd::TooLarge: why = "the page passed the size cap"; break;
+    case TransferEnd::CodingRefused: why = "the page came in a transfer coding that is not read"; break;
+    case TransferEnd::HeadersTooLarge: why = "the header or trailer lines passed their size cap"; break;
+    }
+    if (!transfer.detail.empty()) why += " (" + ShownText(transfer.detail) + ")";
+    return why;
+}
+
+enum class PageFetched { No, Partly, Whole };
+
+struct PageVerdict {
+    PageFetched fetched = PageFetched::Whole;
+    std::string why;  // for the user, when not whole
+};
+
+// Whether the album page came, from the page request's status text, how its
+// transfer ended and whether any of the page arrived.
+PageVerdict JudgePage(const Text& status, const platform::TransferReport& transfer, bool pageEmpty) {
+    using platform::TransferEnd;
+    PageVerdict verdict;
+    const int number = StatusNumber(status);
+    const bool noResponse = transfer.end == TransferEnd::RedirectLoop ||
+                            transfer.end == TransferEnd::RedirectRefused ||
+                            transfer.end == TransferEnd::BrokenBeforeBody ||
+                            transfer.end == TransferEnd::CodingRefused;
+    if (number == 0 || number >= 400 || noResponse || (transfer.end != TransferEnd::Whole && pageEmpty)) {
+        verdict.fetched = PageFetched::No;
+        std::vector<std::string> parts;
+        if (!status.empty()) parts.push_back(ShownProgramText(status));
+        if (transfer.end != TransferEnd::Whole) parts.push_back(TransferProblem(transfer));
+        if (parts.empty()) parts.push_back("no response");
+        for (size_t k = 0; k < parts.size(); ++k) verdict.why += (k == 0 ? "" : "; ") + parts[k];
+    } else if (transfer.end != TransferEnd::Whole) {
+        verdict.fetched = PageFetched::Partly;
+        verdict.why = TransferProblem(transfer);
+    }
+    return verdict;
+}
+
 int Run(const Arguments& args) {
     if (args.positional.size() != 2) return UsageError("expected LINK and FOLDER");
     const std::string& linkArg = args.positional[0];
@@ -322,32 +413,58 @@ int Run(const Arguments& args) {
 
     // The run log is standard output: what the program adds at the end of the
     // log (the analysis) and in front of it (one line per picture), as it adds
-    // it, so a terminal reads it oldest first.
-    runTime.SetTextObserver([&terminal](int control, const Text& before, const Text& after) {
-        if (control != ardelon::kLogLabel || after.size() <= before.size()) return;
-        const size_t added = after.size() - before.size();
-        if (after.compare(added, before.size(), before) == 0) {
-            terminal.Output(ForTerminal(after.substr(0, added)));
-        } else if (after.compare(0, before.size(), before) == 0) {
-            terminal.Output(ForTerminal(after.substr(before.size())));
-        }
+    // it, so a terminal reads it oldest first. Once standard output refuses
+    // it, the shared state is released: the worker ends after the picture it
+    // has stored, and starts no other.
+    runTime.SetTextObserver([&terminal, &app](int control, platform::ConsoleRunTime::TextChange change,
+                                              std::string_view text) {
+        if (control != ardelon::kLogLabel || change == platform::ConsoleRunTime::TextChange::Replaced) return;
+        if (!terminal.Output(ForTerminal(text))) app.ExitCleanUp();
     });
     Text pageStatus;
-    app.SetAnalysisStatusObserver([&pageStatus](const Text& status) { pageStatus = status; });
+    platform::TransferReport transfer;
+    app.SetAnalysisStatusObserver([&](const Text& status, const platform::TransferReport& how) {
+        pageStatus = status;
+        transfer = how;
+    });
     app.SetDownloadObserver(&report);
-    if (!name->empty()) runTime.SetAnswer(*name);  // else the dialog is "cancelled": the dated default
     runTime.CreateMainWindow(ardelon::MainWindowSpec(), app);
 
     // The folder first, then the link: setting the link box runs the analysis.
     runTime.SetControlText(ardelon::kFolderBox, *folder);
     runTime.SetControlText(ardelon::kUrlBox, *link);
+    if (terminal.OutputLost()) {
+        app.ExitCleanUp();
+        return kOutputLost;
+    }
 
-    const int status = StatusNumber(pageStatus);
-    if (status == 0 || status >= 400) {
-        const std::string why = pageStatus.empty() ? "no response" : platform::Cp936ToUtf8(pageStatus);
-        terminal.Problem("page '" + ShownAddress(linkArg) + "': " + why);
+    const PageVerdict verdict = JudgePage(pageStatus, transfer, app.State().PageSource()->empty());
+    if (verdict.fetched == PageFetched::No) {
+        terminal.Problem("page '" + ShownAddress(linkArg) + "': " + verdict.why);
         app.ExitCleanUp();
         return kPageFailed;
+    }
+    if (verdict.fetched == PageFetched::Partly) {
+        terminal.Problem("page '" + ShownAddress(linkArg) + "' came incomplete: " + verdict.why +
+                         "; the pictures found in what came are saved");
+    }
+
+    if (args.newFolder) {
+        // The new folder is made here, before any picture is fetched, so that
+        // one that cannot be made is told once, not once per picture. The
+        // handler is handed the same name (the dated default included) and
+        // stores into the folder, which then exists, as into any existing one.
+        const Text nameText = name->empty() ? ardelon::DateTimeToText() : *name;
+        const std::string target = platform::Cp936ToUtf8(*folder + platform::kPathSeparator + nameText);
+        std::error_code notMade;
+        fs::create_directory(fs::path(target), notMade);
+        if (notMade || !fs::is_directory(fs::path(target), notMade)) {
+            const std::string why = notMade ? notMade.message() : "something that is no folder has that name";
+            terminal.Problem("cannot make the folder '" + ShownText(target) + "': " + why);
+            app.ExitCleanUp();
+            return kSomeFailed;
+        }
+        runTime.SetAnswer(nameText);
     }
 
     report.Start(app.State().ImageMatchCount().value_or(0));
@@ -355,12 +472,18 @@ int Run(const Arguments& args) {
     runTime.JoinThreads();
     terminal.EndProgress();
     app.ExitCleanUp();
+    if (terminal.OutputLost()) return kOutputLost;
+    if (verdict.fetched == PageFetched::Partly) return kPageIncomplete;
     return report.Failed() ? kSomeFailed : kAllStored;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard output (a pipe whose reader has gone) is an error of
+    // the write, handled where the log is written, not a signal that kills
+    // the program in the middle of a picture.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     const std::optional<Arguments> args = ParseArguments(argc, argv, error);
     if (!args) return UsageError(error);

@@ -30,24 +30,27 @@ void ArdelonApp::AnalyseLink() {
     const int generation = ++analysisGeneration_;
     const Text link = runTime_.ControlText(kUrlBox);
 
-    // The status text is asked for only when someone listens for it; the
-    // request runs the same either way.
+    // The status text and the transfer's end are asked for only when someone
+    // listens for them; the request runs the same either way.
     Text status;
+    platform::TransferReport transfer;
     WebRequestOptions options;
-    if (analysisStatusObserver_) options.statusText = &status;
+    if (analysisStatusObserver_) {
+        options.statusText = &status;
+        options.transfer = &transfer;
+    }
 
     // The window handles its events inside the request, so a newer analysis
     // can run, finish and log while this one waits for its page.
     Text page = WebRequest(link, options);
     if (generation != analysisGeneration_) return;  // superseded: the newer link's matches stay
-    if (analysisStatusObserver_) analysisStatusObserver_(status);
+    if (analysisStatusObserver_) analysisStatusObserver_(status, transfer);
 
     state_.SetPageSource(std::move(page));
     state_.MatchPageSource(texts::PicturePattern());
     const int count = state_.ImageMatchCount().value_or(0);
-    runTime_.UpdateControlText(kLogLabel, [count](const Text& log) {
-        return log + texts::FoundPrefix() + IntToText(count) + texts::FoundSuffix();
-    });
+    runTime_.AddToControlText(kLogLabel, platform::TextEnd::Back,
+                              texts::FoundPrefix() + IntToText(count) + texts::FoundSuffix());
 }
 
 void ArdelonApp::Browse() { PromptForFolder(); }

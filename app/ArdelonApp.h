@@ -6,6 +6,7 @@
 #include "app/DownloadObserver.h"
 #include "app/SharedState.h"
 #include "common/Types.h"
+#include "platform/HttpRequest.h"
 #include "platform/PictureReader.h"
 #include "platform/WindowRunTime.h"
 
@@ -42,13 +43,14 @@ public:
     // Set before any download starts; called from worker threads.
     void SetDownloadObserver(DownloadObserver* observer) { observer_ = observer; }
 
-    // Set before the first analysis; told, on the window thread, the status
-    // text of each analysis's page request ("200 OK", "404 Not Found" or a
-    // numbered error text). The window needs none of it; a console front end
-    // judges the page by it.
-    void SetAnalysisStatusObserver(std::function<void(const Text&)> observer) {
-        analysisStatusObserver_ = std::move(observer);
-    }
+    // Told, on the window thread, how each analysis's page request went: its
+    // status text ("200 OK", "404 Not Found" or a numbered error text) and how
+    // its transfer ended (whole, no page at all, or only part of one).
+    using AnalysisStatusObserver = std::function<void(const Text& status, const platform::TransferReport& transfer)>;
+
+    // Set before the first analysis. The window needs none of it; a console
+    // front end judges the page by it.
+    void SetAnalysisStatusObserver(AnalysisStatusObserver observer) { analysisStatusObserver_ = std::move(observer); }
 
 private:
     // The folder browser's result into the folder box.
@@ -60,7 +62,7 @@ private:
     platform::WindowRunTime& runTime_;
     SharedState state_;
     DownloadObserver* observer_ = nullptr;
-    std::function<void(const Text&)> analysisStatusObserver_;
+    AnalysisStatusObserver analysisStatusObserver_;
     // Counts analyses on the window thread: an analysis that finds a newer one
     // was started while it waited for its page discards its result.
     int analysisGeneration_ = 0;

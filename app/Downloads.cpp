@@ -73,9 +73,8 @@ void ArdelonApp::DownloadWorker() {
         }
         if (state_.Released()) return;
 
-        runTime_.UpdateControlText(kLogLabel, [i](const Text& log) {
-            return texts::DownloadedPrefix() + IntToText(i) + texts::DownloadedSuffix() + log;
-        });
+        runTime_.AddToControlText(kLogLabel, platform::TextEnd::Front,
+                                  texts::DownloadedPrefix() + IntToText(i) + texts::DownloadedSuffix());
     }
 }
 

@@ -13,6 +13,11 @@
 //       ROOT/empty.html without pictures, and for each set the peers' address
 //       lists into OUT: curl-SET.list ("url =" / "output =" lines) and
 //       wget-SET.list.
+//   bench-data relative ROOT COUNT...
+//       ROOT/relative-COUNT.html for each COUNT: an album page of COUNT
+//       picture elements with relative addresses, which the picture reader
+//       refuses without a request, so a download of it times only the
+//       program's own work per picture (the log, the matcher, the file).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -163,9 +168,25 @@ int Albums(const fs::path& root, std::string_view base, const fs::path& out) {
     return 0;
 }
 
+int RelativeAlbums(const fs::path& root, const std::vector<std::string>& counts) {
+    for (const std::string& count : counts) {
+        std::string page = "<html><body>\n";
+        for (int i = 1; i <= std::atoi(count.c_str()); ++i) {
+            page += kPicturePrefix;
+            page += "p/" + std::to_string(i) + ".jpg";
+            page += kPictureSuffix;
+            page += "\n";
+        }
+        page += "</body></html>\n";
+        if (!WriteFile(root / ("relative-" + count + ".html"), page)) return 1;
+    }
+    return 0;
+}
+
 int Usage() {
     std::fputs("usage: bench-data pictures ROOT SMALL LARGE PAGE_MB\n"
-               "       bench-data albums ROOT BASE OUT\n",
+               "       bench-data albums ROOT BASE OUT\n"
+               "       bench-data relative ROOT COUNT...\n",
                stderr);
     return 2;
 }
@@ -182,6 +203,10 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "albums") {
         fs::create_directories(args[3]);
         return Albums(args[1], args[2], args[3]);
+    }
+    if (args.size() >= 3 && args[0] == "relative") {
+        fs::create_directories(args[1]);
+        return RelativeAlbums(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     }
     return Usage();
 }

@@ -79,6 +79,18 @@ def main():
                      f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
                      met if label == "window" else "-"))
 
+    # The program's own cost per picture, less its start, page request and
+    # exit (a run on an album without pictures), at two album sizes.
+    few, many = (int(n) for n in open(os.path.join(results, "relative-counts.txt")).read().split())
+    m = medians(results, "relative")
+    base = m["no pictures"]
+    per_few = (m[f"{few} pictures"] - base) / few
+    per_many = (m[f"{many} pictures"] - base) / many
+    ratio = per_many / per_few
+    rows.append((f"per picture, nothing fetched: {many:,} pictures vs {few:,}",
+                 f"{per_many * 1e6:.1f} us vs {per_few * 1e6:.1f} us", "-", f"{ratio:.2f} x", "<= 1.2 x",
+                 "yes" if ratio <= 1.2 else "**no**"))
+
     for page, target in (("gbk", 1.0), ("utf8", 1.5)):
         m = medians(results, f"analyse-{page}")
         label = "analysis of a big page (GBK)" if page == "gbk" else "analysis with re-decoding (UTF-8)"

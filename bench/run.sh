@@ -14,8 +14,8 @@ build=$(cd "${1:?usage: bench/run.sh BUILD [full|tiny]}" && pwd)
 scale=${2:-full}
 
 case "$scale" in
-  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 ;;
-  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 ;;
+  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 ;;
+  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 ;;
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
 
@@ -37,6 +37,7 @@ mkdir -p "$www" "$out" "$results" "$ngx"
 
 echo "== data set ($scale): $small x 20 KiB, $large x 1 MiB, a $page_mb MB page in GBK and in UTF-8"
 "$bench_data" pictures "$www" "$small" "$large" "$page_mb"
+"$bench_data" relative "$www" "$few" "$many"
 
 # A free loopback port, picked by the kernel.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -106,6 +107,19 @@ hf window \
 same_pictures small window
 same_pictures small console
 same_pictures small ardelon
+
+# Albums of relative addresses: nothing is fetched, every picture is refused
+# (so ardelon-get ends with status 1, hence -i) and stored empty, and its log
+# line is written. The time per picture must not grow with the album.
+echo "== the program's own work per picture: $few and $many relative addresses"
+hf relative -i \
+  -n "$few pictures" --prepare "$(fresh relative-few)" \
+  "'$ardelon_get' '$base/relative-$few.html' '$out/relative-few' >/dev/null 2>&1" \
+  -n "$many pictures" --prepare "$(fresh relative-many)" \
+  "'$ardelon_get' '$base/relative-$many.html' '$out/relative-many' >/dev/null 2>&1" \
+  -n "no pictures" --prepare "$(fresh relative-none)" \
+  "'$ardelon_get' '$base/empty.html' '$out/relative-none' >/dev/null"
+echo "$few $many" >"$results/relative-counts.txt"
 
 grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
 for page in gbk utf8; do

@@ -7,6 +7,9 @@
 
 namespace ardelon::platform {
 
+// Where AddToControlText puts its piece.
+enum class TextEnd { Front, Back };
+
 // What the program's handlers need of a window run time. A desktop (Qt), a
 // console front end and tests each supply their own.
 //
@@ -25,10 +28,13 @@ public:
     // it. Replacing the text of an edit box raises its content-changed event.
     virtual void SetControlText(int control, const Text& text) = 0;
 
-    // Any thread. Reads the text, applies `change` and writes the result as one
-    // step: no other write to the control can come in between. `change` must
-    // be quick and must not call back into the run time.
-    virtual void UpdateControlText(int control, const std::function<Text(const Text&)>& change) = 0;
+    // Any thread. Puts `piece` in front of the control's text (Front) or after
+    // it (Back) as one step: no other write to the control comes in between,
+    // and the next read from any thread sees it. Takes time for the piece, not
+    // for the whole text, so a log that grows by a line per picture costs the
+    // same per line however long it is. Adding to an edit box raises its
+    // content-changed event.
+    virtual void AddToControlText(int control, TextEnd end, const Text& piece) = 0;
 
     // Window thread: handles the window events that are pending, running their
     // handlers. Elsewhere it does nothing.

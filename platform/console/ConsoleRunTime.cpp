@@ -19,7 +19,7 @@ void ConsoleRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& even
         texts_.clear();
         kinds_.clear();
         for (const ControlSpec& c : form.controls) {
-            texts_.push_back(c.text);
+            texts_.emplace_back(c.text);
             kinds_.push_back(c.kind);
         }
     }
@@ -53,15 +53,19 @@ void ConsoleRunTime::JoinThreads() {
 
 Text ConsoleRunTime::ControlText(int control) {
     std::lock_guard lock(textsMutex_);
-    return control >= 0 && control < static_cast<int>(texts_.size()) ? texts_[control] : Text();
+    return control >= 0 && control < static_cast<int>(texts_.size()) ? Text(texts_[control].View()) : Text();
 }
 
-bool ConsoleRunTime::Change(int control, const std::function<Text(const Text&)>& change) {
+bool ConsoleRunTime::Change(int control, TextChange change, std::string_view text) {
     std::lock_guard lock(textsMutex_);
     if (control < 0 || control >= static_cast<int>(texts_.size())) return false;
-    Text after = change(texts_[control]);
-    if (observer_) observer_(control, texts_[control], after);
-    texts_[control] = std::move(after);
+    TwoEndedText& now = texts_[control];
+    switch (change) {
+    case TextChange::Replaced: now.Assign(text); break;
+    case TextChange::AddedInFront: now.Prepend(text); break;
+    case TextChange::AddedAtEnd: now.Append(text); break;
+    }
+    if (observer_) observer_(control, change, text);
     return true;
 }
 
@@ -76,11 +80,12 @@ void ConsoleRunTime::RaiseTextChanged(int control) {
 }
 
 void ConsoleRunTime::SetControlText(int control, const Text& text) {
-    if (Change(control, [&text](const Text&) { return text; })) RaiseTextChanged(control);
+    if (Change(control, TextChange::Replaced, text)) RaiseTextChanged(control);
 }
 
-void ConsoleRunTime::UpdateControlText(int control, const std::function<Text(const Text&)>& change) {
-    if (Change(control, change)) RaiseTextChanged(control);
+void ConsoleRunTime::AddToControlText(int control, TextEnd end, const Text& piece) {
+    const TextChange change = end == TextEnd::Front ? TextChange::AddedInFront : TextChange::AddedAtEnd;
+    if (Change(control, change, piece)) RaiseTextChanged(control);
 }
 
 void ConsoleRunTime::ProcessPendingEvents() {}

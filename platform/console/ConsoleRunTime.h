@@ -4,9 +4,11 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "common/TwoEndedText.h"
 #include "platform/WindowForm.h"
 #include "platform/WindowRunTime.h"
 
@@ -27,10 +29,14 @@ namespace ardelon::platform {
 // - Threads are kept, so that the front end can wait for them to end.
 class ConsoleRunTime : public WindowRunTime {
 public:
-    // Called after every change of a control's text with the text before and
-    // after it, in the order of the changes, on the thread that made it. It
-    // runs while the texts are locked: it must not call back into the run time.
-    using TextObserver = std::function<void(int control, const Text& before, const Text& after)>;
+    // What a change of a control's text did: its text replaced by `text`, or
+    // `text` put in front of it or after it.
+    enum class TextChange { Replaced, AddedInFront, AddedAtEnd };
+    // Called after every change of a control's text, in the order of the
+    // changes, on the thread that made it; `text` is only valid during the
+    // call. It runs while the texts are locked: it must not call back into
+    // the run time.
+    using TextObserver = std::function<void(int control, TextChange change, std::string_view text)>;
 
     ConsoleRunTime();
     ~ConsoleRunTime() override;  // waits for the threads that are still running
@@ -55,7 +61,7 @@ public:
 
     Text ControlText(int control) override;
     void SetControlText(int control, const Text& text) override;
-    void UpdateControlText(int control, const std::function<Text(const Text&)>& change) override;
+    void AddToControlText(int control, TextEnd end, const Text& piece) override;
     void ProcessPendingEvents() override;
     void ShowMessage(const Text& text, const Text& title, int style) override;
     Text BrowseForFolder(const Text& title) override;
@@ -63,8 +69,9 @@ public:
     void StartThread(std::function<void()> body) override;
 
 private:
-    // Applies `change` under the lock; true when `control` exists.
-    bool Change(int control, const std::function<Text(const Text&)>& change);
+    // Changes the text under the lock and tells the observer; true when
+    // `control` exists.
+    bool Change(int control, TextChange change, std::string_view text);
     // The content-changed event of an edit box, after its text was replaced.
     void RaiseTextChanged(int control);
 
@@ -72,7 +79,7 @@ private:
     TextObserver observer_;
 
     std::mutex textsMutex_;
-    std::vector<Text> texts_;
+    std::vector<TwoEndedText> texts_;
     std::vector<ControlKind> kinds_;
 
     std::mutex answerMutex_;

@@ -166,11 +166,30 @@ QWidget* MakeControl(const ControlSpec& control, QWidget* parent) {
     return widget;
 }
 
-void SetWidgetText(QWidget* widget, ControlKind kind, const Text& text) {
+// A control's text as its widget shows it.
+QString Displayed(ControlKind kind, const Text& text) {
+    return kind == ControlKind::Label ? ForDisplay(text) : ToQString(text);
+}
+
+// Puts `piece` in front of or after the shown text `shown`, as Displayed
+// would show the joined text: a CR LF that the join makes is one line break.
+void AddShown(QString& shown, ControlKind kind, TextEnd end, const Text& piece) {
+    QString added = Displayed(kind, piece);
+    const bool label = kind == ControlKind::Label;
+    if (end == TextEnd::Front) {
+        if (label && added.endsWith(QLatin1Char('\r')) && shown.startsWith(QLatin1Char('\n'))) added.chop(1);
+        shown.prepend(added);
+    } else {
+        if (label && shown.endsWith(QLatin1Char('\r')) && added.startsWith(QLatin1Char('\n'))) shown.chop(1);
+        shown.append(added);
+    }
+}
+
+void SetWidgetText(QWidget* widget, ControlKind kind, const QString& text) {
     switch (kind) {
-    case ControlKind::EditBox: static_cast<QLineEdit*>(widget)->setText(ToQString(text)); break;
-    case ControlKind::PushButton: static_cast<QPushButton*>(widget)->setText(ToQString(text)); break;
-    case ControlKind::Label: static_cast<QLabel*>(widget)->setText(ForDisplay(text)); break;
+    case ControlKind::EditBox: static_cast<QLineEdit*>(widget)->setText(text); break;
+    case ControlKind::PushButton: static_cast<QPushButton*>(widget)->setText(text); break;
+    case ControlKind::Label: static_cast<QLabel*>(widget)->setText(text); break;
     }
 }
 
@@ -213,16 +232,19 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& eve
     {
         std::lock_guard lock(textsMutex_);
         texts_.clear();
+        unshown_.assign(form.controls.size(), Unshown());
         showPending_.assign(form.controls.size(), false);
         showDue_.assign(form.controls.size(), false);
-        for (const ControlSpec& c : form.controls) texts_.push_back(c.text);
+        for (const ControlSpec& c : form.controls) texts_.emplace_back(c.text);
     }
     controls_.clear();
     kinds_.clear();
+    shown_.clear();
     for (size_t i = 0; i < form.controls.size(); ++i) {
         const ControlSpec& c = form.controls[i];
         QWidget* widget = MakeControl(c, window);
-        SetWidgetText(widget, c.kind, c.text);
+        shown_.push_back(Displayed(c.kind, c.text));
+        SetWidgetText(widget, c.kind, shown_.back());
         controls_.push_back(widget);
         kinds_.push_back(c.kind);
         const int id = static_cast<int>(i);
@@ -230,9 +252,11 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& eve
             // Every change of the text, by the user or the program: the copy
             // first, so the handler reads the new text.
             QObject::connect(edit, &QLineEdit::textChanged, window, [this, id](const QString& now) {
+                shown_[id] = now;
                 {
                     std::lock_guard lock(textsMutex_);
-                    texts_[id] = FromQString(now);
+                    texts_[id].Assign(FromQString(now));
+                    unshown_[id] = Unshown();  // the widget's text is the text now
                 }
                 // A worker's write shown while a transfer waits: its
                 // handler runs when the wait is over.
@@ -270,18 +294,39 @@ void QtWindowRunTime::EndProgram() {
 
 Text QtWindowRunTime::ControlText(int control) {
     std::lock_guard lock(textsMutex_);
-    return control >= 0 && control < static_cast<int>(texts_.size()) ? texts_[control] : Text();
+    return control >= 0 && control < static_cast<int>(texts_.size()) ? Text(texts_[control].View()) : Text();
 }
 
 void QtWindowRunTime::SetControlText(int control, const Text& text) {
-    UpdateControlText(control, [&text](const Text&) { return text; });
-}
-
-void QtWindowRunTime::UpdateControlText(int control, const std::function<Text(const Text&)>& change) {
     {
         std::lock_guard lock(textsMutex_);
         if (control < 0 || control >= static_cast<int>(texts_.size())) return;
-        texts_[control] = change(texts_[control]);
+        texts_[control].Assign(text);
+        unshown_[control] = Unshown{true, {}, 0};
+    }
+    TextStored(control);
+}
+
+void QtWindowRunTime::AddToControlText(int control, TextEnd end, const Text& piece) {
+    {
+        std::lock_guard lock(textsMutex_);
+        if (control < 0 || control >= static_cast<int>(texts_.size())) return;
+        if (end == TextEnd::Front) {
+            texts_[control].Prepend(piece);
+        } else {
+            texts_[control].Append(piece);
+        }
+        Unshown& unshown = unshown_[control];
+        if (!unshown.replaced) {
+            // Past the bound the widget takes the whole text instead: the
+            // pieces held for it never grow without end.
+            unshown.pieceBytes += piece.size();
+            if (unshown.pieceBytes > kMaxUnshownBytes) {
+                unshown = Unshown{true, {}, 0};
+            } else {
+                unshown.pieces.emplace_back(end, piece);
+            }
+        }
     }
     TextStored(control);
 }
@@ -323,14 +368,27 @@ void QtWindowRunTime::ShowDueTexts() {
 }
 
 void QtWindowRunTime::ShowStoredText(int control) {
-    Text text;
+    // Only what changed since the last showing is taken under the lock, so a
+    // worker adding its next line never waits for a copy of the whole log.
+    Unshown due;
+    Text whole;
     {
         std::lock_guard lock(textsMutex_);
         showPending_[control] = false;
-        text = texts_[control];
+        std::swap(due, unshown_[control]);
+        if (due.replaced) whole = Text(texts_[control].View());
     }
     showDue_[control] = false;
-    if (control < static_cast<int>(controls_.size())) SetWidgetText(controls_[control], kinds_[control], text);
+    if (control >= static_cast<int>(controls_.size())) return;
+    const ControlKind kind = kinds_[control];
+    QString& shown = shown_[control];
+    if (due.replaced) shown = Displayed(kind, whole);
+    for (const auto& [end, piece] : due.pieces) AddShown(shown, kind, end, piece);
+    // The widget shares the string; the next piece added here copies it once,
+    // so showing costs at most one copy of the shown text a frame. A copy of
+    // the handle is passed: an edit box's changed handler reassigns `shown`.
+    const QString text = shown;
+    SetWidgetText(controls_[control], kind, text);
 }
 
 void QtWindowRunTime::ProcessPendingEvents() {

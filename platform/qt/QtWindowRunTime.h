@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -9,8 +10,10 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "common/TwoEndedText.h"
 #include "platform/WindowForm.h"
 #include "platform/WindowRunTime.h"
 #include "platform/qt/WaitingWindow.h"
@@ -51,7 +54,7 @@ public:
 
     Text ControlText(int control) override;
     void SetControlText(int control, const Text& text) override;
-    void UpdateControlText(int control, const std::function<Text(const Text&)>& change) override;
+    void AddToControlText(int control, TextEnd end, const Text& piece) override;
     void ProcessPendingEvents() override;
     void ShowMessage(const Text& text, const Text& title, int style) override;
     Text BrowseForFolder(const Text& title) override;
@@ -78,10 +81,21 @@ private:
     QPointer<QWidget> window_;
     std::vector<QWidget*> controls_;
     std::vector<ControlKind> kinds_;
+    std::vector<QString> shown_;  // window thread: the text each widget shows
     WindowEvents* events_ = nullptr;
 
+    // What changed in a control's text since its widget last showed it: the
+    // whole text, or the pieces added, in order.
+    struct Unshown {
+        bool replaced = false;
+        std::vector<std::pair<TextEnd, Text>> pieces;
+        std::size_t pieceBytes = 0;
+    };
+    static constexpr std::size_t kMaxUnshownBytes = 1 << 20;
+
     std::mutex textsMutex_;
-    std::vector<Text> texts_;          // the current text of each control
+    std::vector<TwoEndedText> texts_;  // the current text of each control
+    std::vector<Unshown> unshown_;
     std::vector<bool> showPending_;    // a coalesced update is on its way
     // Window thread only: the pace of workers' updates, and the controls whose
     // text waits for the end of the frame.

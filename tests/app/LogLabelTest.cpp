@@ -77,9 +77,8 @@ TEST_F(LogLabelTest, AWorkersBurstOfWritesEndsOnScreen) {
     ASSERT_NE(label, nullptr);
     const Text start = Log();
     auto prepend = [this](int i) {
-        runTime_->UpdateControlText(kLogLabel, [i](const Text& log) {
-            return platform::Gbk("下载第：" + std::to_string(i) + "个\r\n") + log;
-        });
+        runTime_->AddToControlText(kLogLabel, platform::TextEnd::Front,
+                                   platform::Gbk("下载第：" + std::to_string(i) + "个\r\n"));
     };
     std::thread first([&] { prepend(1); });
     first.join();
@@ -91,6 +90,23 @@ TEST_F(LogLabelTest, AWorkersBurstOfWritesEndsOnScreen) {
     const Text expected = DownloadLog(500, start);
     EXPECT_EQ(Log(), expected);
     EXPECT_TRUE(WaitUntil([&] { return label->text() == Shown(expected); }, 5));
+}
+
+// The widget takes only the pieces added since it last showed the text; what
+// it shows must still be what the whole text shows, also where a piece's CR
+// and the text's LF (or the other way round) meet to make one line break.
+TEST_F(LogLabelTest, PiecesAddedAtEitherEndShowAsTheWholeTextWould) {
+    auto* label = Control<QLabel>("标签_执行记录");
+    ASSERT_NE(label, nullptr);
+    runTime_->SetControlText(kLogLabel, "\nmid\r");
+    runTime_->AddToControlText(kLogLabel, platform::TextEnd::Front, "top\r");
+    runTime_->AddToControlText(kLogLabel, platform::TextEnd::Back, "\nend");
+    std::thread worker([this] { runTime_->AddToControlText(kLogLabel, platform::TextEnd::Front, "new\r\n"); });
+    worker.join();
+    const Text expected = "new\r\ntop\r\nmid\r\nend";
+    EXPECT_EQ(Log(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return label->text() == QStringLiteral("new\ntop\nmid\nend"); }, 5))
+        << label->text().toStdString();
 }
 
 }  // namespace

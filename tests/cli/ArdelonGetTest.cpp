@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +50,12 @@ std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
+}
+
+std::string ToHex(size_t number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%zx", number);
+    return text;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -253,6 +262,14 @@ TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
     const std::string pictures = PictureElement(Picture("a.jpg", kJpeg));
     server_.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, pictures));
     server_.Route("/broken", Reply::Make("HTTP/1.1 500 Internal Server Error", {}, pictures));
+    server_.Route("/loop", Reply::Redirect(server_.Url("/loop"), "HTTP/1.1 302 Found", pictures));
+    server_.Route("/to-file", Reply::Redirect("file:///etc/passwd", "HTTP/1.1 302 Found", pictures));
+    server_.Route("/to-ftp", Reply::Redirect("ftp://127.0.0.1/album", "HTTP/1.1 302 Found", pictures));
+    server_.Route("/to-gopher", Reply::Redirect("gopher://127.0.0.1/album", "HTTP/1.1 302 Found", pictures));
+    server_.Route("/to-data", Reply::Redirect("data:text/html," + pictures, "HTTP/1.1 302 Found", pictures));
+    server_.Route("/huge-chunk", Reply::Raw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                           "Transfer-Encoding: chunked\r\n\r\n"
+                                           "1000000000000000000\r\n" + pictures));
     const Case cases[] = {
         {"nobody listens", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/album",
          // 711 发送请求失败!
@@ -261,11 +278,20 @@ TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
         {"no link", "", "701 \xe8\xa7\xa3\xe6\x9e\x90URL\xe5\x9c\xb0\xe5\x9d\x80\xe5\xa4\xb1\xe8\xb4\xa5!"},
         {"404, pictures in its body", server_.Url("/gone"), "404 Not Found"},
         {"500", server_.Url("/broken"), "500 Internal Server Error"},
+        {"redirect loop", server_.Url("/loop"), "more redirects than are followed"},
+        {"redirect to file:", server_.Url("/to-file"), "redirected to an address that is not fetched"},
+        {"redirect to ftp:", server_.Url("/to-ftp"), "redirected to an address that is not fetched"},
+        {"redirect to gopher:", server_.Url("/to-gopher"), "redirected to an address that is not fetched"},
+        {"redirect to data:", server_.Url("/to-data"), "redirected to an address that is not fetched"},
+        // Named as a broken transfer before any body or as malformed chunks:
+        // either way no page came.
+        {"chunk size of 2^72 before any body", server_.Url("/huge-chunk"), "the page"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ProgramRun run = Get({c.link, folder_.string()});
         EXPECT_EQ(run.exitStatus, 3);
+        EXPECT_NE(run.err.find("page '" + c.link + "': " ), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
         EXPECT_TRUE(Entries(folder_).empty());  // nothing is downloaded from a failed page
@@ -339,6 +365,161 @@ TEST_F(ArdelonGetTest, ProblemLinesShowNeitherCredentialsNorControlCharacters) {
     const ProgramRun page = Get({"http://user:secret@127.0.0.1:" + std::to_string(ClosedPort()) + "/", folder_.string()});
     EXPECT_EQ(page.exitStatus, 3);
     EXPECT_EQ(page.err.find("secret"), std::string::npos) << page.err;
+}
+
+// A page that came only in part is still analysed and what was found in it
+// saved, but the user is warned what happened and the status says so: a
+// script must not take a partial album for the whole one.
+TEST_F(ArdelonGetTest, PageThatCameIncompleteIsSavedWithAWarningAndStatus4) {
+    struct Case {
+        const char* what;
+        Reply reply;
+        std::string warning;  // names what happened
+    };
+    const std::string first = PictureElement(Picture("a.jpg", kJpeg));
+    const std::string second = PictureElement(Picture("b.jpg", "BB"));
+    const std::string page = "<html>\n" + first + second;  // the rest never comes
+
+    Reply cut = Reply::Make("HTTP/1.1 200 OK", {"Content-Type: text/html"}, page + std::string(5000, ' '));
+    cut.closeAfter = page.size();
+    Reply stalled = Reply::Make("HTTP/1.1 200 OK", {"Content-Type: text/html"}, page + std::string(5000, ' '));
+    stalled.stallAfter = page.size();
+    Reply badChunks = Reply::Raw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                 ToHex(page.size()) + "\r\n" + page + "\r\nzz-not-a-size\r\n" + second + "\r\n");
+    Case cases[] = {
+        {"cut short of its Content-Length", cut, "the page ended before the length it announced"},
+        {"broken chunking", badChunks, "chunked"},
+        // The page request waits its whole time-out (30 seconds) here.
+        {"stalled mid-body past the time-out", stalled, "within the time-out"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        server_.Route("/partial", c.reply);
+        const std::string link = server_.Url("/partial");
+
+        const ProgramRun run = Get({link, folder_.string()});
+
+        EXPECT_EQ(run.exitStatus, 4);
+        EXPECT_EQ(run.out, ExpectedOutput(2, 2));
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("page '" + link + "' came incomplete"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kJpeg);
+        EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), "BB");
+    }
+}
+
+// A reason phrase is the server's own text: escape sequences in it that
+// would retitle the terminal, clear it or change its colours arrive as
+// visible \xNN, and the rest of the phrase is shown as sent.
+TEST_F(ArdelonGetTest, ServerTextReachesTheTerminalWithControlCharactersEscaped) {
+    const std::string phrase = "Gone\x1b]0;owned\x07\x1b[2J\x1b[31mred\r\x9b" "1m";
+    server_.Route("/album", Reply::Make("HTTP/1.1 404 " + phrase, {"Content-Type: text/html"}, ""));
+
+    const ProgramRun run = Get({server_.Url("/album"), folder_.string()});
+
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+    // The reason phrase is read as GBK, so its lone 0x9B byte is no C1 control
+    // in UTF-8 on the terminal; whatever it becomes, no raw CSI byte goes out.
+    EXPECT_EQ(run.err.find("\xc2\x9b"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("404 Gone\\x1B]0;owned\\x07\\x1B[2J\\x1B[31mred\\x0D"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+}
+
+// A new folder that cannot be made is told once, before any picture is
+// fetched, instead of a failed write per picture; a name that names an
+// existing folder still stores into it.
+TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string reason;  // in the message
+        bool rootBypasses = false;  // the superuser may write anyway
+    };
+    std::ofstream(folder_ / "taken") << "a file";
+    const Case cases[] = {
+        {"name too long for the file system", std::string(300, 'n'), "too long"},
+        {"missing parent", "missing/sub", "No such file"},
+        {"a file has that name", "taken", "File exists"},
+        {"no permission", "locked/sub", "Permission denied", true},
+    };
+    fs::create_directory(folder_ / "locked");
+    fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string link = Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootBypasses && ::geteuid() == 0) continue;  // no folder is closed to root
+        const size_t requestsBefore = server_.RequestCount();
+
+        const ProgramRun run = Get({"--new-folder=" + c.name, link, folder_.string()});
+
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("cannot make the folder"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(server_.RequestCount(), requestsBefore + 1);  // the page only
+        EXPECT_EQ(Entries(folder_), (std::set<std::string>{"locked", "taken"}));
+    }
+    fs::permissions(folder_ / "locked", fs::perms::owner_all);
+
+    fs::create_directory(folder_ / kName);
+    std::ofstream(folder_ / kName / "keep.txt") << "kept";
+    const ProgramRun existing = Get({"--new-folder=" + kName, link, folder_.string()});
+    EXPECT_EQ(existing.exitStatus, 0) << existing.err;
+    EXPECT_EQ(Entries(folder_ / kName), (std::set<std::string>{"1.jpg", "2.jpg", "keep.txt"}));
+    EXPECT_EQ(ReadFileBytes(folder_ / kName / "2.jpg"), "BB");
+}
+
+// `ardelon-get ... | head -1`: the reader goes after the first line. The
+// program must not die of SIGPIPE in the middle of a picture; the picture it
+// was storing is whole, no further one is fetched, and it says so once and
+// ends with a failing status.
+TEST_F(ArdelonGetTest, ClosedStandardOutputEndsTheRunCleanlyWithStatus5) {
+    std::promise<void> closed;
+    std::shared_future<void> outputGone = closed.get_future().share();
+    // The first picture is answered only once the log's reader has gone, so
+    // its log line is the write that finds the pipe closed.
+    server_.Route("/p/first.jpg", [outputGone](const ReceivedRequest&) {
+        outputGone.wait_for(std::chrono::seconds(20));
+        return Reply::Page(kLarge, "image/jpeg");
+    });
+    const std::string link =
+        Album({server_.Url("/p/first.jpg"), Picture("b.jpg", "BB"), Picture("c.jpg", "CC")});
+    RunOptions headOne;
+    headOne.closeOutputAfterFirstLine = true;
+    headOne.outputClosed = [&closed] { closed.set_value(); };
+
+    const ProgramRun run = Get({link, folder_.string()}, headOne);
+
+    EXPECT_EQ(run.exitStatus, 5);  // not -1: no death by a signal
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), kFound + "\n");
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
+    EXPECT_EQ(Entries(folder_), (std::set<std::string>{"1.jpg"}));
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kLarge);
+}
+
+// Standard output on a full device: the log cannot be written from its first
+// line on, so no picture is fetched, and the failure is told once.
+TEST_F(ArdelonGetTest, StandardOutputOnAFullDeviceFetchesNothingAndEndsWithStatus5) {
+    const std::string link = Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB")});
+    RunOptions full;
+    full.stdoutFile = "/dev/full";
+
+    const ProgramRun run = Get({link, folder_.string()}, full);
+
+    EXPECT_EQ(run.exitStatus, 5);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("standard output (No space left on device)"), std::string::npos) << lines[0];
+    EXPECT_EQ(server_.RequestCount(), 1u);  // the page only
+    EXPECT_TRUE(Entries(folder_).empty());
 }
 
 TEST_F(ArdelonGetTest, ProgressIsDrawnInPlaceOnATerminalAndClearedAtTheEnd) {

@@ -3,9 +3,10 @@
 // threads, the dialogs' stand-ins.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/console/ConsoleRunTime.h"
@@ -55,51 +56,78 @@ TEST(ConsoleRunTimeTest, EditBoxChangesRaiseTheirEventAtOnceOnTheCallingThread) 
 
     runTime.SetControlText(kEdit, "second");
     runTime.SetControlText(kEdit, "second");  // the same text again still counts as a replacement
-    runTime.UpdateControlText(kEdit, [](const Text& t) { return t + "!"; });
+    runTime.AddToControlText(kEdit, TextEnd::Back, "!");
+    runTime.AddToControlText(kEdit, TextEnd::Front, "<");
     runTime.SetControlText(kLabel, "no event for a label");
     runTime.SetControlText(kButton, "nor for a button");
     runTime.Click(kButton);
     runTime.SetControlText(99, "no such control");
 
     const std::vector<std::string> expected = {"created", "changed 0 second", "changed 0 second",
-                                               "changed 0 second!", "clicked 2"};
+                                               "changed 0 second!", "changed 0 <second!", "clicked 2"};
     EXPECT_EQ(recorder.events, expected);
     EXPECT_EQ(recorder.changedOn, std::this_thread::get_id());
     EXPECT_EQ(runTime.ControlText(kLabel), "no event for a label");
     EXPECT_EQ(runTime.ControlText(99), "");
 }
 
-// Each UpdateControlText is one step: from several worker threads at once,
-// no addition is lost, and the observer sees every change in the order made.
-TEST(ConsoleRunTimeTest, UpdatesFromSeveralThreadsAreEachOneStep) {
+// Each addition is one step: from several worker threads at once, in front
+// and at the end, no addition is lost or torn, and the observer is told every
+// piece and its side in the order the text took them, so replaying what it
+// saw gives the text.
+TEST(ConsoleRunTimeTest, AdditionsFromSeveralThreadsAreEachOneStepAndObservedInOrder) {
+    using Change = ConsoleRunTime::TextChange;
     ConsoleRunTime runTime;
     Recorder recorder(runTime);
-    std::vector<std::pair<size_t, size_t>> seen;  // lengths before and after each change of the label
-    runTime.SetTextObserver([&seen](int control, const Text& before, const Text& after) {
-        if (control == kLabel) seen.emplace_back(before.size(), after.size());
+    std::vector<std::pair<Change, std::string>> seen;
+    runTime.SetTextObserver([&seen](int control, Change change, std::string_view text) {
+        if (control == kLabel) seen.emplace_back(change, std::string(text));
     });
     runTime.CreateMainWindow(ThreeControls(), recorder);
 
     constexpr int kThreads = 4;
     constexpr int kEach = 500;
-    std::atomic<int> finished{0};
     for (int t = 0; t < kThreads; ++t) {
-        runTime.StartThread([&runTime, &finished] {
+        runTime.StartThread([&runTime, t] {
+            const TextEnd end = t % 2 == 0 ? TextEnd::Front : TextEnd::Back;
             for (int k = 0; k < kEach; ++k) {
-                runTime.UpdateControlText(kLabel, [](const Text& log) { return "ab" + log; });
+                runTime.AddToControlText(kLabel, end, "[" + std::to_string(t) + ":" + std::to_string(k) + "]");
             }
-            ++finished;
         });
     }
     runTime.JoinThreads();
 
-    EXPECT_EQ(finished.load(), kThreads);
-    EXPECT_EQ(runTime.ControlText(kLabel).size(), 3u + 2u * kThreads * kEach);
     ASSERT_EQ(seen.size(), static_cast<size_t>(kThreads * kEach));
-    for (size_t k = 0; k < seen.size(); ++k) {
-        EXPECT_EQ(seen[k].first, 3 + 2 * k);
-        EXPECT_EQ(seen[k].second, 5 + 2 * k);
+    std::string replayed = "log";
+    std::vector<int> next(kThreads, 0);  // each thread's pieces arrive in its own order
+    for (const auto& [change, piece] : seen) {
+        const int t = piece[1] - '0';
+        EXPECT_EQ(piece, "[" + std::to_string(t) + ":" + std::to_string(next[t]++) + "]");
+        EXPECT_EQ(change, t % 2 == 0 ? Change::AddedInFront : Change::AddedAtEnd) << piece;
+        replayed = change == Change::AddedInFront ? piece + replayed : replayed + piece;
     }
+    EXPECT_EQ(runTime.ControlText(kLabel), replayed);
+}
+
+// A replacement is told as the whole new text.
+TEST(ConsoleRunTimeTest, AReplacementIsObservedAsTheWholeText) {
+    using Change = ConsoleRunTime::TextChange;
+    ConsoleRunTime runTime;
+    Recorder recorder(runTime);
+    std::vector<std::pair<Change, std::string>> seen;
+    runTime.SetTextObserver([&seen](int control, Change change, std::string_view text) {
+        seen.emplace_back(change, std::to_string(control) + " " + std::string(text));
+    });
+    runTime.CreateMainWindow(ThreeControls(), recorder);
+    runTime.AddToControlText(kLabel, TextEnd::Back, " one");
+    runTime.SetControlText(kLabel, "new");
+    runTime.AddToControlText(kLabel, TextEnd::Front, "a ");
+    runTime.AddToControlText(99, TextEnd::Front, "no such control");
+
+    const std::vector<std::pair<Change, std::string>> expected = {
+        {Change::AddedAtEnd, "1  one"}, {Change::Replaced, "1 new"}, {Change::AddedInFront, "1 a "}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(runTime.ControlText(kLabel), "a new");
 }
 
 TEST(ConsoleRunTimeTest, DialogsAnswerWithoutAUser) {

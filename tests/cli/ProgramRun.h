@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,18 @@ struct RunOptions {
     bool stderrTerminal = false;
     // A hung program is killed then and the run fails, rather than blocking the suite.
     std::chrono::seconds limit{60};
+    // Standard output into this file (/dev/full, say) instead of a pipe.
+    std::string stdoutFile;
+    // Standard output's pipe is closed once its first line has arrived, as by
+    // `| head -1`; then `outputClosed` is called, if set.
+    bool closeOutputAfterFirstLine = false;
+    std::function<void()> outputClosed;
 };
 
 // Runs `program` with `args` and no standard input, in the current folder,
 // with the test's environment less any proxy settings (the loopback server
-// is reached directly) and LC_ALL=C (a 24-hour clock for dated names).
+// is reached directly) and LC_ALL=C (a 24-hour clock for dated names), and
+// SIGPIPE at its default action, as a shell starts a program.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
 
