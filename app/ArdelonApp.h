@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "app/DownloadObserver.h"
@@ -42,6 +43,10 @@ public:
     // Set before any download starts; called from worker threads.
     void SetDownloadObserver(DownloadObserver* observer) { observer_ = observer; }
 
+    // The most bytes stored of one picture; past it the picture counts as
+    // broken off. Set before any download starts.
+    void SetPictureSizeCap(std::uint64_t bytes) { pictureSizeCap_ = bytes; }
+
     // Set before the first analysis; told, on the window thread, the status
     // text of each analysis's page request ("200 OK", "404 Not Found" or a
     // numbered error text). The window needs none of it; a console front end
@@ -60,6 +65,7 @@ private:
     platform::WindowRunTime& runTime_;
     SharedState state_;
     DownloadObserver* observer_ = nullptr;
+    std::uint64_t pictureSizeCap_ = platform::kPictureBytesCap;
     std::function<void(const Text&)> analysisStatusObserver_;
     // Counts analyses on the window thread: an analysis that finds a newer one
     // was started while it waited for its page discards its result.

@@ -17,6 +17,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/CurlGlobal.h"
+#include "platform/HeaderText.h"
 #include "platform/UrlEncoding.h"
 
 namespace ardelon::platform {
@@ -29,10 +30,6 @@ constexpr char kAllowedProtocols[] = "http,https";
 // How long one wait for socket activity lasts before the inactivity clock is
 // looked at again.
 constexpr int kPollSliceMs = 100;
-
-// The one transfer coding that is undone; libcurl would inflate gzip and
-// deflate unasked, and a small response would become gigabytes.
-constexpr std::string_view kOnlyCoding = "chunked";
 
 // ---- UTF-16 byte sets -------------------------------------------------------
 
@@ -56,23 +53,6 @@ ByteSet WideOf(std::u16string_view units, bool terminator) {
     }
     if (terminator) wide.insert(wide.end(), {0, 0});
     return wide;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 // The scheme of a redirect target as the server wrote it, for the user.
@@ -384,24 +364,14 @@ struct HttpRequest::State {
             blockHasLocation = true;
             blockLocation = std::string(TrimBlanks(line.substr(9)));
         }
-        if (StartsWithIgnoringCase(line, "transfer-encoding:")) NoteCodings(line.substr(18));
-        return true;
-    }
-
-    // Records the codings of a Transfer-Encoding value: chunked, and the
-    // first other one, which refuses the response.
-    void NoteCodings(std::string_view value) {
-        while (!value.empty()) {
-            std::size_t comma = value.find(',');
-            std::string_view coding = TrimBlanks(value.substr(0, comma));
-            value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-            if (coding.empty()) continue;
-            if (EqualsIgnoringCase(coding, kOnlyCoding)) {
-                blockChunked = true;
-            } else if (blockCoding.empty()) {
-                blockCoding = std::string(coding);
-            }
+        if (StartsWithIgnoringCase(line, "transfer-encoding:")) {
+            // libcurl would inflate gzip and deflate unasked: a small
+            // response could become gigabytes.
+            TransferCodings codings = ReadTransferCodings(line.substr(18));
+            blockChunked = blockChunked || codings.chunked;
+            if (blockCoding.empty()) blockCoding = std::move(codings.refused);
         }
+        return true;
     }
 
     bool TrailersOverdue() const {
