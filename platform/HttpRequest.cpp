@@ -316,6 +316,16 @@ struct HttpRequest::State {
         headerBytes += line.size();
         if (headerBytes > kHeaderBytesCap) return Stop(TransferEnd::HeadersTooLarge);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (blockComplete && !provisional) {
+            // Trailer lines, whatever they look like (no response follows
+            // the final one): bounded in size above, and in time here, so
+            // that a drip of them cannot hold the request past its time-out.
+            if (!inTrailers) {
+                inTrailers = true;
+                trailersSince = Clock::now();
+            }
+            return !TrailersOverdue() || Stop(TransferEnd::Stalled);
+        }
         if ((block.empty() || betweenBlocks) && line.substr(0, 5) == "HTTP/") {
             // A new response: after a 1xx or a redirect being followed.
             block.assign(line).append("\r\n");
@@ -334,15 +344,6 @@ struct HttpRequest::State {
             pendingOffset = 0;
             bodyBytes = 0;
             return true;
-        }
-        if (blockComplete && !provisional) {
-            // Trailer lines: bounded in size above, and in time here, so that
-            // a drip of them cannot hold the request past its time-out.
-            if (!inTrailers) {
-                inTrailers = true;
-                trailersSince = Clock::now();
-            }
-            return !TrailersOverdue() || Stop(TransferEnd::Stalled);
         }
         if (betweenBlocks || block.empty()) return true;  // nothing to add to
         if (line.empty()) {
