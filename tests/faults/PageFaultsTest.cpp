@@ -5,7 +5,6 @@
 // raw body, and how many picture elements the analysis then finds in the page.
 // Error texts are GBK bytes from `printf '...' | iconv -t CP936 | xxd`.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "platform/PendingEvents.h"
 #include "tests/app/AlbumPages.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/faults/PeakMemory.h"
 #include "tests/faults/SelfSignedTlsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -466,13 +466,6 @@ std::string FoundLine(int count) {
 }
 std::string FirstTwoLines(const std::string& out) { return out.substr(0, out.find('\n', out.find('\n') + 1)); }
 
-// The peak memory of the largest child this test process waited for, in bytes.
-std::size_t PeakChildMemory() {
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    return static_cast<std::size_t>(children.ru_maxrss) * 1024;  // ru_maxrss is in KiB
-}
-
 // A page of exactly the cap, analysed by ardelon-get: the count takes in the
 // elements at the start, in the middle and at the very end, and the peak
 // memory of the whole analysis stays well under 512 MiB.
@@ -495,7 +488,7 @@ TEST(PageFaults, APageAtTheCapIsAnalysedWhole) {
     EXPECT_EQ(FirstTwoLines(run.out), FoundLine(3));
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(ReadFileBytes(folder.path() / (std::to_string(i) + ".jpg")) == PictureBytes(i)) << i;
-    EXPECT_LT(peak, 256u << 20) << peak;
+    EXPECT_LT(peak, MemoryBound(256u << 20)) << peak;
 }
 
 // An endless page: the request ends at the cap as a failed read, keeping and
@@ -538,7 +531,7 @@ TEST(PageFaults, AnEndlessPageEndsAtTheCap) {
     for (int i = 1; i <= 2; ++i)
         EXPECT_TRUE(ReadFileBytes(folder.path() / (std::to_string(i) + ".jpg")) == PictureBytes(i)) << i;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "3.jpg"));
-    EXPECT_LT(peak, 256u << 20) << peak;
+    EXPECT_LT(peak, MemoryBound(256u << 20)) << peak;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "tests/app/AlbumPages.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/faults/PeakMemory.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -88,10 +88,8 @@ TEST(PictureBounds, AnEndlessPictureStopsAtTheSizeCap) {
         EXPECT_TRUE(same);
         EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"1.jpg"});
     }
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    const std::size_t peak = static_cast<std::size_t>(children.ru_maxrss) * 1024;  // ru_maxrss is in KiB
-    EXPECT_LT(peak, 32u << 20) << peak;
+    const std::size_t peak = PeakChildMemory();
+    EXPECT_LT(peak, MemoryBound(32u << 20)) << peak;
 }
 
 // Killed while a picture streams in, at the start of the body and after many
