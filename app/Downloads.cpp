@@ -86,8 +86,8 @@ void ArdelonApp::StorePicture(const Text& folder, int i, platform::PictureReader
     // The bytes go to the disk as they come; the file takes its name only
     // when the transfer has ended, and not at all when the program is closing.
     platform::StagedFile file(path);
-    const platform::PictureFetch fetch =
-        reader.Fetch(*address, [&file](const unsigned char* data, std::size_t size) { return file.Write(data, size); });
+    const platform::PictureFetch fetch = reader.Fetch(
+        *address, [&file](const unsigned char* data, std::size_t size) { return file.Write(data, size); });
     if (state_.Released()) return;
     const platform::WriteResult written = file.Commit();
     if (observer_) observer_->PictureStored(PictureOutcome{i, *address, path, &fetch, written});

@@ -40,7 +40,8 @@ bool LinkInPlace(int fd, const std::string& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
         // Without the right to link by descriptor, through its /proc name.
-        if (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (errno != EEXIST &&
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST || !MayReplace(path)) return false;
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
@@ -67,8 +68,10 @@ StagedFile::StagedFile(const Text& path) {
             std::snprintf(suffix, sizeof suffix, "/.ardelon-%08x", static_cast<unsigned>(random()));
             std::string name = folder + suffix;
             fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ >= 0) tempPath_ = std::move(name);
-            else if (errno != EEXIST) break;
+            if (fd_ >= 0)
+                tempPath_ = std::move(name);
+            else if (errno != EEXIST)
+                break;
         }
     }
     failed_ = fd_ < 0;

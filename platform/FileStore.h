@@ -43,8 +43,8 @@ public:
     WriteResult Commit();
 
 private:
-    std::string fsPath_;   // `path` in the file system's encoding
-    std::string tempPath_; // the named temporary file; empty for an unnamed one
+    std::string fsPath_;    // `path` in the file system's encoding
+    std::string tempPath_;  // the named temporary file; empty for an unnamed one
     int fd_ = -1;
     bool failed_ = false;
 };

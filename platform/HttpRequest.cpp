@@ -414,7 +414,8 @@ struct HttpRequest::State {
         }
         if (TrailersOverdue()) return Stop(TransferEnd::Stalled);
         if (!requestWentOut || timeoutMs <= 0) return true;
-        return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs) || Stop(TransferEnd::Stalled);
+        return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs) ||
+               Stop(TransferEnd::Stalled);
     }
 
     void Finish(CURLcode result) {
@@ -427,7 +428,8 @@ struct HttpRequest::State {
             if (result == CURLE_TOO_MANY_REDIRECTS) {
                 Tell(TransferEnd::RedirectLoop, "more than " + std::to_string(kMaxRedirects) + " redirects");
             } else {
-                Tell(TransferEnd::RedirectRefused, "redirect to " + SchemeOf(blockLocation) + ": not followed");
+                Tell(TransferEnd::RedirectRefused,
+                     "redirect to " + SchemeOf(blockLocation) + ": not followed");
             }
             return;
         }
@@ -451,7 +453,8 @@ struct HttpRequest::State {
     }
 
     std::string Seconds() const {
-        return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s" : std::to_string(timeoutMs) + " ms";
+        return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s"
+                                     : std::to_string(timeoutMs) + " ms";
     }
 
     // Why a transfer that failed ended, from our own bounds first, then from
@@ -467,8 +470,10 @@ struct HttpRequest::State {
             case TransferEnd::TooLarge:
                 return Tell(stopped, "the page passed " + std::to_string(kPageBytesCap >> 20) + " MiB");
             case TransferEnd::Stalled:
-                if (inTrailers) return Tell(stopped, "trailer lines went on past the time-out of " + Seconds());
-                if (bodyPhase) return Tell(stopped, "nothing arrived for " + Seconds() + " in the middle of the body");
+                if (inTrailers)
+                    return Tell(stopped, "trailer lines went on past the time-out of " + Seconds());
+                if (bodyPhase)
+                    return Tell(stopped, "nothing arrived for " + Seconds() + " in the middle of the body");
                 return Tell(TransferEnd::BrokenBeforeBody, "no response within the time-out of " + Seconds());
             default:
                 break;
@@ -481,7 +486,8 @@ struct HttpRequest::State {
                 return Tell(TransferEnd::BrokenBeforeBody, "broken chunked body: " + CurlText(result));
             }
             return Tell(TransferEnd::BrokenChunking, "the chunked body broke off after " +
-                                                          std::to_string(bodyBytes) + " bytes: " + CurlText(result));
+                                                         std::to_string(bodyBytes) +
+                                                         " bytes: " + CurlText(result));
         }
         std::string detail = "the body ended after " + std::to_string(bodyBytes) + " bytes";
         if (announced >= 0) detail += " of the " + std::to_string(announced) + " announced";

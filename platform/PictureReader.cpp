@@ -139,7 +139,8 @@ PictureFetch PictureReader::Fetch(const Text& address, const BodySink& sink) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     result.bytes = transfer.bytes;
     result.complete = code == CURLE_OK;
-    if (!result.complete) result.error = transfer.stopped.empty() ? curl_easy_strerror(code) : transfer.stopped;
+    if (!result.complete)
+        result.error = transfer.stopped.empty() ? curl_easy_strerror(code) : transfer.stopped;
     return result;
 }
 

@@ -297,7 +297,8 @@ TEST_F(DownloadFaultsTest, EachFaultyPictureKeepsWhatArrived) {
         // Only chunked is undone: a picture in another transfer coding is
         // refused before its body, whatever libcurl would inflate it to.
         {.what = "gzip as a transfer coding",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nbytes\r\n0\r\n\r\n"),
+         .reply =
+             Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nbytes\r\n0\r\n\r\n"),
          .kept = ""},
         {.what = "gzip as the Content-Encoding is stored as it came",
          .reply = Reply::Make("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, picture),

@@ -137,7 +137,10 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .reply = Reset(Reply::Raw("")),
          .status = k712,
          .end = End::BrokenBeforeBody},
-        {.what = "closed before the status line", .reply = Reply::Raw(""), .status = k712, .end = End::BrokenBeforeBody},
+        {.what = "closed before the status line",
+         .reply = Reply::Raw(""),
+         .status = k712,
+         .end = End::BrokenBeforeBody},
         {.what = "reset right after the header lines",
          .reply = Reset(Cut(Reply::Page(kTwo), 0)),
          .status = "200 OK",
@@ -176,7 +179,8 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .pictures = 1,
          .end = End::BrokenChunking},
         {.what = "a chunk size of 2^72",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000000\r\n" + kTwo),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000000\r\n" +
+                             kTwo),
          .status = "200 OK",
          .body = "",
          .end = End::BrokenBeforeBody},
@@ -186,14 +190,16 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .body = "",
          .end = End::BrokenBeforeBody},
         {.what = "a chunk size that is no number after a good chunk",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkOne + "zz\r\n" + kTwo),
+         .reply =
+             Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkOne + "zz\r\n" + kTwo),
          .status = "200 OK",
          .page = kFirst,
          .body = kFirst,
          .pictures = 1,
          .end = End::BrokenChunking},
         {.what = "gzip named before chunked",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunkOne + "0\r\n\r\n"),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunkOne +
+                             "0\r\n\r\n"),
          .status = k712,
          .end = End::CodingRefused,
          .detail = "\"gzip\""},
@@ -462,9 +468,12 @@ std::vector<std::string> ServePictures(TestHttpServer& server) {
 
 // The first two lines of ardelon-get's output: 获取到：, then the count.
 std::string FoundLine(int count) {
-    return "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a\n" + std::to_string(count) + "\xe5\xbc\xa0\xe5\x9b\xbe.";
+    return "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a\n" + std::to_string(count) +
+           "\xe5\xbc\xa0\xe5\x9b\xbe.";
 }
-std::string FirstTwoLines(const std::string& out) { return out.substr(0, out.find('\n', out.find('\n') + 1)); }
+std::string FirstTwoLines(const std::string& out) {
+    return out.substr(0, out.find('\n', out.find('\n') + 1));
+}
 
 // A page of exactly the cap, analysed by ardelon-get: the count takes in the
 // elements at the start, in the middle and at the very end, and the peak

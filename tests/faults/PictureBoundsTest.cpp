@@ -2,8 +2,8 @@
 // What an endless picture can make ardelon-get spend: the file stops at the
 // size cap, memory stays a few buffers whatever the body's size, and a
 // program ended mid-transfer leaves nothing in the folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,7 +51,8 @@ Reply EndlessPicture(std::atomic<std::uint64_t>* sent = nullptr) {
 
 std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     return names;
 }
 
@@ -84,7 +85,8 @@ TEST(PictureBounds, AnEndlessPictureStopsAtTheSizeCap) {
         const std::string stored = ReadFileBytes(file);
         bool same = true;
         for (std::uint64_t at = 0; at < c.size && same; at += Block().size())
-            same = stored.compare(at, Block().size(), Block(), 0, std::min<std::uint64_t>(Block().size(), c.size - at)) == 0;
+            same = stored.compare(at, Block().size(), Block(), 0,
+                                  std::min<std::uint64_t>(Block().size(), c.size - at)) == 0;
         EXPECT_TRUE(same);
         EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"1.jpg"});
     }

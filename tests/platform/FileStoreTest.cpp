@@ -33,7 +33,8 @@ protected:
     void SetUp() override {
         folder_ = dir_.path();
         if (GetParam() == Kind::Unnamed) return;
-        if (geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0 || ::access("/dev/fuse", F_OK) != 0)
+        if (geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0 ||
+            ::access("/dev/fuse", F_OK) != 0)
             GTEST_SKIP() << "bindfs, /dev/fuse and root are needed for a folder without unnamed files";
         source_ = dir_.path() / "source";
         folder_ = dir_.path() / "seen";
@@ -95,7 +96,8 @@ TEST_P(FileStore, ACommitReplacesWhatTheFileHeld) {
         if (c.before) std::ofstream(path, std::ios::binary) << *c.before;
         StagedFile file(path.string());
         // In pieces, as a body arrives.
-        for (std::size_t at = 0; at < c.bytes.size(); at += 4096) EXPECT_TRUE(WriteText(file, c.bytes.substr(at, 4096)));
+        for (std::size_t at = 0; at < c.bytes.size(); at += 4096)
+            EXPECT_TRUE(WriteText(file, c.bytes.substr(at, 4096)));
         EXPECT_EQ(file.Commit(), WriteResult::Stored);
         EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
         // The mode of any new file: 0666 less the umask.
