@@ -24,9 +24,11 @@ enum class WriteResult { Stored, Failed };
 // A file written piece by piece that gets its name only when it is done: the
 // bytes go into an unnamed temporary file in the target's folder (a named one,
 // removed on every path, where the file system has no unnamed ones), and
-// Commit puts it in place of `path`. So the file at `path` is always whole or
-// absent, two writers of one name never mix, and nothing is left behind when
-// the program ends mid-write. Only a plain file at `path` is replaced: a
+// Commit puts it in place of `path`. So the file at `path` holds all that one
+// writer wrote (it is missing only for the moment it is replaced), two writers
+// of one name never mix (the last to commit wins), and nothing is left behind
+// when the program ends mid-write (of a named temporary file, only a kill
+// leaves one). Only a plain file at `path` is replaced: a
 // symbolic link, a pipe or a folder there stores nothing. A write that fails
 // part-way (a full disk) stores nothing, and what `path` held stays.
 class StagedFile {
