@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,13 +50,15 @@ enum ExitStatus : int {
 };
 
 constexpr std::string_view kUsageText =
-    "Usage: ardelon-get [--new-folder[=NAME]] LINK FOLDER\n"
+    "Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] LINK FOLDER\n"
     "       ardelon-get --help | --version\n"
     "\n"
     "Saves every picture of the album page at LINK into FOLDER as 1.jpg, 2.jpg, ...\n"
     "\n"
     "  --new-folder[=NAME]  save into a new sub-folder NAME of FOLDER instead;\n"
     "                       without NAME it is named after the current date and time\n"
+    "  --max-filesize=SIZE  keep at most SIZE bytes of a picture (K, M, G: KiB, MiB, GiB;\n"
+    "                       default 1G); a larger one counts as broken off\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -88,8 +91,30 @@ struct Arguments {
     bool version = false;
     bool newFolder = false;
     std::string name;  // of the new folder, UTF-8; empty: the dated default
+    std::optional<std::uint64_t> maxFileSize;
     std::vector<std::string> positional;
 };
+
+// A size as curl and wget take it: digits, then K, M or G (either case) for
+// KiB, MiB or GiB; at least one byte.
+std::optional<std::uint64_t> ParseSize(std::string_view text) {
+    std::uint64_t number = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (number > (UINT64_MAX - 9) / 10) return std::nullopt;
+        number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (i == 0 || i + 1 < text.size()) return std::nullopt;
+    int shift = 0;
+    if (i < text.size()) {
+        const std::string_view units = "kKmMgG";
+        const std::size_t unit = units.find(text[i]);
+        if (unit == std::string_view::npos) return std::nullopt;
+        shift = 10 * static_cast<int>(unit / 2 + 1);
+    }
+    if (number == 0 || number > (UINT64_MAX >> shift)) return std::nullopt;
+    return number << shift;
+}
 
 // Options may stand anywhere; "--" ends them.
 std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& error) {
@@ -110,6 +135,12 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& erro
         } else if (arg.rfind("--new-folder=", 0) == 0) {
             args.newFolder = true;
             args.name = arg.substr(std::string_view("--new-folder=").size());
+        } else if (arg.rfind("--max-filesize=", 0) == 0) {
+            args.maxFileSize = ParseSize(std::string_view(arg).substr(std::string_view("--max-filesize=").size()));
+            if (!args.maxFileSize) {
+                error = "invalid size in '" + arg + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
@@ -270,20 +301,18 @@ public:
     void PictureStored(const ardelon::PictureOutcome& outcome) override {
         std::lock_guard lock(mutex_);
         const platform::PictureFetch& fetch = *outcome.fetch;
-        bytes_ += static_cast<double>(fetch.bytes.size());
+        bytes_ += static_cast<double>(fetch.bytes);
 
         std::vector<std::string> wrong;
         if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));
-        if (fetch.bytes.empty()) {
+        if (fetch.bytes == 0) {
             wrong.push_back(fetch.error.empty() ? "no bytes" : "no bytes (" + ShownText(fetch.error) + ")");
         } else if (!fetch.complete) {
             // The file holds what came before the break: a damaged picture.
-            const std::string received = std::to_string(fetch.bytes.size());
+            const std::string received = std::to_string(fetch.bytes);
             wrong.push_back("broken off after " + received + " bytes (" + ShownText(fetch.error) + ")");
         }
-        if (outcome.written == platform::WriteResult::Busy) {
-            wrong.push_back("could not write " + ShownProgramText(outcome.path) + ": in use");
-        } else if (outcome.written != platform::WriteResult::Stored) {
+        if (outcome.written != platform::WriteResult::Stored) {
             wrong.push_back("could not write " + ShownProgramText(outcome.path));
         }
         if (!wrong.empty()) {
@@ -428,6 +457,7 @@ int Run(const Arguments& args) {
         transfer = how;
     });
     app.SetDownloadObserver(&report);
+    if (args.maxFileSize) app.SetPictureSizeCap(*args.maxFileSize);
     runTime.CreateMainWindow(ardelon::MainWindowSpec(), app);
 
     // The folder first, then the link: setting the link box runs the analysis.

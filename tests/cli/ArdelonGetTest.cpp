@@ -230,6 +230,16 @@ TEST_F(ArdelonGetTest, WrongUsageIsToldOnStandardError) {
         {"http://127.0.0.1/", folder, "extra"},
         {"--new", "http://127.0.0.1/", folder},
         {"--new-folder", "x", "http://127.0.0.1/", folder},  // NAME goes after "="
+        // SIZE: digits and at most one of K, M, G; at least one byte; no overflow.
+        {"--max-filesize=", "http://127.0.0.1/", folder},
+        {"--max-filesize=0", "http://127.0.0.1/", folder},
+        {"--max-filesize=-5", "http://127.0.0.1/", folder},
+        {"--max-filesize=1.5M", "http://127.0.0.1/", folder},
+        {"--max-filesize=10X", "http://127.0.0.1/", folder},
+        {"--max-filesize=10KK", "http://127.0.0.1/", folder},
+        {"--max-filesize=M", "http://127.0.0.1/", folder},
+        {"--max-filesize=18446744073709551616", "http://127.0.0.1/", folder},
+        {"--max-filesize=17179869184G", "http://127.0.0.1/", folder},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size());
@@ -245,7 +255,7 @@ TEST_F(ArdelonGetTest, HelpAndVersion) {
     const ProgramRun help = Get({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] LINK FOLDER\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] LINK FOLDER\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 
     const ProgramRun version = Get({"--version"});
