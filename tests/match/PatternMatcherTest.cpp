@@ -190,6 +190,10 @@ const PositionCase kPositionCases[] = {
     // earlier text that differs only in case ("a" before "A" here).
     {"search ignoring case", "A", std::nullopt, "\xD6\xD0\xD6\xD0xyaA", 2, 0, "A", 6},
     {"search with case", "A", true, "\xD6\xD0\xD6\xD0xyaA", 1, 0, "A", 7},
+    // 0x80 is one byte, the euro sign U+20AC: the match right after it is at byte 1.
+    {"after the one-byte euro sign", "a", std::nullopt, "\x80" "abc", 1, 0, "a", 1},
+    {"after euro signs and a double-byte character", "<b>", std::nullopt, "\x80\x80\xD6\xD0<b>", 1, 0, "<b>", 4},
+    {"after the private-use byte FF", "b", std::nullopt, "\xFF" "b", 1, 0, "b", 1},
 };
 
 TEST(PatternMatcherTest, PositionCountsBytesOfTheSubject) {
