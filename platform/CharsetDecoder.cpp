@@ -108,18 +108,20 @@ void DecodeUtf8InPlace(Text& text) {
     bool first = true;
     while (at < end) {
         // Plain ASCII, eight bytes at a time while it lasts and holds no zero.
-        if (end - at >= 8) {
+        const unsigned char* const runStart = at;
+        while (end - at >= 8) {
             std::uint64_t word;
             std::memcpy(&word, at, 8);
             const bool ascii = (word & 0x8080808080808080ull) == 0;
             const bool zero = ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
-            if (ascii && !zero) {
-                sink.Word(word);
-                writer.WroteAscii(static_cast<char>(at[7]));
-                at += 8;
-                first = false;
-                continue;
-            }
+            if (!ascii || zero) break;
+            sink.Word(word);
+            at += 8;
+        }
+        if (at != runStart) {
+            writer.WroteAscii(static_cast<char>(at[-1]));
+            first = false;
+            if (at == end) break;
         }
         const Utf8Step step = DecodeUtf8Step(at, static_cast<std::size_t>(end - at));
         at += step.length;

@@ -250,15 +250,16 @@ std::size_t DecodeInSlices(const Cp936Table& table, std::string_view gbk, char16
     return offsets[slices];
 }
 
-// Appends to a text, for Cp936Writer.
-class TextSink {
+// Writes into room made beforehand, for Cp936Writer.
+class BufferSink {
 public:
-    explicit TextSink(Text& out) : out_(out) {}
-    void Byte(char byte) { out_ += byte; }
-    void Back(std::size_t count) { out_.resize(out_.size() - count); }
+    explicit BufferSink(char* at) : at_(at) {}
+    void Byte(char byte) { *at_++ = byte; }
+    void Back(std::size_t count) { at_ -= count; }
+    char* End() const { return at_; }
 
 private:
-    Text& out_;
+    char* at_;
 };
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -280,22 +281,31 @@ void ForEachUtf16(std::u16string_view utf16, const Put& put, const Bad& bad) {
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Cuts `out` to the `used` bytes written into its room; a text of megabytes
+// also gives back the room no byte filled.
+void KeepWritten(std::string& out, std::size_t used) {
+    out.resize(used);
+    if (out.capacity() - used > 64 * 1024) out.shrink_to_fit();
+}
+
+// Writes the UTF-8 bytes of `c` at `out` (room for 4); yields the end.
+char* PutUtf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 }  // namespace
@@ -316,27 +326,27 @@ std::size_t Cp936CharacterLength(std::string_view gbk) {
 }
 
 Text Utf16ToCp936(std::u16string_view utf16) {
-    Text out;
-    out.reserve(utf16.size());
-    TextSink sink(out);
+    Text out(utf16.size() * 2, '\0');  // at most two bytes per unit
+    BufferSink sink(out.data());
     Cp936Writer writer(Cp936Encoder::Get(), sink);
     ForEachUtf16(utf16, [&](char32_t c) { writer.Put(c); }, [&] { writer.Replacement(); });
+    KeepWritten(out, static_cast<std::size_t>(sink.End() - out.data()));
     return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    ForEachUtf16(utf16, [&](char32_t c) { AppendUtf8(out, c); }, [&] { AppendUtf8(out, 0xFFFD); });
+    std::string out(utf16.size() * 3, '\0');  // at most three bytes per unit
+    char* at = out.data();
+    ForEachUtf16(utf16, [&](char32_t c) { at = PutUtf8(at, c); }, [&] { at = PutUtf8(at, 0xFFFD); });
+    KeepWritten(out, static_cast<std::size_t>(at - out.data()));
     return out;
 }
 
 std::string Cp936ToUtf8(std::string_view gbk) { return Utf16ToUtf8(Cp936ToUtf16(gbk)); }
 
 Text Utf8ToCp936(std::string_view utf8) {
-    Text out;
-    out.reserve(utf8.size());
-    TextSink sink(out);
+    Text out(utf8.size(), '\0');  // a character never takes more bytes than in UTF-8
+    BufferSink sink(out.data());
     Cp936Writer writer(Cp936Encoder::Get(), sink);
     const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t left = utf8.size();
@@ -350,6 +360,7 @@ Text Utf8ToCp936(std::string_view utf8) {
         at += step.length;
         left -= step.length;
     }
+    KeepWritten(out, static_cast<std::size_t>(sink.End() - out.data()));
     return out;
 }
 
