@@ -28,6 +28,15 @@ Cp936Encoder& Cp936Encoder::Get() {
 
 Cp936Encoder::Cp936Encoder()
     : cd_(iconv_open("CP936", "UTF-32LE")), known_(new std::atomic<std::uint16_t>[0x10000]()) {
+    // Which characters can come second in a composition: the last of a
+    // canonical decomposition into two. Text of other characters (Chinese,
+    // say) then takes no composition look-up.
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        ucs4_t parts[UC_DECOMPOSITION_MAX_LENGTH];
+        if (uc_canonical_decomposition(c, parts) == 2 && parts[1] <= 0xFFFF) {
+            seconds_[parts[1] / 64] |= std::uint64_t{1} << (parts[1] % 64);
+        }
+    }
     for (const PrivateUseRun& run : kPrivateUseRuns) {
         for (std::uint16_t k = 0; k < run.count; ++k) {
             known_[run.first + k].store(static_cast<std::uint16_t>(run.bytes + k), std::memory_order_relaxed);
@@ -65,6 +74,7 @@ std::uint16_t Cp936Encoder::Learn(char32_t c) {
 }
 
 char32_t Cp936Encoder::Composed(char32_t base, char32_t next) {
+    if (next <= 0xFFFF && (seconds_[next / 64] >> (next % 64) & 1) == 0) return 0;
     const char32_t composed = uc_composition(base, next);
     if (composed == 0) return 0;
     const std::uint16_t entry = Entry(composed);

@@ -63,6 +63,11 @@ TEST(CharsetDecoder, KnownSetsBecomeGbk) {
         {"a byte order mark after the start is a character GBK lacks", "a\xef\xbb\xbf" "b", "utf-8", "a?b"},
         {"the euro sign is the single byte 0x80", "\xe2\x82\xac", "utf8", "\x80"},
         {"a sign from the Latin-1 supplement", "\xc2\xa4", "utf-8", "\xa1\xe8"},
+        // A letter and a combining mark become the precomposed letter, as in
+        // the code-page converter (A8A6 is é, from Perl's Encode).
+        {"e and U+0301 in UTF-8", "cafe\xcc\x81!", "utf-8", "caf\xa8\xa6!"},
+        {"after a run of ASCII", "abcdefghe\xcc\x81", "utf-8", "abcdefgh\xa8\xa6"},
+        {"e and U+0301 in UTF-16", std::string("e\0\x01\x03", 4), "unicode", "\xa8\xa6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
