@@ -66,7 +66,7 @@ TEST(CharsetDecoder, KnownSetsBecomeGbk) {
         // A letter and a combining mark become the precomposed letter, as in
         // the code-page converter (A8A6 is é, from Perl's Encode).
         {"e and U+0301 in UTF-8", "cafe\xcc\x81!", "utf-8", "caf\xa8\xa6!"},
-        {"after a run of ASCII", "abcdefghe\xcc\x81", "utf-8", "abcdefgh\xa8\xa6"},
+        {"the letter ends a run of ASCII taken eight bytes at a time", "abcdefge\xcc\x81", "utf-8", "abcdefg\xa8\xa6"},
         {"e and U+0301 in UTF-16", std::string("e\0\x01\x03", 4), "unicode", "\xa8\xa6"},
     };
     for (const Case& c : cases) {
