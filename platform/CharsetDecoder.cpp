@@ -146,22 +146,22 @@ struct ByteRange {
     unsigned char high;
 };
 struct DoubleByteSet {
-    std::string_view iconvName;  // upper case
+    std::string_view iconvName;  // lower case
     std::array<ByteRange, 2> leads;
     std::array<ByteRange, 3> trails;
 };
 constexpr ByteRange kNoRange{1, 0};
 constexpr DoubleByteSet kDoubleByteSets[] = {
-    {"CP936", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
-    {"GBK", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
-    {"CP950", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
-    {"BIG5", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
-    {"BIG5-HKSCS", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
-    {"CP949", {{{0x81, 0xFE}, kNoRange}}, {{{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}}},
-    {"EUC-KR", {{{0xA1, 0xFE}, kNoRange}}, {{{0xA1, 0xFE}, kNoRange, kNoRange}}},
-    {"GB2312", {{{0xA1, 0xFE}, kNoRange}}, {{{0xA1, 0xFE}, kNoRange, kNoRange}}},
-    {"CP932", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, {{{0x40, 0x7E}, {0x80, 0xFC}, kNoRange}}},
-    {"SHIFT_JIS", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, {{{0x40, 0x7E}, {0x80, 0xFC}, kNoRange}}},
+    {"cp936", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
+    {"gbk", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
+    {"cp950", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
+    {"big5", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
+    {"big5-hkscs", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
+    {"cp949", {{{0x81, 0xFE}, kNoRange}}, {{{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}}},
+    {"euc-kr", {{{0xA1, 0xFE}, kNoRange}}, {{{0xA1, 0xFE}, kNoRange, kNoRange}}},
+    {"gb2312", {{{0xA1, 0xFE}, kNoRange}}, {{{0xA1, 0xFE}, kNoRange, kNoRange}}},
+    {"cp932", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, {{{0x40, 0x7E}, {0x80, 0xFC}, kNoRange}}},
+    {"shift_jis", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, {{{0x40, 0x7E}, {0x80, 0xFC}, kNoRange}}},
 };
 
 template <std::size_t N>
@@ -172,28 +172,28 @@ bool InRanges(unsigned char byte, const std::array<ByteRange, N>& ranges) {
 bool In(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
 
 // The number of bytes of the character at `at` (with `left` bytes from there)
-// in the set iconv knows as `upperName`: 1 where the bytes form no character
+// in the set iconv knows as `lowerName`: 1 where the bytes form no character
 // of the set's structure, and in sets of one byte per character.
-std::size_t CharacterLength(const std::string& upperName, const unsigned char* at, std::size_t left) {
+std::size_t CharacterLength(const std::string& lowerName, const unsigned char* at, std::size_t left) {
     auto has = [left](std::size_t n) { return left >= n; };
-    if (upperName == "GB18030") {
+    if (lowerName == "gb18030") {
         if (!In(at[0], 0x81, 0xFE) || !has(2)) return 1;
         if (In(at[1], 0x30, 0x39)) return has(4) && In(at[2], 0x81, 0xFE) && In(at[3], 0x30, 0x39) ? 4 : 1;
         return In(at[1], 0x40, 0x7E) || In(at[1], 0x80, 0xFE) ? 2 : 1;
     }
-    if (upperName == "EUC-JP") {
+    if (lowerName == "euc-jp") {
         if (at[0] == 0x8E) return has(2) && In(at[1], 0xA1, 0xDF) ? 2 : 1;
         if (at[0] == 0x8F) return has(3) && In(at[1], 0xA1, 0xFE) && In(at[2], 0xA1, 0xFE) ? 3 : 1;
         return In(at[0], 0xA1, 0xFE) && has(2) && In(at[1], 0xA1, 0xFE) ? 2 : 1;
     }
-    if (upperName == "UTF-8") return DecodeUtf8Step(at, left).length;
-    if (upperName == "UTF-16LE" || upperName == "UTF-16BE") {
-        const std::size_t high = upperName == "UTF-16LE" ? 1 : 0;
+    if (lowerName == "utf-8") return DecodeUtf8Step(at, left).length;
+    if (lowerName == "utf-16le" || lowerName == "utf-16be") {
+        const std::size_t high = lowerName == "utf-16le" ? 1 : 0;
         const bool pair = has(4) && In(at[high], 0xD8, 0xDB) && In(at[2 + high], 0xDC, 0xDF);
         return pair ? 4 : std::min<std::size_t>(left, 2);
     }
     for (const DoubleByteSet& set : kDoubleByteSets) {
-        if (set.iconvName != upperName) continue;
+        if (set.iconvName != lowerName) continue;
         return InRanges(at[0], set.leads) && has(2) && InRanges(at[1], set.trails) ? 2 : 1;
     }
     return 1;
@@ -240,10 +240,7 @@ std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view chars
     }
     Iconv toUnicode("UTF-32LE", name.c_str());
     if (!toUnicode.ok()) return std::nullopt;
-    std::string upperName = name;
-    for (char& c : upperName) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string lowerName = Lower(name);
 
     // Source bytes -> code points, a chunk at a time -> code page 936.
     Text out;
@@ -283,7 +280,7 @@ std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view chars
             // A character the set's table lacks, bytes that start none, or a
             // character cut off at the end: one "?".
             const auto* at = reinterpret_cast<const unsigned char*>(in);
-            const std::size_t step = error == EINVAL ? inLeft : CharacterLength(upperName, at, inLeft);
+            const std::size_t step = error == EINVAL ? inLeft : CharacterLength(lowerName, at, inLeft);
             writer.Replacement();
             first = false;
             in += step;
