@@ -60,6 +60,8 @@ public:
 private:
     // The folder browser's result into the folder box.
     void PromptForFolder();
+    // Whether a folder box text names a folder: neither empty nor the hint.
+    static bool NamesFolder(const Text& folderBox);
     bool FolderMissing();
     // Fetches picture i of the current matches into `folder` + separator + i + ".jpg".
     void StorePicture(const Text& folder, int i, platform::PictureReader& reader);

@@ -65,7 +65,13 @@ void ArdelonApp::DownloadWorker() {
 
         const std::optional<Text> mode = state_.DownloadMode();
         if (!mode) return;
-        if (*mode == texts::ModeNormal()) StorePicture(runTime_.ControlText(kFolderBox), i, reader);
+        if (*mode == texts::ModeNormal()) {
+            // The folder box may have been emptied meanwhile (a browse
+            // cancelled during the download): it names no folder then, and
+            // nothing is stored, rather than into the file system's root.
+            const Text folder = runTime_.ControlText(kFolderBox);
+            if (NamesFolder(folder)) StorePicture(folder, i, reader);
+        }
         if (*mode == texts::ModeNewFolder()) {
             const std::optional<Text> folder = state_.NewFolderPath();
             if (!folder) return;

@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/CurlGlobal.h"
 #include "platform/HeaderText.h"
+#include "platform/HostName.h"
 #include "platform/PendingEvents.h"
 #include "platform/UrlEncoding.h"
 
@@ -639,7 +640,7 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
 bool HttpRequest::Connect(const ByteSet& host, int port) {
     State& s = *state_;
     if (!s.easy || s.connected) return false;
-    s.host = Utf16ToUtf8(UnitsOf(host));
+    s.host = AsciiHostName(Utf16ToUtf8(UnitsOf(host)));
     if (s.host.empty() || port <= 0 || port > 65535) return false;
     s.port = port;
     s.connected = true;

@@ -154,6 +154,25 @@ TEST_F(ArdelonGetTest, StoresEveryPictureOfThePageUnderItsNumber) {
     EXPECT_EQ(ReadFileBytes(folder_ / "4.jpg"), kJpeg);  // a repeated address is stored again
 }
 
+// A link whose host name is not ASCII: the page request goes out under the
+// name's ASCII form (`python3 -c "print('中文.localhost'.encode('idna'))"`)
+// although ardelon-get sets no locale and runs with LC_ALL=C. Names under
+// "localhost" reach the loopback server without any name service.
+TEST_F(ArdelonGetTest, InternationalHostNameIsRequestedInItsAsciiForm) {
+    Album({Picture("a.jpg", kJpeg)});
+    const std::string link = "http://\xe4\xb8\xad\xe6\x96\x87.localhost:" + std::to_string(server_.Port()) + "/album";
+
+    const ProgramRun run = Get({link, folder_.string()});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedOutput(1, 1));
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kJpeg);
+    const std::vector<ReceivedRequest> requests = server_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().target, "/album");
+    EXPECT_EQ(requests.front().Header("Host"), "xn--fiq228c.localhost:" + std::to_string(server_.Port()));
+}
+
 TEST_F(ArdelonGetTest, PageWithoutPicturesEndsWellWithACountOfNought) {
     const std::string link = Album({});
     const ProgramRun run = Get({link, folder_.string()});
