@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -89,6 +90,7 @@ struct Arguments {
     bool printUrls = false;
     int jobs = kDefaultJobs;
     int retries = ardelon::kDefaultRetries;
+    std::optional<std::uint64_t> maxFileSize;
     std::vector<std::string> positional;
 };
 
@@ -100,6 +102,27 @@ std::optional<int> NumberIn(const std::string& text, int min, int max) {
     const int number = std::stoi(text);
     if (number < min || number > max) return std::nullopt;
     return number;
+}
+
+// A size as curl and wget take it: digits, then K, M or G (either case) for
+// KiB, MiB or GiB; at least one byte.
+std::optional<std::uint64_t> ParseSize(std::string_view text) {
+    std::uint64_t number = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (number > (UINT64_MAX - 9) / 10) return std::nullopt;
+        number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (i == 0 || i + 1 < text.size()) return std::nullopt;
+    int shift = 0;
+    if (i < text.size()) {
+        const std::string_view units = "kKmMgG";
+        const std::size_t unit = units.find(text[i]);
+        if (unit == std::string_view::npos) return std::nullopt;
+        shift = 10 * static_cast<int>(unit / 2 + 1);
+    }
+    if (number == 0 || number > (UINT64_MAX >> shift)) return std::nullopt;
+    return number << shift;
 }
 
 // Options may stand anywhere; "--" ends them. A value follows its option as
@@ -151,6 +174,14 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& erro
         } else if (option == "--cookies") {
             args.cookieFile = takeValue();
             if (!args.cookieFile) return std::nullopt;
+        } else if (option == "--max-filesize") {
+            const std::optional<std::string> text = takeValue();
+            if (!text) return std::nullopt;
+            args.maxFileSize = ParseSize(*text);
+            if (!args.maxFileSize) {
+                error = "invalid size in '" + ardelon::ShownText(arg) + "'";
+                return std::nullopt;
+            }
         } else if (option == "--jobs" || option == "--retries") {
             const std::optional<std::string> text = takeValue();
             if (!text) return std::nullopt;
@@ -321,6 +352,7 @@ int Run(const Arguments& args) {
     ardelon::AlbumRunSettings settings;
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
+    settings.pictureSizeCap = args.maxFileSize;
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;

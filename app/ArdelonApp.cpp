@@ -66,10 +66,9 @@ void ArdelonApp::PromptForFolder() {
     runTime_.SetControlText(kFolderBox, runTime_.BrowseForFolder(texts::ChooseFolderTitle()));
 }
 
-bool ArdelonApp::FolderMissing() {
-    const Text folder = runTime_.ControlText(kFolderBox);
-    return folder.empty() || folder == texts::FolderHint();
-}
+bool ArdelonApp::NamesFolder(const Text& folderBox) { return !folderBox.empty() && folderBox != texts::FolderHint(); }
+
+bool ArdelonApp::FolderMissing() { return !NamesFolder(runTime_.ControlText(kFolderBox)); }
 
 void ArdelonApp::ExitCleanUp() { state_.Release(); }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "app/DownloadObserver.h"
@@ -43,6 +44,10 @@ public:
     // Set before any download starts; called from worker threads.
     void SetDownloadObserver(DownloadObserver* observer) { observer_ = observer; }
 
+    // The most bytes stored of one picture; past it the picture counts as
+    // broken off. Set before any download starts.
+    void SetPictureSizeCap(std::uint64_t bytes) { pictureSizeCap_ = bytes; }
+
     // Told, on the window thread, how each analysis's page request went: its
     // status text ("200 OK", "404 Not Found" or a numbered error text) and how
     // its transfer ended (whole, no page at all, or only part of one).
@@ -63,6 +68,8 @@ public:
 private:
     // The folder browser's result into the folder box.
     void PromptForFolder();
+    // Whether a folder box text names a folder: neither empty nor the hint.
+    static bool NamesFolder(const Text& folderBox);
     bool FolderMissing();
     // Fetches picture i of the current matches into `folder` + separator + i + ".jpg".
     void StorePicture(const Text& folder, int i, platform::PictureReader& reader);
@@ -70,6 +77,7 @@ private:
     platform::WindowRunTime& runTime_;
     SharedState state_;
     DownloadObserver* observer_ = nullptr;
+    std::uint64_t pictureSizeCap_ = platform::kPictureBytesCap;
     AnalysisStatusObserver analysisStatusObserver_;
     RequestCookies requestCookies_;
     // Counts analyses on the window thread: an analysis that finds a newer one

@@ -56,7 +56,7 @@ void ArdelonApp::DownloadWorker() {
     }
     if (FolderMissing()) return;
 
-    platform::PictureReader reader;  // one connection handle for this worker's pictures
+    platform::PictureReader reader(pictureSizeCap_);  // one connection handle for this worker's pictures
     for (int i = 1;; ++i) {
         // Count, mode and folders are read afresh for every picture: a new
         // analysis or another click changes what the rest of the run does.
@@ -65,7 +65,13 @@ void ArdelonApp::DownloadWorker() {
 
         const std::optional<Text> mode = state_.DownloadMode();
         if (!mode) return;
-        if (*mode == texts::ModeNormal()) StorePicture(runTime_.ControlText(kFolderBox), i, reader);
+        if (*mode == texts::ModeNormal()) {
+            // The folder box may have been emptied meanwhile (a browse
+            // cancelled during the download): it names no folder then, and
+            // nothing is stored, rather than into the file system's root.
+            const Text folder = runTime_.ControlText(kFolderBox);
+            if (NamesFolder(folder)) StorePicture(folder, i, reader);
+        }
         if (*mode == texts::ModeNewFolder()) {
             const std::optional<Text> folder = state_.NewFolderPath();
             if (!folder) return;
@@ -82,9 +88,13 @@ void ArdelonApp::StorePicture(const Text& folder, int i, platform::PictureReader
     const Text path = folder + platform::kPathSeparator + IntToText(i) + ".jpg";
     const std::optional<Text> address = state_.ImageSubMatch(i, 1);
     if (!address) return;
-    const platform::PictureFetch fetch = reader.Fetch(*address);
+    // The bytes go to the disk as they come; the file takes its name only
+    // when the transfer has ended, and not at all when the program is closing.
+    platform::StagedFile file(path);
+    const platform::PictureFetch fetch = reader.Fetch(
+        *address, [&file](const unsigned char* data, std::size_t size) { return file.Write(data, size); });
     if (state_.Released()) return;
-    const platform::WriteResult written = platform::WriteWholeFile(path, fetch.bytes);
+    const platform::WriteResult written = file.Commit();
     if (observer_) observer_->PictureStored(PictureOutcome{i, *address, path, &fetch, written});
 }
 

@@ -50,7 +50,7 @@ public:
         std::lock_guard lock(mutex_);
         const ardelon::platform::PictureFetch* fetch = outcome.fetch;
         const bool stored = outcome.written == ardelon::platform::WriteResult::Stored;
-        const bool good = stored && fetch && fetch->complete && fetch->status == 200 && !fetch->bytes.empty();
+        const bool good = stored && fetch && fetch->complete && fetch->status == 200 && fetch->bytes > 0;
         if (!good) ++failed_;
         times_.push_back(Clock::now());
     }

@@ -43,6 +43,23 @@ private:
     std::size_t size_ = 0;
 };
 
+// The shared forward search over a subject text, stepping over characters as
+// the code-page converter made the subject's units (0x80, the euro sign, is
+// one byte there, where the text operations take every byte from 0x80 up for
+// a lead byte): a search from the byte offset equal to a UTF-16 index lands
+// on the converted characters. 1-based; -1 when not found.
+int FindInConvertedText(std::string_view text, std::string_view sub, std::size_t from, bool ignoreCase) {
+    if (from >= text.size()) return -1;
+    if (sub.empty()) return 1;
+    auto next = [text](std::size_t at) { return at + platform::Cp936CharacterLength(text.substr(at)); };
+    std::size_t at = 0;
+    while (at < from) at = next(at);
+    for (; at + sub.size() <= text.size(); at = next(at)) {
+        if (CompareText(text.substr(at, sub.size()), sub, !ignoreCase) == 0) return static_cast<int>(at + 1);
+    }
+    return -1;
+}
+
 }  // namespace
 
 // One Create: the pattern as handed to the engine, the subject as UTF-16 and
@@ -70,7 +87,8 @@ struct PatternMatcher::Run {
     // program text. The byte position is found by searching the subject text
     // for that text from the byte offset equal to the match's UTF-16 offset:
     // every character before the match takes at least as many bytes as units,
-    // so the search never starts beyond it.
+    // so the search never starts beyond it. The search steps over the
+    // characters the units were made of.
     Text Read(int matchIndex, int group, int* position) {
         platform::RegexMatches::Span whole;
         platform::RegexMatches::Span part;
@@ -83,7 +101,7 @@ struct PatternMatcher::Run {
         if (part.Matched()) text = platform::Utf16ToCp936(subject.substr(part.start, part.end - part.start));
         if (position) {
             const int firstIndex = whole.Matched() ? static_cast<int>(whole.start) : 0;
-            *position = FindText(SubjectText(), text, firstIndex + 1, ignoreCase) - 1;
+            *position = FindInConvertedText(SubjectText(), text, static_cast<std::size_t>(firstIndex), ignoreCase) - 1;
         }
         return text;
     }

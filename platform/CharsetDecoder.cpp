@@ -4,14 +4,15 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/Cp936Encoder.h"
+#include "platform/Utf8Decode.h"
 
 namespace ardelon::platform {
 namespace {
@@ -30,7 +31,6 @@ constexpr Alias kAliases[] = {
     {"x-euc-jp", "EUC-JP"}, {"big5", "CP950"},           {"iso-8859-8-i", "ISO-8859-8"},
 };
 
-constexpr char32_t kQuestionMark = U'?';
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr std::size_t kChunkUnits = 64 * 1024;
 
@@ -65,140 +65,18 @@ private:
     iconv_t cd_;
 };
 
-// Turns UTF-32LE code points into code page 936, "?" for each one it lacks.
-void AppendCp936(iconv_t toCp936, const char32_t* units, std::size_t count, Text& out) {
-    char* in = reinterpret_cast<char*>(const_cast<char32_t*>(units));
-    std::size_t inLeft = count * sizeof(char32_t);
-    while (inLeft > 0) {
-        std::size_t start = out.size();
-        out.resize(start + inLeft / 2 + 16);  // at most 2 bytes per code point
-        char* outPtr = out.data() + start;
-        std::size_t outLeft = out.size() - start;
-        std::size_t rc = iconv(toCp936, &in, &inLeft, &outPtr, &outLeft);
-        out.resize(out.size() - outLeft);
-        if (rc != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        // EILSEQ: a code point code page 936 cannot hold.
-        out += '?';
-        std::size_t step = std::min(inLeft, sizeof(char32_t));
-        in += step;
-        inLeft -= step;
-    }
-}
-
-// What iconv's code page 936 encoder makes of each code point, asked once
-// per code point of the Basic Multilingual Plane and kept (code points beyond
-// it are asked each time); any thread may use it. Entries: 0 not asked yet,
-// below 0x100 one byte, else a lead byte and a trail byte, or one of kNone,
-// kNothing and kLonger.
-class Cp936Encoder {
-public:
-    // Null when iconv lacks the converter.
-    static Cp936Encoder* Get() {
-        static const std::unique_ptr<Cp936Encoder> encoder = [] {
-            auto made = std::make_unique<Cp936Encoder>();
-            return made->cd_.ok() ? std::move(made) : nullptr;
-        }();
-        return encoder.get();
-    }
-
-    Cp936Encoder() : cd_("CP936", "UTF-32LE"), known_(new std::atomic<std::uint16_t>[0x10000]()) {}
-
-    // No lead byte is 0xFF, so neither value is a pair.
-    static constexpr std::uint16_t kNone = 0xFFFF;     // "?"
-    static constexpr std::uint16_t kNothing = 0xFFFE;  // no byte at all (iconv drops tag characters, say)
-    static constexpr std::uint16_t kLonger = 0xFFFD;   // more than two bytes: asked each time
-
-    // The entries of the Basic Multilingual Plane, indexed by code point; an
-    // entry still 0 is filled by Learn.
-    const std::atomic<std::uint16_t>* Known() const { return known_.get(); }
-    [[gnu::noinline]] std::uint16_t Learn(char32_t c) {
-        const std::optional<std::string> bytes = Ask(c);
-        std::uint16_t entry = kNone;
-        if (bytes && bytes->empty()) entry = kNothing;
-        if (bytes && bytes->size() == 1) entry = static_cast<unsigned char>((*bytes)[0]);
-        if (bytes && bytes->size() == 2) {
-            entry = static_cast<std::uint16_t>(static_cast<unsigned char>((*bytes)[0]) << 8 |
-                                               static_cast<unsigned char>((*bytes)[1]));
-        }
-        if (bytes && bytes->size() > 2) entry = kLonger;
-        known_[c].store(entry, std::memory_order_relaxed);
-        return entry;
-    }
-
-    // iconv's bytes for `c`; none when it refuses it.
-    std::optional<std::string> Ask(char32_t c) {
-        std::lock_guard lock(mutex_);
-        char in[4];
-        std::memcpy(in, &c, sizeof in);
-        char out[16];
-        char* inPtr = in;
-        char* outPtr = out;
-        std::size_t inLeft = sizeof in;
-        std::size_t outLeft = sizeof out;
-        iconv(cd_.get(), nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-            return std::nullopt;
-        }
-        return std::string(out, sizeof out - outLeft);
-    }
-
-private:
-    std::mutex mutex_;  // for cd_
-    Iconv cd_;
-    std::unique_ptr<std::atomic<std::uint16_t>[]> known_;
-};
-
-// The length of the UTF-8 character at `at` (with `left` bytes from there),
-// and its code point; 0 when the bytes there form none. Exactly the
-// sequences iconv takes: no overlong forms, no surrogates, nothing beyond
-// U+10FFFF.
-std::size_t Utf8Character(const unsigned char* at, std::size_t left, char32_t& c) {
-    const unsigned char b = at[0];
-    auto continues = [at](std::size_t k) { return (at[k] & 0xC0) == 0x80; };
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    }
-    if (b >= 0xC2 && b <= 0xDF) {
-        if (left < 2 || !continues(1)) return 0;
-        c = (b & 0x1Fu) << 6 | (at[1] & 0x3Fu);
-        return 2;
-    }
-    if (b >= 0xE0 && b <= 0xEF) {
-        if (left < 3 || !continues(1) || !continues(2)) return 0;
-        if ((b == 0xE0 && at[1] < 0xA0) || (b == 0xED && at[1] > 0x9F)) return 0;
-        c = (b & 0x0Fu) << 12 | (at[1] & 0x3Fu) << 6 | (at[2] & 0x3Fu);
-        return 3;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        if (left < 4 || !continues(1) || !continues(2) || !continues(3)) return 0;
-        if ((b == 0xF0 && at[1] < 0x90) || (b == 0xF4 && at[1] > 0x8F)) return 0;
-        c = (b & 0x07u) << 18 | (at[1] & 0x3Fu) << 12 | (at[2] & 0x3Fu) << 6 | (at[3] & 0x3Fu);
-        return 4;
-    }
-    return 0;
-}
-
 // Where code page 936 bytes go: over the UTF-8 bytes they come from, or
 // onto the end of a text.
 class InPlace {
 public:
     explicit InPlace(char* out) : out_(out) {}
-    // Whether `count` bytes fit before `next`, the first byte not yet read.
-    bool Fits(std::size_t count, const unsigned char* next) const {
-        return out_ + count <= reinterpret_cast<const char*>(next);
-    }
     // Eight bytes already read into a word, so an overlap does no harm.
     void Word(std::uint64_t word) {
         std::memcpy(out_, &word, 8);
         out_ += 8;
     }
     void Byte(char byte) { *out_++ = byte; }
-    void Bytes(const std::string& bytes) {
-        std::memmove(out_, bytes.data(), bytes.size());
-        out_ += bytes.size();
-    }
+    void Back(std::size_t count) { out_ -= count; }
     char* End() const { return out_; }
 
 private:
@@ -208,33 +86,29 @@ private:
 class Appending {
 public:
     explicit Appending(Text& out) : out_(&out) {}
-    bool Fits(std::size_t, const unsigned char*) const { return true; }
     void Word(std::uint64_t word) { out_->append(reinterpret_cast<const char*>(&word), 8); }
     void Byte(char byte) { *out_ += byte; }
-    void Bytes(const std::string& bytes) { *out_ += bytes; }
+    void Back(std::size_t count) { out_->resize(out_->size() - count); }
 
 private:
     Text* out_;
 };
 
-// Decodes UTF-8 from `at` to `end` into `sink`, as the general path below
-// would: "?" for each byte that starts no character, the first character
-// dropped when it is a byte order mark, the end at a zero character. Stops
-// early before a character whose bytes do not fit; yields where it stopped.
-template <typename Sink>
-const unsigned char* DecodeUtf8(const unsigned char* at, const unsigned char* end, Cp936Encoder& encoder,
-                                Sink& sinkOut, bool& firstOut) {
-    // Local copies: the bytes written cannot alias them, so they stay in registers.
-    Sink sink = sinkOut;
-    bool first = firstOut;
-    const std::atomic<std::uint16_t>* const known = encoder.Known();
-    auto finish = [&](const unsigned char* stopped) {
-        sinkOut = sink;
-        firstOut = first;
-        return stopped;
-    };
+// UTF-8, the set pages declare most, without iconv's two passes over a page
+// that may be megabytes, and over its own bytes: a character never takes more
+// bytes in code page 936 than in UTF-8, nor does a composition of two.
+// "?" for each maximal subpart of an ill-formed sequence (Utf8Decode.h), the
+// first character dropped when it is a byte order mark, the end at a zero
+// character.
+void DecodeUtf8InPlace(Text& text) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = at + text.size();
+    InPlace sink(text.data());
+    Cp936Writer writer(Cp936Encoder::Get(), sink);
+    bool first = true;
     while (at < end) {
         // Plain ASCII, eight bytes at a time while it lasts and holds no zero.
+        const unsigned char* const runStart = at;
         while (end - at >= 8) {
             std::uint64_t word;
             std::memcpy(&word, at, 8);
@@ -243,76 +117,86 @@ const unsigned char* DecodeUtf8(const unsigned char* at, const unsigned char* en
             if (!ascii || zero) break;
             sink.Word(word);
             at += 8;
-            first = false;
         }
-        if (at == end) break;
-        char32_t c = 0;
-        const std::size_t length = Utf8Character(at, static_cast<std::size_t>(end - at), c);
-        if (length == 0) {
-            sink.Byte('?');  // a byte that starts no character, or a cut-off one
-            ++at;
+        if (at != runStart) {
+            writer.WroteAscii(static_cast<char>(at[-1]));
             first = false;
-            continue;
+            if (at == end) break;
         }
-        if (c == 0) return finish(end);  // the text ends at a zero character
-        const bool dropped = first && c == kByteOrderMark;
+        const Utf8Step step = DecodeUtf8Step(at, static_cast<std::size_t>(end - at));
+        at += step.length;
+        if (!step.valid) {
+            writer.Replacement();
+        } else if (step.c == 0) {
+            break;  // the text ends at a zero character
+        } else if (!(first && step.c == kByteOrderMark)) {
+            writer.Put(step.c);
+        }
         first = false;
-        if (dropped) {
-            at += length;
-            continue;
-        }
-        if (c < 0x80) {
-            sink.Byte(static_cast<char>(c));
-            ++at;
-            continue;
-        }
-        std::uint16_t entry = Cp936Encoder::kLonger;  // beyond the plane: asked each time
-        if (c <= 0xFFFF) {
-            entry = known[c].load(std::memory_order_relaxed);
-            if (entry == 0) entry = encoder.Learn(c);
-        }
-        if (entry != Cp936Encoder::kLonger) {
-            // One or two bytes: never more than the character had in UTF-8.
-            if (entry == Cp936Encoder::kNone) {
-                sink.Byte('?');
-            } else if (entry == Cp936Encoder::kNothing) {
-            } else if (entry < 0x100) {
-                sink.Byte(static_cast<char>(entry));
-            } else {
-                sink.Byte(static_cast<char>(entry >> 8));
-                sink.Byte(static_cast<char>(entry & 0xFF));
-            }
-            at += length;
-        } else {
-            const std::optional<std::string> bytes = encoder.Ask(c);
-            const std::string written = bytes ? *bytes : std::string("?");
-            if (!sink.Fits(written.size(), at + length)) return finish(at);
-            sink.Bytes(written);
-            at += length;
-        }
     }
-    return finish(end);
+    text.resize(static_cast<std::size_t>(sink.End() - text.data()));
 }
 
-// UTF-8, the set pages declare most, without iconv's two passes over a page
-// that may be megabytes, and over its own bytes: a character never takes more
-// bytes in code page 936 than in UTF-8. Should iconv ever make more of one,
-// the rest is decoded from a copy.
-void DecodeUtf8InPlace(Text& text, Cp936Encoder& encoder) {
-    auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* const end = begin + text.size();
-    InPlace inPlace(text.data());
-    bool first = true;
-    const unsigned char* stopped = DecodeUtf8(begin, end, encoder, inPlace, first);
-    if (stopped == end) {
-        text.resize(static_cast<std::size_t>(inPlace.End() - text.data()));
-        return;
+// How many bytes one character takes in the double-byte and multi-byte sets,
+// so that a character the converter's table lacks becomes one "?" and its
+// later bytes are not read as characters of their own (big5 8140 is "?", not
+// "?@"). The ranges are those of the sets' byte structure.
+struct ByteRange {
+    unsigned char low;
+    unsigned char high;
+};
+struct DoubleByteSet {
+    std::string_view iconvName;  // lower case
+    std::array<ByteRange, 2> leads;
+    std::array<ByteRange, 3> trails;
+};
+constexpr ByteRange kNoRange{1, 0};
+constexpr DoubleByteSet kDoubleByteSets[] = {
+    {"cp936", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
+    {"gbk", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
+    {"cp950", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
+    {"big5", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
+    {"big5-hkscs", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
+    {"cp949", {{{0x81, 0xFE}, kNoRange}}, {{{0x41, 0x5A}, {0x61, 0x7A}, {0x81, 0xFE}}}},
+    {"euc-kr", {{{0xA1, 0xFE}, kNoRange}}, {{{0xA1, 0xFE}, kNoRange, kNoRange}}},
+    {"gb2312", {{{0xA1, 0xFE}, kNoRange}}, {{{0xA1, 0xFE}, kNoRange, kNoRange}}},
+    {"cp932", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, {{{0x40, 0x7E}, {0x80, 0xFC}, kNoRange}}},
+    {"shift_jis", {{{0x81, 0x9F}, {0xE0, 0xFC}}}, {{{0x40, 0x7E}, {0x80, 0xFC}, kNoRange}}},
+};
+
+template <std::size_t N>
+bool InRanges(unsigned char byte, const std::array<ByteRange, N>& ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [byte](ByteRange r) { return byte >= r.low && byte <= r.high; });
+}
+
+bool In(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+
+// The number of bytes of the character at `at` (with `left` bytes from there)
+// in the set iconv knows as `lowerName`: 1 where the bytes form no character
+// of the set's structure, and in sets of one byte per character.
+std::size_t CharacterLength(const std::string& lowerName, const unsigned char* at, std::size_t left) {
+    auto has = [left](std::size_t n) { return left >= n; };
+    if (lowerName == "gb18030") {
+        if (!In(at[0], 0x81, 0xFE) || !has(2)) return 1;
+        if (In(at[1], 0x30, 0x39)) return has(4) && In(at[2], 0x81, 0xFE) && In(at[3], 0x30, 0x39) ? 4 : 1;
+        return In(at[1], 0x40, 0x7E) || In(at[1], 0x80, 0xFE) ? 2 : 1;
     }
-    const std::string rest(reinterpret_cast<const char*>(stopped), static_cast<std::size_t>(end - stopped));
-    text.resize(static_cast<std::size_t>(inPlace.End() - text.data()));
-    Appending appending(text);
-    const auto* restBegin = reinterpret_cast<const unsigned char*>(rest.data());
-    DecodeUtf8(restBegin, restBegin + rest.size(), encoder, appending, first);
+    if (lowerName == "euc-jp") {
+        if (at[0] == 0x8E) return has(2) && In(at[1], 0xA1, 0xDF) ? 2 : 1;
+        if (at[0] == 0x8F) return has(3) && In(at[1], 0xA1, 0xFE) && In(at[2], 0xA1, 0xFE) ? 3 : 1;
+        return In(at[0], 0xA1, 0xFE) && has(2) && In(at[1], 0xA1, 0xFE) ? 2 : 1;
+    }
+    if (lowerName == "utf-8") return DecodeUtf8Step(at, left).length;
+    if (lowerName == "utf-16le" || lowerName == "utf-16be") {
+        const std::size_t high = lowerName == "utf-16le" ? 1 : 0;
+        const bool pair = has(4) && In(at[high], 0xD8, 0xDB) && In(at[2 + high], 0xDC, 0xDF);
+        return pair ? 4 : std::min<std::size_t>(left, 2);
+    }
+    for (const DoubleByteSet& set : kDoubleByteSets) {
+        if (set.iconvName != lowerName) continue;
+        return InRanges(at[0], set.leads) && has(2) && InRanges(at[1], set.trails) ? 2 : 1;
+    }
+    return 1;
 }
 
 bool IsUtf8Name(std::string_view lower) { return lower == "utf-8" || lower == "utf8"; }
@@ -329,18 +213,14 @@ std::optional<std::string> IconvName(std::string_view charset) {
     return name;
 }
 
-// The encoder for the UTF-8 path, when `name` is UTF-8 and iconv has code page 936.
-Cp936Encoder* Utf8Path(const std::string& name) {
-    return IsUtf8Name(Lower(name)) ? Cp936Encoder::Get() : nullptr;
-}
 
 }  // namespace
 
 bool DecodeToCp936InPlace(Text& text, std::string_view charset) {
     const std::optional<std::string> name = IconvName(charset);
     if (!name) return false;
-    if (Cp936Encoder* encoder = Utf8Path(*name)) {
-        DecodeUtf8InPlace(text, *encoder);
+    if (IsUtf8Name(Lower(*name))) {
+        DecodeUtf8InPlace(text);
         return true;
     }
     std::optional<Text> decoded = DecodeToCp936(text, charset);
@@ -353,19 +233,20 @@ std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view chars
     const std::optional<std::string> resolved = IconvName(charset);
     if (!resolved) return std::nullopt;
     const std::string& name = *resolved;
-    if (Cp936Encoder* encoder = Utf8Path(name)) {
+    if (IsUtf8Name(Lower(name))) {
         Text text(bytes);
-        DecodeUtf8InPlace(text, *encoder);
+        DecodeUtf8InPlace(text);
         return text;
     }
     Iconv toUnicode("UTF-32LE", name.c_str());
     if (!toUnicode.ok()) return std::nullopt;
-    Iconv toCp936("CP936", "UTF-32LE");
-    if (!toCp936.ok()) return std::nullopt;
+    const std::string lowerName = Lower(name);
 
     // Source bytes -> code points, a chunk at a time -> code page 936.
     Text out;
     out.reserve(bytes.size());
+    Appending sink(out);
+    Cp936Writer writer(Cp936Encoder::Get(), sink);
     std::vector<char32_t> chunk(kChunkUnits);
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
@@ -381,18 +262,7 @@ std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view chars
             rc = iconv(toUnicode.get(), nullptr, nullptr, &outPtr, &outLeft);  // shift sequences
             flushed = true;
         }
-        if (rc == static_cast<std::size_t>(-1) && (errno == EILSEQ || errno == EINVAL) && inLeft > 0 &&
-            outLeft >= sizeof(char32_t)) {
-            // A byte that starts no character (or a cut-off one at the end).
-            std::memcpy(outPtr, &kQuestionMark, sizeof(char32_t));
-            outPtr += sizeof(char32_t);
-            outLeft -= sizeof(char32_t);
-            ++in;
-            --inLeft;
-        } else if (rc == static_cast<std::size_t>(-1) && errno != E2BIG && errno != EILSEQ &&
-                   errno != EINVAL) {
-            flushed = true;  // nothing more can be read
-        }
+        const int error = errno;
         std::size_t count = chunk.size() - outLeft / sizeof(char32_t);
         const char32_t* units = chunk.data();
         if (first && count > 0) {
@@ -403,9 +273,22 @@ std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view chars
             }
         }
         const char32_t* zero = std::find(units, units + count, U'\0');
-        bool ended = zero != units + count;
-        AppendCp936(toCp936.get(), units, static_cast<std::size_t>(zero - units), out);
-        if (ended) break;
+        for (const char32_t* c = units; c < zero; ++c) writer.Put(*c);
+        if (zero != units + count) break;
+
+        if (rc == static_cast<std::size_t>(-1) && (error == EILSEQ || error == EINVAL) && inLeft > 0) {
+            // A character the set's table lacks, bytes that start none, or a
+            // character cut off at the end: one "?".
+            const auto* at = reinterpret_cast<const unsigned char*>(in);
+            const std::size_t step = error == EINVAL ? inLeft : CharacterLength(lowerName, at, inLeft);
+            writer.Replacement();
+            first = false;
+            in += step;
+            inLeft -= step;
+            iconv(toUnicode.get(), nullptr, nullptr, nullptr, nullptr);
+        } else if (rc == static_cast<std::size_t>(-1) && error != E2BIG) {
+            flushed = true;  // nothing more can be read
+        }
     }
     return out;
 }

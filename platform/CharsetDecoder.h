@@ -10,12 +10,16 @@ namespace ardelon::platform {
 
 // Re-decodes `bytes`, written in the character set named `charset` (a name as
 // pages declare it, letter case ignored), into code page 936 text. Characters
-// that code page 936 cannot hold, and bytes that form no character of the
-// source set, become "?"; a byte order mark of a UTF set is dropped; the text
-// ends before its first zero character. Names that only Windows knows (such as
-// "unicode" or "ks_c_5601-1987") are read as Windows reads them, and the GB2312
-// family as the full code page 936. std::nullopt when the character set is not
-// known. One pass over the input; pure, may run on any thread.
+// that code page 936 cannot hold, characters of the source set that its
+// table lacks, and bytes that form no character of it, become one "?" each
+// (a double-byte character is one; ill-formed UTF-8 is one per maximal
+// subpart, as in CodePage.h); a letter and a combining mark become their
+// precomposed letter where code page 936 has it; a byte order mark of a UTF
+// set is dropped; the text ends before its first zero character. Names that
+// only Windows knows (such as "unicode" or "ks_c_5601-1987") are read as
+// Windows reads them, and the GB2312 family as the full code page 936.
+// std::nullopt when the character set is not known. One pass over the input;
+// pure, may run on any thread.
 std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view charset);
 
 // The same over `text` itself, which holds the bytes and receives the code

@@ -13,109 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Cp936Encoder.h"
+#include "platform/Utf8Decode.h"
+
 namespace ardelon::platform {
 namespace {
-
-// Opening an iconv descriptor loads its converter and costs far more than a
-// short conversion, and a descriptor may not be used by two threads at once:
-// each thread keeps the ones it opened, reset before every use.
-iconv_t ThreadDescriptor(const char* from, const char* to) {
-    struct Entry {
-        const char* from;
-        const char* to;
-        iconv_t cd;
-    };
-    struct Cache {
-        std::vector<Entry> entries;
-        ~Cache() {
-            for (const Entry& e : entries) iconv_close(e.cd);
-        }
-    };
-    thread_local Cache cache;
-    for (const Entry& e : cache.entries) {
-        if (std::strcmp(e.from, from) == 0 && std::strcmp(e.to, to) == 0) {
-            iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
-            return e.cd;
-        }
-    }
-    iconv_t cd = iconv_open(to, from);
-    if (cd != reinterpret_cast<iconv_t>(-1)) cache.entries.push_back({from, to, cd});
-    return cd;
-}
-
-// The number of input bytes that one '?' stands for when iconv stops at `at`
-// (with `left` bytes remaining): the whole character when the bytes there form
-// one that the target cannot take, else one bad byte or code unit.
-using BadLength = size_t (*)(const unsigned char* at, size_t left);
-
-// One iconv conversion from `from` to `to`. On an input sequence the target
-// cannot take (or the source does not allow), `replacement` is written and
-// the input advances by `badLength` bytes, so a bad byte never stops the text.
-// A sequence cut off at the end of the input becomes one replacement.
-std::string Convert(std::string_view input, const char* from, const char* to, std::string_view replacement,
-                    BadLength badLength) {
-    std::string output;
-    if (input.empty()) return output;
-    iconv_t cd = ThreadDescriptor(from, to);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return output;
-
-    output.resize(input.size() * 2 + 16);
-    char* in = const_cast<char*>(input.data());
-    size_t inLeft = input.size();
-    size_t written = 0;
-    while (inLeft > 0) {
-        char* out = output.data() + written;
-        size_t outLeft = output.size() - written;
-        size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        written = output.size() - outLeft;
-        if (rc != static_cast<size_t>(-1)) break;
-        if (error == E2BIG) {
-            output.resize(output.size() * 2);
-        } else if (error == EILSEQ || error == EINVAL) {
-            if (output.size() - written < replacement.size()) output.resize(output.size() * 2);
-            std::memcpy(output.data() + written, replacement.data(), replacement.size());
-            written += replacement.size();
-            const auto* at = reinterpret_cast<const unsigned char*>(in);
-            const size_t step = error == EINVAL ? inLeft : std::min(inLeft, badLength(at, inLeft));
-            in += step;
-            inLeft -= step;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset shift state
-        } else {
-            break;
-        }
-    }
-    output.resize(written);
-    return output;
-}
-
-// Code page 936: a lead byte with a valid trail byte is one character even
-// when it has no Unicode mapping (the user-defined areas), so the next
-// character keeps its alignment.
-size_t BadCp936Length(const unsigned char* at, size_t left) {
-    const bool lead = at[0] >= 0x81 && at[0] <= 0xFE;
-    const bool trail = left >= 2 && at[1] >= 0x40 && at[1] <= 0xFE && at[1] != 0x7F;
-    return lead && trail ? 2 : 1;
-}
-
-// UTF-16LE: a surrogate pair is one character, anything else one unit.
-size_t BadUtf16Length(const unsigned char* at, size_t left) {
-    if (left >= 4 && at[1] >= 0xD8 && at[1] <= 0xDB && at[3] >= 0xDC && at[3] <= 0xDF) return 4;
-    return 2;
-}
-
-// UTF-8: a complete multi-byte sequence is one character, else one byte.
-size_t BadUtf8Length(const unsigned char* at, size_t left) {
-    const unsigned char b = at[0];
-    const size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
-    if (n > left) return 1;
-    for (size_t k = 1; k < n; ++k) {
-        if ((at[k] & 0xC0) != 0x80) return 1;
-    }
-    return n;
-}
-
-constexpr std::string_view kQuestionMarkUtf16{"?\0", 2};
 
 bool IsCp936Trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
@@ -123,16 +25,25 @@ bool IsCp936Trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && b
 // its output is always valid UTF-16.
 bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
-// Code page 936 to UTF-16 through a table. The table is filled once from iconv
-// itself, so every byte and pair maps exactly as iconv maps it and anything
-// iconv refuses becomes '?' as in Convert; decoding then takes no iconv call,
-// which matters for pages of megabytes.
+// Code page 936 to UTF-16 through a table. The table is filled once from
+// glibc's CP936, then with the private-use characters of the vendor's table,
+// which glibc lacks; anything else becomes '?'. Decoding then takes no iconv
+// call, which matters for pages of megabytes.
 class Cp936Table {
 public:
-    // Null when iconv lacks the converter or maps in a way the table cannot hold.
-    static const Cp936Table* Get() {
+    Cp936Table() {
+        for (int b = 0x80; b <= 0xFF; ++b) single_[b] = u'?';
+    }
+
+    static const Cp936Table& Get() {
         static const std::unique_ptr<Cp936Table> table = Build();
-        return table.get();
+        return *table;
+    }
+
+    // The number of bytes of the character at the start of `gbk` (not empty).
+    std::size_t CharacterLength(std::string_view gbk) const {
+        const auto* at = reinterpret_cast<const unsigned char*>(gbk.data());
+        return at[0] >= 0x80 && lead_[at[0]] && gbk.size() >= 2 && IsCp936Trail(at[1]) ? 2 : 1;
     }
 
     // Writes the UTF-16 units of `gbk` to `out` (room for gbk.size() units);
@@ -195,13 +106,32 @@ public:
     }
 
 private:
+    // A table without glibc's part, should iconv lack CP936 or map it in a
+    // way the table cannot hold, still has ASCII and the private-use part.
     static std::unique_ptr<Cp936Table> Build() {
-        iconv_t cd = iconv_open("UTF-16LE", "CP936");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
         auto table = std::make_unique<Cp936Table>();
-        const bool built = table->Fill(cd);
-        iconv_close(cd);
-        return built ? std::move(table) : nullptr;
+        iconv_t cd = iconv_open("UTF-16LE", "CP936");
+        const bool filled = cd != reinterpret_cast<iconv_t>(-1) && table->Fill(cd);
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        if (!filled) table = std::make_unique<Cp936Table>();
+        table->AddPrivateUse();
+        return table;
+    }
+
+    void AddPrivateUse() {
+        if (pairs_.empty()) pairs_.assign(128 * 256, u'?');
+        for (const PrivateUseRun& run : Cp936PrivateUseRuns()) {
+            for (std::uint16_t k = 0; k < run.count; ++k) {
+                const unsigned bytes = run.bytes + k;
+                const auto unit = static_cast<char16_t>(run.first + k);
+                if (bytes < 0x100) {
+                    single_[bytes] = unit;
+                } else {
+                    lead_[bytes >> 8] = true;
+                    pairs_[((bytes >> 8) - 0x80) * 256 + (bytes & 0xFF)] = unit;
+                }
+            }
+        }
     }
 
     bool Fill(iconv_t cd) {
@@ -320,14 +250,62 @@ std::size_t DecodeInSlices(const Cp936Table& table, std::string_view gbk, char16
     return offsets[slices];
 }
 
-// UTF-16 units as the UTF-16LE bytes iconv takes.
-std::string Utf16LeBytes(std::u16string_view utf16) {
-    std::string bytes(utf16.size() * 2, '\0');
-    for (size_t i = 0; i < utf16.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
+// Writes into room made beforehand, for Cp936Writer.
+class BufferSink {
+public:
+    explicit BufferSink(char* at) : at_(at) {}
+    void Byte(char byte) { *at_++ = byte; }
+    void Back(std::size_t count) { at_ -= count; }
+    char* End() const { return at_; }
+
+private:
+    char* at_;
+};
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Calls put(code point) for each character of `utf16`, and bad() for each
+// lone surrogate.
+template <typename Put, typename Bad>
+void ForEachUtf16(std::u16string_view utf16, const Put& put, const Bad& bad) {
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t unit = utf16[i];
+        if (IsHighSurrogate(unit) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
+            put(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (utf16[++i] - 0xDC00));
+        } else if (IsSurrogate(unit)) {
+            bad();
+        } else {
+            put(unit);
+        }
     }
-    return bytes;
+}
+
+// Cuts `out` to the `used` bytes written into its room; a text of megabytes
+// also gives back the room no byte filled.
+void KeepWritten(std::string& out, std::size_t used) {
+    out.resize(used);
+    if (out.capacity() - used > 64 * 1024) out.shrink_to_fit();
+}
+
+// Writes the UTF-8 bytes of `c` at `out` (room for 4); yields the end.
+char* PutUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
 }
 
 }  // namespace
@@ -339,28 +317,51 @@ std::u16string Cp936ToUtf16(std::string_view gbk) {
 }
 
 std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out) {
-    if (const Cp936Table* table = Cp936Table::Get()) {
-        return gbk.size() >= 2 * kSliceBytes ? DecodeInSlices(*table, gbk, out) : table->Decode(gbk, out);
-    }
-    const std::string bytes = Convert(gbk, "CP936", "UTF-16LE", kQuestionMarkUtf16, BadCp936Length);
-    const std::size_t count = bytes.size() / 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    }
-    return count;
+    const Cp936Table& table = Cp936Table::Get();
+    return gbk.size() >= 2 * kSliceBytes ? DecodeInSlices(table, gbk, out) : table.Decode(gbk, out);
+}
+
+std::size_t Cp936CharacterLength(std::string_view gbk) {
+    return gbk.empty() ? 0 : Cp936Table::Get().CharacterLength(gbk);
 }
 
 Text Utf16ToCp936(std::u16string_view utf16) {
-    return Convert(Utf16LeBytes(utf16), "UTF-16LE", "CP936", "?", BadUtf16Length);
+    Text out(utf16.size() * 2, '\0');  // at most two bytes per unit
+    BufferSink sink(out.data());
+    Cp936Writer writer(Cp936Encoder::Get(), sink);
+    ForEachUtf16(utf16, [&](char32_t c) { writer.Put(c); }, [&] { writer.Replacement(); });
+    KeepWritten(out, static_cast<std::size_t>(sink.End() - out.data()));
+    return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-    return Convert(Utf16LeBytes(utf16), "UTF-16LE", "UTF-8", "\xEF\xBF\xBD", BadUtf16Length);
+    std::string out(utf16.size() * 3, '\0');  // at most three bytes per unit
+    char* at = out.data();
+    ForEachUtf16(utf16, [&](char32_t c) { at = PutUtf8(at, c); }, [&] { at = PutUtf8(at, 0xFFFD); });
+    KeepWritten(out, static_cast<std::size_t>(at - out.data()));
+    return out;
 }
 
-std::string Cp936ToUtf8(std::string_view gbk) { return Convert(gbk, "CP936", "UTF-8", "?", BadCp936Length); }
+std::string Cp936ToUtf8(std::string_view gbk) { return Utf16ToUtf8(Cp936ToUtf16(gbk)); }
 
-Text Utf8ToCp936(std::string_view utf8) { return Convert(utf8, "UTF-8", "CP936", "?", BadUtf8Length); }
+Text Utf8ToCp936(std::string_view utf8) {
+    Text out(utf8.size(), '\0');  // a character never takes more bytes than in UTF-8
+    BufferSink sink(out.data());
+    Cp936Writer writer(Cp936Encoder::Get(), sink);
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t left = utf8.size();
+    while (left > 0) {
+        const Utf8Step step = DecodeUtf8Step(at, left);
+        if (step.valid) {
+            writer.Put(step.c);
+        } else {
+            writer.Replacement();
+        }
+        at += step.length;
+        left -= step.length;
+    }
+    KeepWritten(out, static_cast<std::size_t>(sink.End() - out.data()));
+    return out;
+}
 
 }  // namespace ardelon::platform

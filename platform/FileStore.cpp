@@ -2,12 +2,14 @@
 #include "platform/FileStore.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include "platform/CodePage.h"
@@ -15,68 +17,112 @@
 namespace ardelon::platform {
 namespace {
 
-bool WriteAll(int fd, const ByteSet& bytes) {
-    const unsigned char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
+// The folder part of a path, "." when it names none.
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Anything at `path` but a plain file is not replaced; nothing there is fine.
+bool MayReplace(const std::string& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) != 0) return errno == ENOENT;
+    return S_ISREG(existing.st_mode);
+}
+
+// Gives the unnamed file `fd` the name `path`, in place of a plain file of
+// that name. The name is taken away and given again (a link cannot replace),
+// so a reader may find no file for a moment, never a mixed one; a writer that
+// links in between makes this one try again.
+bool LinkInPlace(int fd, const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        // Without the right to link by descriptor, through its /proc name.
+        if (errno != EEXIST &&
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST || !MayReplace(path)) return false;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
 
-WriteResult WriteWholeFile(const Text& path, const ByteSet& bytes) {
-    if (path.empty()) return WriteResult::Failed;
-    const std::string fsPath = Cp936ToUtf8(path);
-    // Only a plain file is written. A link named like the file is not followed
-    // (it may point out of the folder), and a pipe or device neither takes the
-    // bytes nor holds the thread: opening without blocking lets it be refused.
-    int fd = ::open(fsPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0) return WriteResult::Failed;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return WriteResult::Failed;
+StagedFile::StagedFile(const Text& path) {
+    if (path.empty()) {
+        failed_ = true;
+        return;
     }
-    // Exclusive use while writing: the lock is taken before the file is
-    // emptied, so a second writer never truncates or interleaves with the first.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return WriteResult::Busy;
+    fsPath_ = Cp936ToUtf8(path);
+    const std::string folder = FolderOf(fsPath_);
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No unnamed files here: a hidden name of our own, made exclusively
+        // (and with the mode a new file gets, which mkstemp would not give).
+        std::random_device random;
+        for (int attempt = 0; fd_ < 0 && attempt < 16; ++attempt) {
+            char suffix[24];
+            std::snprintf(suffix, sizeof suffix, "/.ardelon-%08x", static_cast<unsigned>(random()));
+            std::string name = folder + suffix;
+            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ >= 0)
+                tempPath_ = std::move(name);
+            else if (errno != EEXIST)
+                break;
+        }
     }
-    // A writer that failed removes its file (below); one that opened the same
-    // file meanwhile now holds a file without a name, and stores nothing.
-    if (::fstat(fd, &opened) != 0 || opened.st_nlink == 0) {
-        ::close(fd);
-        return WriteResult::Busy;
+    failed_ = fd_ < 0;
+}
+
+StagedFile::~StagedFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+}
+
+bool StagedFile::Write(const unsigned char* data, std::size_t size) {
+    while (!failed_ && size > 0) {
+        ssize_t n = ::write(fd_, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed_ = true;
+            break;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
-    // Only a file that holds bytes is emptied: on ext4, truncating even an
-    // empty new file makes its close push the new data to the disk at once.
-    if (opened.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return WriteResult::Failed;
+    return !failed_;
+}
+
+WriteResult StagedFile::Commit() {
+    if (failed_ || fd_ < 0) return WriteResult::Failed;
+    failed_ = true;  // once only
+    bool stored;
+    if (tempPath_.empty()) {
+        stored = MayReplace(fsPath_) && LinkInPlace(fd_, fsPath_);
+    } else {
+        // rename never follows a link at the target; the check keeps a pipe
+        // or a link named like the file from being replaced.
+        stored = MayReplace(fsPath_) && ::rename(tempPath_.c_str(), fsPath_.c_str()) == 0;
+        if (stored) tempPath_.clear();
     }
-    if (!WriteAll(fd, bytes)) {
-        // A write cut short (a full disk, say) stores nothing rather than part
-        // of a picture that would pass for a whole one. What the file held
-        // before went with the truncation; the name goes only while it is
-        // still this file's.
+    // A delayed write error (a full disk on some file systems) shows at
+    // close; the name goes again while it is still this file's.
+    struct stat own {};
+    const bool known = ::fstat(fd_, &own) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (stored && !closed) {
         struct stat named {};
-        const bool same = ::stat(fsPath.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-                          named.st_ino == opened.st_ino;
-        if (same) ::unlink(fsPath.c_str());
-        ::close(fd);
-        return WriteResult::Failed;
+        if (known && ::lstat(fsPath_.c_str(), &named) == 0 && named.st_dev == own.st_dev &&
+            named.st_ino == own.st_ino) {
+            ::unlink(fsPath_.c_str());
+        }
+        stored = false;
     }
-    return ::close(fd) == 0 ? WriteResult::Stored : WriteResult::Failed;
+    return stored ? WriteResult::Stored : WriteResult::Failed;
 }
 
 bool CreateFolder(const Text& path) {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "common/Types.h"
 
 namespace ardelon::platform {
@@ -16,16 +19,37 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-enum class WriteResult { Stored, Busy, Failed };
+enum class WriteResult { Stored, Failed };
 
-// Creates the file at `path`, or empties an existing one, and writes `bytes`.
-// The file is held for exclusive use while it is written: a write that finds
-// it busy (another thread of ours is writing it) stores nothing, so a file
-// never mixes two writes. An empty path, a file that cannot be created, or
-// anything at `path` but a plain file (a symbolic link, a pipe, a folder)
-// stores nothing. A write that fails part-way (a full disk) removes the file
-// rather than leave part of the bytes.
-WriteResult WriteWholeFile(const Text& path, const ByteSet& bytes);
+// A file written piece by piece that gets its name only when it is done: the
+// bytes go into an unnamed temporary file in the target's folder (a named one,
+// removed on every path, where the file system has no unnamed ones), and
+// Commit puts it in place of `path`. So the file at `path` holds all that one
+// writer wrote (it is missing only for the moment it is replaced), two writers
+// of one name never mix (the last to commit wins), and nothing is left behind
+// when the program ends mid-write (of a named temporary file, only a kill
+// leaves one). Only a plain file at `path` is replaced: a
+// symbolic link, a pipe or a folder there stores nothing. A write that fails
+// part-way (a full disk) stores nothing, and what `path` held stays.
+class StagedFile {
+public:
+    explicit StagedFile(const Text& path);
+    ~StagedFile();  // drops the bytes unless Commit stored them
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // False when the temporary file could not be made or a write failed; the
+    // file then stores nothing.
+    bool Write(const unsigned char* data, std::size_t size);
+    // Names the file `path`; once only.
+    WriteResult Commit();
+
+private:
+    std::string fsPath_;    // `path` in the file system's encoding
+    std::string tempPath_;  // the named temporary file; empty for an unnamed one
+    int fd_ = -1;
+    bool failed_ = false;
+};
 
 // Creates one folder; the parent must exist. False when it was not created
 // (it exists already, say).

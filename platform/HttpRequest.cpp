@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/CurlGlobal.h"
+#include "platform/HeaderText.h"
+#include "platform/HostName.h"
 #include "platform/PendingEvents.h"
+#include "platform/UrlEncoding.h"
 
 namespace ardelon::platform {
 namespace {
@@ -53,40 +57,15 @@ ByteSet WideOf(std::u16string_view units, bool terminator) {
     return wide;
 }
 
-// Bytes that may not stand in a URL as they are (controls, space, non-ASCII)
-// are percent-encoded; everything else, "%" included, is left as written.
-std::string EncodeForUrl(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(utf8.size());
-    for (char ch : utf8) {
-        auto byte = static_cast<unsigned char>(ch);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
+// The scheme of a redirect target as the server wrote it, for the user.
+std::string SchemeOf(std::string_view location) {
+    std::size_t colon = location.find(':');
+    std::string_view scheme = location.substr(0, colon);
+    bool plain = colon != std::string_view::npos && colon > 0 &&
+                 std::all_of(scheme.begin(), scheme.end(), [](char c) {
+                     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+                 });
+    return std::string(plain ? scheme : location);
 }
 
 // ---- libcurl failures -------------------------------------------------------
@@ -306,6 +285,17 @@ struct HttpRequest::State {
     std::string pending;  // body bytes not yet read by the caller
     std::size_t pendingOffset = 0;
 
+    // What the bounds and the report need to know.
+    char errorText[CURL_ERROR_SIZE] = {};
+    std::size_t headerBytes = 0;      // header and trailer lines of the whole transfer
+    std::uint64_t bodyBytes = 0;      // of the current response
+    std::string blockCoding;          // a transfer coding of the current block that is not undone
+    bool blockChunked = false;
+    std::string blockLocation;        // the current block's Location value
+    bool inTrailers = false;
+    Clock::time_point trailersSince;
+    TransferEnd stopped = TransferEnd::Whole;  // a bound of ours that ended the transfer
+
     // Outcome.
     bool done = false;
     Step failed = Step::None;
@@ -322,9 +312,22 @@ struct HttpRequest::State {
 
     void Touch() { lastActivity = Clock::now(); }
 
-    void OnHeaderLine(std::string_view line) {
+    // False aborts the transfer: a bound was passed.
+    bool OnHeaderLine(std::string_view line) {
         Touch();
+        headerBytes += line.size();
+        if (headerBytes > kHeaderBytesCap) return Stop(TransferEnd::HeadersTooLarge);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (blockComplete && !provisional) {
+            // Trailer lines, whatever they look like (no response follows
+            // the final one): bounded in size above, and in time here, so
+            // that a drip of them cannot hold the request past its time-out.
+            if (!inTrailers) {
+                inTrailers = true;
+                trailersSince = Clock::now();
+            }
+            return !TrailersOverdue() || Stop(TransferEnd::Stalled);
+        }
         if ((block.empty() || betweenBlocks) && line.substr(0, 5) == "HTTP/") {
             // A new response: after a 1xx or a redirect being followed.
             block.assign(line).append("\r\n");
@@ -332,37 +335,75 @@ struct HttpRequest::State {
             blockStatus =
                 space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1)).c_str());
             blockHasLocation = false;
+            blockLocation.clear();
+            blockCoding.clear();
+            blockChunked = false;
             blockComplete = false;
             betweenBlocks = false;
             provisional = false;
             statusSeen = true;
             pending.clear();
             pendingOffset = 0;
-            return;
+            bodyBytes = 0;
+            return true;
         }
-        if (betweenBlocks || block.empty()) return;  // trailers, or nothing to add to
+        if (betweenBlocks || block.empty()) return true;  // nothing to add to
         if (line.empty()) {
             betweenBlocks = true;
             if (blockStatus >= 100 && blockStatus < 200) {
                 block.clear();
-                return;
+                return true;
             }
+            // A body in a coding that is not undone is refused before any of
+            // it is read.
+            if (!blockCoding.empty()) return Stop(TransferEnd::CodingRefused);
             blockComplete = true;
             provisional = followRedirects && blockStatus >= 300 && blockStatus < 400 && blockHasLocation;
             if (provisional) ++redirects;
-            return;
+            return true;
         }
         block.append(line).append("\r\n");
-        if (StartsWithIgnoringCase(line, "location:")) blockHasLocation = true;
+        if (StartsWithIgnoringCase(line, "location:")) {
+            blockHasLocation = true;
+            blockLocation = std::string(TrimBlanks(line.substr(9)));
+        }
+        if (StartsWithIgnoringCase(line, "transfer-encoding:")) {
+            // libcurl would inflate gzip and deflate unasked: a small
+            // response could become gigabytes.
+            TransferCodings codings = ReadTransferCodings(line.substr(18));
+            blockChunked = blockChunked || codings.chunked;
+            if (blockCoding.empty()) blockCoding = std::move(codings.refused);
+        }
+        return true;
     }
 
-    void OnBody(const char* data, std::size_t size) {
+    bool TrailersOverdue() const {
+        return inTrailers && timeoutMs > 0 &&
+               Clock::now() - trailersSince > std::chrono::milliseconds(timeoutMs);
+    }
+
+    // Notes which bound ended the transfer; false, for the callback to abort with.
+    bool Stop(TransferEnd why) {
+        if (stopped == TransferEnd::Whole) stopped = why;
+        return false;
+    }
+
+    // Takes body bytes up to the page cap; fewer than `size` aborts.
+    std::size_t OnBody(const char* data, std::size_t size) {
         Touch();
         if (pendingOffset > 0 && pendingOffset == pending.size()) {
             pending.clear();
             pendingOffset = 0;
         }
-        pending.append(data, size);
+        const std::size_t room = static_cast<std::size_t>(kPageBytesCap - std::min(bodyBytes, kPageBytesCap));
+        const std::size_t taken = std::min(size, room);
+        pending.append(data, taken);
+        bodyBytes += taken;
+        if (taken < size) {
+            Stop(TransferEnd::TooLarge);
+            return taken;  // fewer than offered: libcurl aborts
+        }
+        return size;
     }
 
     // False aborts the transfer: nothing moved for longer than the time-out
@@ -373,8 +414,10 @@ struct HttpRequest::State {
             lastUp = up;
             Touch();
         }
+        if (TrailersOverdue()) return Stop(TransferEnd::Stalled);
         if (!requestWentOut || timeoutMs <= 0) return true;
-        return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs);
+        return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs) ||
+               Stop(TransferEnd::Stalled);
     }
 
     void Finish(CURLcode result) {
@@ -384,6 +427,12 @@ struct HttpRequest::State {
             blockComplete) {
             // A redirect that may not be followed: its own response stands.
             provisional = false;
+            if (result == CURLE_TOO_MANY_REDIRECTS) {
+                Tell(TransferEnd::RedirectLoop, "more than " + std::to_string(kMaxRedirects) + " redirects");
+            } else {
+                Tell(TransferEnd::RedirectRefused,
+                     "redirect to " + SchemeOf(blockLocation) + ": not followed");
+            }
             return;
         }
         if (blockComplete && !provisional) {
@@ -393,6 +442,58 @@ struct HttpRequest::State {
         } else {
             failed = StepBeforeHeaders(result, requestWentOut);
         }
+        ReportFailure(result);
+    }
+
+    void Tell(TransferEnd end, std::string detail) {
+        report.end = end;
+        report.detail = std::move(detail);
+    }
+
+    std::string CurlText(CURLcode result) const {
+        return errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(result));
+    }
+
+    std::string Seconds() const {
+        return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s"
+                                     : std::to_string(timeoutMs) + " ms";
+    }
+
+    // Why a transfer that failed ended, from our own bounds first, then from
+    // what had arrived when libcurl gave up.
+    void ReportFailure(CURLcode result) {
+        const bool bodyPhase = failed == Step::Read;
+        switch (stopped) {
+            case TransferEnd::HeadersTooLarge:
+                return Tell(stopped, std::string(inTrailers ? "trailer" : "header") + " lines passed " +
+                                         std::to_string(kHeaderBytesCap / 1024) + " KiB");
+            case TransferEnd::CodingRefused:
+                return Tell(stopped, "transfer coding \"" + blockCoding + "\" is not accepted");
+            case TransferEnd::TooLarge:
+                return Tell(stopped, "the page passed " + std::to_string(kPageBytesCap >> 20) + " MiB");
+            case TransferEnd::Stalled:
+                if (inTrailers)
+                    return Tell(stopped, "trailer lines went on past the time-out of " + Seconds());
+                if (bodyPhase)
+                    return Tell(stopped, "nothing arrived for " + Seconds() + " in the middle of the body");
+                return Tell(TransferEnd::BrokenBeforeBody, "no response within the time-out of " + Seconds());
+            default:
+                break;
+        }
+        if (!bodyPhase) return Tell(TransferEnd::BrokenBeforeBody, CurlText(result));
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (blockChunked) {
+            if (bodyBytes == 0 && result != CURLE_PARTIAL_FILE) {
+                return Tell(TransferEnd::BrokenBeforeBody, "broken chunked body: " + CurlText(result));
+            }
+            return Tell(TransferEnd::BrokenChunking, "the chunked body broke off after " +
+                                                         std::to_string(bodyBytes) +
+                                                         " bytes: " + CurlText(result));
+        }
+        std::string detail = "the body ended after " + std::to_string(bodyBytes) + " bytes";
+        if (announced >= 0) detail += " of the " + std::to_string(announced) + " announced";
+        Tell(TransferEnd::Cut, detail);
     }
 
     std::size_t Pending() const { return pending.size() - pendingOffset; }
@@ -423,12 +524,11 @@ struct HttpRequest::State {
 
     // libcurl's callbacks; `user` is the state.
     static size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
-        static_cast<State*>(user)->OnHeaderLine(std::string_view(data, size * count));
-        return size * count;
+        const bool go = static_cast<State*>(user)->OnHeaderLine(std::string_view(data, size * count));
+        return go ? size * count : 0;
     }
     static size_t BodyCallback(char* data, size_t size, size_t count, void* user) {
-        static_cast<State*>(user)->OnBody(data, size * count);
-        return size * count;
+        return static_cast<State*>(user)->OnBody(data, size * count);
     }
     static int ProgressCallback(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
         return static_cast<State*>(user)->OnProgress(down, up) ? 0 : 1;
@@ -532,14 +632,15 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, State::ProgressCallback) == CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s) == CURLE_OK &&
         curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, State::PrereqCallback) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_PREREQDATA, &s) == CURLE_OK;
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, &s) == CURLE_OK &&
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorText) == CURLE_OK;
     return ok;
 }
 
 bool HttpRequest::Connect(const ByteSet& host, int port) {
     State& s = *state_;
     if (!s.easy || s.connected) return false;
-    s.host = Utf16ToUtf8(UnitsOf(host));
+    s.host = AsciiHostName(Utf16ToUtf8(UnitsOf(host)));
     if (s.host.empty() || port <= 0 || port > 65535) return false;
     s.port = port;
     s.connected = true;

@@ -23,7 +23,19 @@ namespace ardelon::platform {
 // Fixed here, whatever the caller sets: HTTP/1.1 on every connection; only
 // http and https, also for redirects; at most 20 redirects; TLS certificates
 // and host names verified; libcurl's cookie engine never started; no proxy
-// from the environment.
+// from the environment; no transfer coding but chunked (a response naming
+// another one is refused before its body).
+
+// Bounds of one request, whatever the server sends. Header and trailer lines
+// of the whole transfer, redirects included: real responses carry a few KiB
+// (servers refuse requests past 8 to 64 KiB of headers), and libcurl's own
+// limit of 300 KB per block is not reached first. The body: real album pages
+// are a few MiB at most, and a page at the cap is analysed in well under
+// 512 MiB (the bytes, their UTF-16 form for the matcher, a re-decoding's
+// copies). Past either bound the transfer fails; trailers also stop once they
+// have gone on for longer than the time-out.
+inline constexpr std::size_t kHeaderBytesCap = 256 * 1024;
+inline constexpr std::uint64_t kPageBytesCap = 32u << 20;
 
 // True when the layer can be used (libcurl initialised, with http and https).
 bool HttpPlatformAvailable();

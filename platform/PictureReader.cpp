@@ -4,10 +4,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "common/TextOps.h"
 #include "platform/CodePage.h"
 #include "platform/CurlGlobal.h"
+#include "platform/HeaderText.h"
+#include "platform/HttpRequest.h"
+#include "platform/UrlEncoding.h"
 
 namespace ardelon::platform {
 namespace {
@@ -15,30 +19,55 @@ namespace {
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long kMaxRedirects = 20;
 
-// Room reserved ahead for a body whose length the response announces; a
-// larger announcement grows the buffer as the bytes come, so a false length
-// cannot make the reader claim memory that no bytes fill.
-constexpr curl_off_t kMaxReserve = 64 * 1024 * 1024;
-
-struct BodySink {
-    CURL* curl;
-    ByteSet* bytes;
+// One fetch's bookkeeping, seen by libcurl's callbacks.
+struct Transfer {
+    const BodySink* sink = nullptr;
+    std::uint64_t cap = 0;
+    std::uint64_t bytes = 0;
+    std::size_t headerBytes = 0;
+    std::string blockCoding;  // a transfer coding of the current block that is not undone
+    std::string stopped;      // why a callback ended the transfer
 };
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<BodySink*>(user);
-    ByteSet& bytes = *sink->bytes;
+// Watches the header lines of every response on the way: the size of all
+// of them together, and the transfer codings each one names.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (bytes.empty()) {
-        // The first bytes: room for the whole announced body at once.
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-            length > 0) {
-            bytes.reserve(static_cast<size_t>(std::min(length, kMaxReserve)));
-        }
+    std::string_view line(data, n);
+    transfer->headerBytes += n;
+    if (transfer->headerBytes > kHeaderBytesCap) {
+        transfer->stopped = "header lines passed " + std::to_string(kHeaderBytesCap / 1024) + " KiB";
+        return 0;
     }
-    const auto* from = reinterpret_cast<const unsigned char*>(data);
-    bytes.insert(bytes.end(), from, from + n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        transfer->blockCoding.clear();
+    } else if (StartsWithIgnoringCase(line, "transfer-encoding:")) {
+        // libcurl would inflate gzip and deflate unasked.
+        std::string refused = ReadTransferCodings(line.substr(18)).refused;
+        if (transfer->blockCoding.empty()) transfer->blockCoding = std::move(refused);
+    } else if (line.empty() && !transfer->blockCoding.empty()) {
+        // Refused before any of the body is read.
+        transfer->stopped = "transfer coding \"" + transfer->blockCoding + "\" is not accepted";
+        return 0;
+    }
+    return n;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const size_t taken = static_cast<size_t>(std::min<std::uint64_t>(n, transfer->cap - transfer->bytes));
+    if (taken > 0 && !(*transfer->sink)(reinterpret_cast<const unsigned char*>(data), taken)) {
+        transfer->stopped = "the file could not be written";
+        return 0;
+    }
+    transfer->bytes += taken;
+    if (taken < n) {
+        transfer->stopped = "passed the size cap of " + std::to_string(transfer->cap) + " bytes";
+        return taken;  // fewer than offered: libcurl aborts
+    }
     return n;
 }
 
@@ -51,11 +80,13 @@ bool HasWebScheme(const Text& address) {
 struct PictureReader::Handle {
     CURL* curl = nullptr;
     curl_slist* headers = nullptr;
+    std::uint64_t cap = kPictureBytesCap;
 };
 
-PictureReader::PictureReader() : handle_(std::make_unique<Handle>()) {
+PictureReader::PictureReader(std::uint64_t sizeCap) : handle_(std::make_unique<Handle>()) {
     EnsureCurlGlobalInit();
     handle_->curl = curl_easy_init();
+    handle_->cap = sizeCap;
     // HTTP/1.0 closes the connection after each response unless the client
     // asks to keep it, as the browser whose user agent we send does; then the
     // next picture from the same server needs no new connection.
@@ -67,7 +98,7 @@ PictureReader::~PictureReader() {
     curl_slist_free_all(handle_->headers);
 }
 
-PictureFetch PictureReader::Fetch(const Text& address) {
+PictureFetch PictureReader::Fetch(const Text& address, const BodySink& sink) {
     PictureFetch result;
     CURL* curl = handle_->curl;
     if (!curl) {
@@ -82,7 +113,7 @@ PictureFetch PictureReader::Fetch(const Text& address) {
     // Reset keeps the connection cache, so the next picture from the same
     // server reuses the connection where the server keeps it open.
     curl_easy_reset(curl);
-    const std::string url = Cp936ToUtf8(address);
+    const std::string url = EncodeForUrl(Cp936ToUtf8(address));
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -96,14 +127,20 @@ PictureFetch PictureReader::Fetch(const Text& address) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    BodySink sink{curl, &result.bytes};
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    Transfer transfer;
+    transfer.sink = &sink;
+    transfer.cap = handle_->cap;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
 
     CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    result.bytes = transfer.bytes;
     result.complete = code == CURLE_OK;
-    if (!result.complete) result.error = curl_easy_strerror(code);
+    if (!result.complete)
+        result.error = transfer.stopped.empty() ? curl_easy_strerror(code) : transfer.stopped;
     return result;
 }
 

@@ -25,16 +25,25 @@ constexpr uint32_t kHeapLimitKiB = 256 * 1024;
 // A global run makes one search per match, and a pattern that backtracks
 // heavily before each short match multiplies the step limit by the number of
 // matches: (a|aa)*c|. took seconds over a few thousand a's, and its time grows
-// with their number. So the run as a whole has a budget too, two searches' worth
-// plus a share per code unit of the subject, which keeps its work linear in
+// with their number. So the run as a whole has a budget too, four searches'
+// worth (a skipped attempt, below, takes three) plus a share per code unit of the subject, which keeps its work linear in
 // the subject's length. The engine does not tell how many steps a search
 // took, so each search first gets kFirstSearchLimit steps and is retried with
 // ten times as many while it runs out, up to kMatchLimit, and the run is
 // charged every limit it tried. A search that ends within the first limit is
 // charged no more than the share of one unit, and every search but the last
 // moves on by a unit at least, so ordinary runs never reach the budget.
+//
+// A search that runs out of steps does not end the run: one attempt that
+// cannot finish (a picture element that misses the pattern only at its end,
+// before megabytes without a line feed, lets ".*?" try every place up to the
+// line's end) must not discard the matches before it, nor those after it.
+// The run finds where that attempt started and skips that start position
+// (see FindAll): every match whose own attempt ends within the step limit is
+// found, as a linear scan finds it. Only when the run's budget is spent does
+// the run fail.
 constexpr uint32_t kFirstSearchLimit = 1000;
-constexpr uint64_t kRunBaseSteps = 2ULL * kMatchLimit;
+constexpr uint64_t kRunBaseSteps = 4ULL * kMatchLimit;
 constexpr uint64_t kRunStepsPerUnit = kFirstSearchLimit;
 
 PCRE2_SPTR16 Units(std::u16string_view text) { return reinterpret_cast<PCRE2_SPTR16>(text.data()); }
@@ -100,6 +109,33 @@ int Search(const pcre2_code* code, std::u16string_view subject, size_t start, ui
         }
         if (rc != PCRE2_ERROR_MATCHLIMIT || limit == kMatchLimit) return rc;
     }
+}
+
+// The start of the match attempt that was running last, as the locating
+// pattern's callout reports it.
+int RecordAttempt(pcre2_callout_block* block, void* data) {
+    *static_cast<size_t*>(data) = block->start_match;
+    return 0;
+}
+
+// Where the search from `start` that ran out of steps was when it did: the
+// locating pattern (the pattern behind a callout) runs the same attempts in
+// the same order and reports each start; the last one reported is where it
+// ran out, or where it matched. Every attempt before it failed, whichever way
+// the engine counts the steps of the two patterns. Charged to the budget like
+// a search; none when the budget is spent.
+std::optional<size_t> LocateAttempt(const pcre2_code* locator, std::u16string_view subject, size_t start,
+                                    const MatchResources& resources, uint64_t& budget) {
+    const auto allowed = static_cast<uint32_t>(std::min<uint64_t>(kMatchLimit, budget));
+    if (allowed == 0) return std::nullopt;
+    budget -= allowed;
+    size_t attempt = start;
+    pcre2_set_match_limit(resources.Context(), allowed);
+    pcre2_set_callout(resources.Context(), RecordAttempt, &attempt);
+    pcre2_match(locator, Units(subject), subject.size(), start, PCRE2_NO_UTF_CHECK, resources.Data(),
+                resources.Context());
+    pcre2_set_callout(resources.Context(), nullptr, nullptr);
+    return attempt;
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -193,7 +229,15 @@ RegexMatches::Span RegexMatches::Group(size_t match, size_t group) const {
 
 struct Regex::Compiled {
     pcre2_code* code = nullptr;
-    ~Compiled() { pcre2_code_free(code); }
+    // The same pattern behind a callout at the start of every attempt, which
+    // tells where a search that ran out of steps was; null when the pattern
+    // cannot be wrapped (it starts with a "(*" setting, or its end escapes
+    // the wrapping group's closing parenthesis).
+    pcre2_code* locator = nullptr;
+    ~Compiled() {
+        pcre2_code_free(locator);
+        pcre2_code_free(code);
+    }
 };
 
 Regex::Regex(std::u16string_view pattern, RegexOptions options) : global_(options.global) {
@@ -212,12 +256,30 @@ Regex::Regex(std::u16string_view pattern, RegexOptions options) : global_(option
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code* code = pcre2_compile(Units(pattern), pattern.size(), flags, &error, &errorOffset, context);
+    pcre2_code* locator = nullptr;
+    if (code && pattern.substr(0, 2) != u"(*") {
+        const std::u16string wrapped = u"(?C1)(?:" + std::u16string(pattern) + u")";
+        locator = pcre2_compile(Units(wrapped), wrapped.size(), flags, &error, &errorOffset, context);
+        // The wrapped pattern must have the same groups, else its end escaped the wrapping.
+        uint32_t groups = 0;
+        uint32_t wrappedGroups = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        if (locator) pcre2_pattern_info(locator, PCRE2_INFO_CAPTURECOUNT, &wrappedGroups);
+        if (locator && groups != wrappedGroups) {
+            pcre2_code_free(locator);
+            locator = nullptr;
+        }
+    }
     pcre2_compile_context_free(context);
     if (!code) return;
     // When the JIT is unavailable here, pcre2_match() falls back to the interpreter.
-    if (!CallsGroups(pattern)) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    if (!CallsGroups(pattern)) {
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        if (locator) pcre2_jit_compile(locator, PCRE2_JIT_COMPLETE);
+    }
     compiled_ = std::make_unique<Compiled>();
     compiled_->code = code;
+    compiled_->locator = locator;
 }
 
 Regex::~Regex() = default;
@@ -248,7 +310,21 @@ std::optional<RegexMatches> Regex::FindAll(std::u16string_view subject, SubjectC
     uint64_t budget = kRunBaseSteps + kRunStepsPerUnit * subject.size();
     size_t start = 0;
     while (start <= subject.size()) {
-        const int rc = Search(code, subject, start, checkFlag, resources, budget);
+        int rc = Search(code, subject, start, checkFlag, resources, budget);
+        if (rc == PCRE2_ERROR_MATCHLIMIT && compiled_->locator && budget > 0) {
+            // No match starts before the attempt that ran out of steps; that
+            // attempt alone, anchored at its start, either ends within the
+            // limit after all (should the engine have counted earlier
+            // attempts' steps with it) or is skipped.
+            checkFlag = PCRE2_NO_UTF_CHECK;  // a search that ran out of steps had checked the subject
+            const std::optional<size_t> attempt = LocateAttempt(compiled_->locator, subject, start, resources, budget);
+            if (!attempt) return std::nullopt;
+            rc = Search(code, subject, *attempt, checkFlag | PCRE2_ANCHORED, resources, budget);
+            if (rc == PCRE2_ERROR_NOMATCH || (rc == PCRE2_ERROR_MATCHLIMIT && budget > 0)) {
+                start = *attempt + (*attempt < subject.size() ? CharLength(subject, *attempt) : 1);
+                continue;
+            }
+        }
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return std::nullopt;
         checkFlag = PCRE2_NO_UTF_CHECK;

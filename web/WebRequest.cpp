@@ -70,7 +70,6 @@ constexpr DefaultHeader kDefaultHeaders[] = {
 constexpr std::string_view kCharsetPattern = "<meta.+?charset=[^\\w]?([-\\w]+)";
 constexpr int kCharsetWindow = 1024;
 constexpr int kDefaultTimeoutMs = 30000;
-constexpr std::uint64_t kMaxBodyReserve = 64 * 1024 * 1024;
 
 const char* VerbFor(int method) {
     switch (method) {
@@ -192,10 +191,12 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     // what came before it. Held as text bytes, so that a page that needs no
     // re-decoding becomes the result without a copy.
     Text body;
-    // Room for the announced length at once; more only as bytes arrive, so a
-    // false length cannot claim memory that no bytes fill.
+    // Room for the announced length at once, never more than the request
+    // takes; more only as bytes arrive, so a false length cannot claim memory
+    // that no bytes fill.
     std::uint64_t announced = 0;
-    if (http.QueryContentLength(announced)) body.reserve(std::min<std::uint64_t>(announced, kMaxBodyReserve));
+    if (http.QueryContentLength(announced))
+        body.reserve(std::min<std::uint64_t>(announced, platform::kPageBytesCap));
     for (;;) {
         std::size_t available = 0;
         if (!http.QueryDataAvailable(available) || available < 1) break;

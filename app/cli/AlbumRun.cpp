@@ -80,6 +80,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         app.SetRequestCookies([&cookies](const Text& address) { return RequestCookieList(cookies, address); });
     }
     app.SetDownloadObserver(&report);
+    if (settings.pictureSizeCap) app.SetPictureSizeCap(*settings.pictureSizeCap);
     runTime.CreateMainWindow(MainWindowSpec(), app);
 
     // The folder first, then the link: setting the link box runs the analysis.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace ardelon {
 struct AlbumRunSettings {
     const std::vector<FileCookie>* cookies = nullptr;  // from --cookies; null when none was given
     bool printAddresses = false;                       // -g: the addresses only, nothing downloaded
+    std::optional<std::uint64_t> pictureSizeCap;       // --max-filesize; nothing: the built-in cap
 };
 
 // One album of the run: its link, and where its pictures go.

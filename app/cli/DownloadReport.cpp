@@ -34,20 +34,18 @@ void DownloadReport::Start(int pictures) {
 void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     std::lock_guard lock(mutex_);
     const platform::PictureFetch& fetch = *outcome.fetch;
-    bytes_ += static_cast<double>(fetch.bytes.size());
+    bytes_ += static_cast<double>(fetch.bytes);
 
     std::vector<std::string> wrong;
     if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));
-    if (fetch.bytes.empty()) {
+    if (fetch.bytes == 0) {
         wrong.push_back(fetch.error.empty() ? "no bytes" : "no bytes (" + ShownText(fetch.error) + ")");
     } else if (!fetch.complete) {
         // The file holds what came before the break: a damaged picture.
-        const std::string received = std::to_string(fetch.bytes.size());
+        const std::string received = std::to_string(fetch.bytes);
         wrong.push_back("broken off after " + received + " bytes (" + ShownText(fetch.error) + ")");
     }
-    if (outcome.written == platform::WriteResult::Busy) {
-        wrong.push_back("could not write " + ShownProgramText(outcome.path) + ": in use");
-    } else if (outcome.written != platform::WriteResult::Stored) {
+    if (outcome.written != platform::WriteResult::Stored) {
         wrong.push_back("could not write " + ShownProgramText(outcome.path));
     }
     if (!wrong.empty()) {

@@ -123,7 +123,7 @@ TEST_F(TransferWaitTest, InputDuringTheWaitReachesTheLinkBoxOnlyAfterTheRequest)
          },
          "pasted"},
     };
-    constexpr std::size_t kPieces = 4;
+    constexpr std::size_t kPieces = 10;  // 1.5 s of drip: room for the looks on a loaded machine
     int n = 0;
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.what);
@@ -166,7 +166,7 @@ TEST_F(TransferWaitTest, InputDuringTheWaitReachesTheLinkBoxOnlyAfterTheRequest)
 // A click on 浏览 during the wait opens the folder browser only when the
 // request is over, and the page's own analysis still logs its count.
 TEST_F(TransferWaitTest, AClickDuringTheWaitRunsItsHandlerOnlyAfterTheRequest) {
-    constexpr std::size_t kPieces = 4;
+    constexpr std::size_t kPieces = 10;  // 1.5 s of drip: room for the looks on a loaded machine
     server_.Route("/drip", DrippingPage(AlbumPage({server_.Url("/p/1.jpg")}), kPieces, 150ms, sent_));
     DialogScript script;
     script.Then(DialogScript::Cancel());

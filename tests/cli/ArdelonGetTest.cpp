@@ -154,6 +154,25 @@ TEST_F(ArdelonGetTest, StoresEveryPictureOfThePageUnderItsNumber) {
     EXPECT_EQ(ReadFileBytes(folder_ / "4.jpg"), kJpeg);  // a repeated address is stored again
 }
 
+// A link whose host name is not ASCII: the page request goes out under the
+// name's ASCII form (`python3 -c "print('中文.localhost'.encode('idna'))"`)
+// although ardelon-get sets no locale and runs with LC_ALL=C. Names under
+// "localhost" reach the loopback server without any name service.
+TEST_F(ArdelonGetTest, InternationalHostNameIsRequestedInItsAsciiForm) {
+    Album({Picture("a.jpg", kJpeg)});
+    const std::string link = "http://\xe4\xb8\xad\xe6\x96\x87.localhost:" + std::to_string(server_.Port()) + "/album";
+
+    const ProgramRun run = Get({link, folder_.string()});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedOutput(1, 1));
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kJpeg);
+    const std::vector<ReceivedRequest> requests = server_.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().target, "/album");
+    EXPECT_EQ(requests.front().Header("Host"), "xn--fiq228c.localhost:" + std::to_string(server_.Port()));
+}
+
 TEST_F(ArdelonGetTest, PageWithoutPicturesEndsWellWithACountOfNought) {
     const std::string link = Album({});
     const ProgramRun run = Get({link, folder_.string()});
@@ -230,6 +249,16 @@ TEST_F(ArdelonGetTest, WrongUsageIsToldOnStandardError) {
         {"http://127.0.0.1/", folder, "extra"},
         {"--new", "http://127.0.0.1/", folder},
         {"--new-folder", "x", "http://127.0.0.1/", folder},  // NAME goes after "="
+        // SIZE: digits and at most one of K, M, G; at least one byte; no overflow.
+        {"--max-filesize=", "http://127.0.0.1/", folder},
+        {"--max-filesize=0", "http://127.0.0.1/", folder},
+        {"--max-filesize=-5", "http://127.0.0.1/", folder},
+        {"--max-filesize=1.5M", "http://127.0.0.1/", folder},
+        {"--max-filesize=10X", "http://127.0.0.1/", folder},
+        {"--max-filesize=10KK", "http://127.0.0.1/", folder},
+        {"--max-filesize=M", "http://127.0.0.1/", folder},
+        {"--max-filesize=18446744073709551616", "http://127.0.0.1/", folder},
+        {"--max-filesize=17179869184G", "http://127.0.0.1/", folder},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size());
@@ -245,7 +274,7 @@ TEST_F(ArdelonGetTest, HelpAndVersion) {
     const ProgramRun help = Get({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] LINK FOLDER\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] LINK FOLDER\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 
     const ProgramRun version = Get({"--version"});

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -195,6 +196,22 @@ struct PictureFault {
     std::string address = {};
 };
 
+// A chunked picture whose trailer lines then go on as fast as they can.
+Reply EndlessTrailers(const std::string& picture) {
+    Reply reply;
+    reply.headers = {"Transfer-Encoding: chunked"};
+    reply.stream = [picture](const Reply::Send& send, const Reply::Pause&) {
+        char size[20];
+        std::snprintf(size, sizeof size, "%zx\r\n", picture.size());
+        if (!send(size + picture + "\r\n0\r\n")) return;
+        std::string lines;
+        for (int i = 0; i < 100; ++i) lines += "X-Trailer: " + std::string(100, 't') + "\r\n";
+        while (send(lines)) {
+        }
+    };
+    return reply;
+}
+
 Reply Cut(Reply reply, std::size_t bytes, bool reset = false) {
     reply.closeAfter = bytes;
     reply.reset = reset;
@@ -277,9 +294,25 @@ TEST_F(DownloadFaultsTest, EachFaultyPictureKeepsWhatArrived) {
         {.what = "a relative address", .kept = "", .where = Where::Literal, .address = "pictures/1.jpg"},
         {.what = "a local file", .kept = "", .where = Where::Literal, .address = "file:///etc/passwd"},
         {.what = "an ftp address", .kept = "", .where = Where::Literal, .address = "ftp://127.0.0.1/p.jpg"},
+        // Only chunked is undone: a picture in another transfer coding is
+        // refused before its body, whatever libcurl would inflate it to.
+        {.what = "gzip as a transfer coding",
+         .reply =
+             Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nbytes\r\n0\r\n\r\n"),
+         .kept = ""},
+        {.what = "gzip as the Content-Encoding is stored as it came",
+         .reply = Reply::Make("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, picture),
+         .kept = picture},
+        {.what = "trailer lines without end", .reply = EndlessTrailers(picture), .kept = picture},
+        {.what = "an address with spaces and Chinese characters, as a browser sends it",
+         .kept = picture,
+         .where = Where::Literal,
+         .address = server_.Url("/my picture \xd6\xd0.jpg")},
     };
 
     server_.Route("/whole.jpg", Reply::Make("HTTP/1.1 200 OK", {}, picture));
+    // echo -n 中 | iconv -t UTF-8 | xxd: e4 b8 ad
+    server_.Route("/my%20picture%20%E4%B8%AD.jpg", Reply::Make("HTTP/1.1 200 OK", {}, picture));
     server_.Route("/loop.jpg", Reply::Redirect("/loop.jpg", "HTTP/1.1 302 Found", "again"));
     SelfSignedTlsServer tls;
     ASSERT_TRUE(tls.Running()) << "openssl could not start a TLS server";

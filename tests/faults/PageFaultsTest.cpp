@@ -5,9 +5,10 @@
 // raw body, and how many picture elements the analysis then finds in the page.
 // Error texts are GBK bytes from `printf '...' | iconv -t CP936 | xxd`.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/PendingEvents.h"
 #include "tests/app/AlbumPages.h"
 #include "tests/cli/ProgramRun.h"
+#include "tests/faults/PeakMemory.h"
 #include "tests/faults/SelfSignedTlsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -93,7 +95,30 @@ struct PageFault {
     std::optional<std::string> location = std::nullopt;  // nothing: not touched
     std::optional<std::size_t> requests = std::nullopt;  // requests the server saw
     Where where = Where::Server;
+    platform::TransferEnd end = platform::TransferEnd::Whole;  // how the transfer report says it ended
+    std::string detail = {};                                    // part of the report's detail
 };
+
+using End = platform::TransferEnd;
+
+// A chunked page of `first` whose trailer lines then go on and on: as fast
+// as they go, or one every `pause`.
+Reply EndlessTrailers(std::string first, std::chrono::milliseconds pause) {
+    Reply reply;
+    reply.headers = {"Transfer-Encoding: chunked"};
+    reply.stream = [first, pause](const Reply::Send& send, const Reply::Pause& wait) {
+        if (!send(HexLength(first.size()) + "\r\n" + first + "\r\n0\r\n")) return;
+        const std::string lines = [] {
+            std::string many;
+            for (int i = 0; i < 100; ++i) many += "X-Trailer: " + std::string(100, 't') + "\r\n";
+            return many;
+        }();
+        while (send(pause.count() > 0 ? "X-Trailer: t\r\n" : lines)) {
+            if (pause.count() > 0 && !wait(pause)) return;
+        }
+    };
+    return reply;
+}
 
 TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
     const std::string chunkOne = HexLength(kFirst.size()) + "\r\n" + kFirst + "\r\n";
@@ -103,58 +128,146 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
     const std::string badGbk = "\x81" + kFirst + "\xff\x80\x81" + kFirst + "\xfe";
     const std::string garbage = Garbage(true);
     const PageFault faults[] = {
-        {.what = "connection refused", .status = k711, .where = Where::Refused},
-        {.what = "a self-signed certificate", .status = k711, .where = Where::SelfSignedTls},
-        {.what = "reset before the status line", .reply = Reset(Reply::Raw("")), .status = k712},
-        {.what = "closed before the status line", .reply = Reply::Raw(""), .status = k712},
+        {.what = "connection refused", .status = k711, .where = Where::Refused, .end = End::BrokenBeforeBody},
+        {.what = "a self-signed certificate",
+         .status = k711,
+         .where = Where::SelfSignedTls,
+         .end = End::BrokenBeforeBody},
+        {.what = "reset before the status line",
+         .reply = Reset(Reply::Raw("")),
+         .status = k712,
+         .end = End::BrokenBeforeBody},
+        {.what = "closed before the status line",
+         .reply = Reply::Raw(""),
+         .status = k712,
+         .end = End::BrokenBeforeBody},
         {.what = "reset right after the header lines",
          .reply = Reset(Cut(Reply::Page(kTwo), 0)),
          .status = "200 OK",
-         .body = ""},
+         .body = "",
+         .end = End::Cut,
+         .detail = "after 0 bytes of the " + std::to_string(kTwo.size()) + " announced"},
         {.what = "reset in the middle of the body",
          .reply = Reset(Cut(Reply::Page(kTwo), kFirst.size())),
          .status = "200 OK",
          .page = kFirst,
          .body = kFirst,
-         .pictures = 1},
+         .pictures = 1,
+         .end = End::Cut},
         {.what = "a body shorter than its Content-Length",
          .reply = Cut(Reply::Page(kTwo), kFirst.size()),
          .status = "200 OK",
          .page = kFirst,
          .body = kFirst,
-         .pictures = 1},
+         .pictures = 1,
+         .end = End::Cut,
+         .detail = "after " + std::to_string(kFirst.size()) + " bytes of the " + std::to_string(kTwo.size()) +
+                   " announced"},
         {.what = "a Content-Length of a terabyte, then a close",
          .reply = Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n" + kFirst),
          .status = "200 OK",
          .page = kFirst,
          .body = kFirst,
-         .pictures = 1},
+         .pictures = 1,
+         .end = End::Cut,
+         .detail = "of the 1099511627776 announced"},
         {.what = "a chunked body cut short",
          .reply = Cut(Reply::Chunked(kTwo, kFirst.size()), chunkOne.size()),
          .status = "200 OK",
          .page = kFirst,
          .body = kFirst,
-         .pictures = 1},
-        {.what = "a stall before the status line", .reply = Reply::Stall(), .status = k712},
+         .pictures = 1,
+         .end = End::BrokenChunking},
+        {.what = "a chunk size of 2^72",
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000000\r\n" +
+                             kTwo),
+         .status = "200 OK",
+         .body = "",
+         .end = End::BrokenBeforeBody},
+        {.what = "a chunk size that is no number",
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + kTwo),
+         .status = "200 OK",
+         .body = "",
+         .end = End::BrokenBeforeBody},
+        {.what = "a chunk size that is no number after a good chunk",
+         .reply =
+             Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkOne + "zz\r\n" + kTwo),
+         .status = "200 OK",
+         .page = kFirst,
+         .body = kFirst,
+         .pictures = 1,
+         .end = End::BrokenChunking},
+        {.what = "gzip named before chunked",
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunkOne +
+                             "0\r\n\r\n"),
+         .status = k712,
+         .end = End::CodingRefused,
+         .detail = "\"gzip\""},
+        {.what = "deflate alone",
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\n" + kTwo),
+         .status = k712,
+         .end = End::CodingRefused,
+         .detail = "\"deflate\""},
+        {.what = "gzip as the Content-Encoding is left as it is",
+         .reply = Reply::Make("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, kTwo),
+         .status = "200 OK",
+         .page = kTwo,
+         .body = kTwo,
+         .pictures = 2},
+        {.what = "a trailer line that looks like a status line keeps the page",
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkOne +
+                             "0\r\nHTTP/1.1 404 Not Found\r\n\r\n"),
+         .status = "200 OK",
+         .page = kFirst,
+         .body = kFirst,
+         .pictures = 1,
+         .end = End::BrokenChunking},
+        {.what = "trailer lines without end",
+         .reply = EndlessTrailers(kFirst, std::chrono::milliseconds(0)),
+         .status = "200 OK",
+         .page = kFirst,
+         .body = kFirst,
+         .pictures = 1,
+         .end = End::HeadersTooLarge,
+         .detail = "trailer lines passed 256 KiB"},
+        {.what = "a drip of trailer lines past the time-out",
+         .reply = EndlessTrailers(kFirst, std::chrono::milliseconds(200)),
+         .status = "200 OK",
+         .page = kFirst,
+         .body = kFirst,
+         .pictures = 1,
+         .end = End::Stalled,
+         .detail = "trailer lines went on past the time-out of 2 s"},
+        {.what = "a stall before the status line",
+         .reply = Reply::Stall(),
+         .status = k712,
+         .end = End::BrokenBeforeBody,
+         .detail = "no response within the time-out of 2 s"},
         {.what = "half a status line, then a stall",
          .reply = StallAfter(Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"), 11),
-         .status = k712},
+         .status = k712,
+         .end = End::BrokenBeforeBody},
         {.what = "a stall in the middle of the body",
          .reply = StallAfter(Reply::Page(kTwo), kFirst.size()),
          .status = "200 OK",
          .page = kFirst,
          .body = kFirst,
-         .pictures = 1},
+         .pictures = 1,
+         .end = End::Stalled,
+         .detail = "nothing arrived for 2 s"},
         {.what = "a status line that is not HTTP",
          .reply = Reply::Raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n\r\n" + kTwo),
-         .status = k712},
+         .status = k712,
+         .end = End::BrokenBeforeBody},
         {.what = "a status line without a status code",
          .reply = Reply::Raw("HTTP/1.1 OK\r\nContent-Length: 2\r\n\r\nok"),
-         .status = k712},
+         .status = k712,
+         .end = End::BrokenBeforeBody},
         {.what = "a header line that is no header",
          .reply = Reply::Raw("HTTP/1.1 200 OK\r\nno colon at all\r\nContent-Length: " +
                              std::to_string(kTwo.size()) + "\r\n\r\n" + kTwo),
-         .status = k712},
+         .status = k712,
+         .end = End::BrokenBeforeBody},
         {.what = "binary bytes in a header value",
          .reply = Reply::Raw("HTTP/1.1 200 OK\r\nX-Binary: \x01\x02\xfe\xff\r\nContent-Length: " +
                              std::to_string(kTwo.size()) + "\r\n\r\n" + kTwo),
@@ -164,7 +277,9 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .pictures = 2},
         {.what = "a header block over 300 KB",
          .reply = Reply::Make("HTTP/1.1 200 OK", HugeHeaderBlock(), kTwo),
-         .status = k712},
+         .status = k712,
+         .end = End::HeadersTooLarge,
+         .detail = "header lines passed 256 KiB"},
         // A redirect that is not followed leaves its own status and
         // Location; its body was skipped on the way, as the body of every
         // redirect that is followed is.
@@ -173,25 +288,33 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .status = "302 Found",
          .body = "",
          .location = "/fault",
-         .requests = 21},
+         .requests = 21,
+         .end = End::RedirectLoop,
+         .detail = "more than 20 redirects"},
         {.what = "a redirect to file:",
          .reply = Reply::Redirect("file:///etc/passwd", "HTTP/1.1 302 Found", "moved"),
          .status = "302 Found",
          .body = "",
          .location = "file:///etc/passwd",
-         .requests = 1},
+         .requests = 1,
+         .end = End::RedirectRefused,
+         .detail = "redirect to file: not followed"},
         {.what = "a redirect to ftp:",
          .reply = Reply::Redirect("ftp://127.0.0.1/album", "HTTP/1.1 301 Moved Permanently", "moved"),
          .status = "301 Moved Permanently",
          .body = "",
          .location = "ftp://127.0.0.1/album",
-         .requests = 1},
+         .requests = 1,
+         .end = End::RedirectRefused,
+         .detail = "redirect to ftp: not followed"},
         {.what = "a redirect to an unknown scheme",
          .reply = Reply::Redirect("ardelon-x://127.0.0.1/album", "HTTP/1.1 307 Temporary Redirect", "moved"),
          .status = "307 Temporary Redirect",
          .body = "",
          .location = "ardelon-x://127.0.0.1/album",
-         .requests = 1},
+         .requests = 1,
+         .end = End::RedirectRefused,
+         .detail = "redirect to ardelon-x: not followed"},
         {.what = "404 with a body",
          .reply = Reply::Make("HTTP/1.1 404 Not Found", {}, kTwo),
          .status = "404 Not Found",
@@ -263,6 +386,8 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
         options.responseHeaders = &headers;
         options.location = &location;
         options.responseBody = &body;
+        platform::TransferReport report{End::Whole, "untouched"};
+        options.transfer = &report;
         // The same time-out as the default 30 seconds, shortened so that the
         // stalls end soon.
         options.timeoutSeconds = 2;
@@ -281,6 +406,12 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
             EXPECT_EQ(headers.substr(0, headers.find("\r\n")), "HTTP/1.1 " + fault.status);
         }
         EXPECT_EQ(PictureCount(page), fault.pictures);
+        EXPECT_EQ(report.end, fault.end) << report.detail;
+        if (fault.end == End::Whole) {
+            EXPECT_EQ(report.detail, "");
+        } else {
+            EXPECT_NE(report.detail.find(fault.detail), std::string::npos) << report.detail;
+        }
         if (fault.requests) {
             EXPECT_EQ(faulty.RequestCount(), *fault.requests);
         }
@@ -311,46 +442,105 @@ TEST(PageFaults, CredentialsInTheLinkGoNowhere) {
     EXPECT_EQ(headers.find("secret"), std::string::npos);
 }
 
-// A 100 MB album page, served from memory, analysed by ardelon-get: the count
-// takes in the elements at the start, in the middle and at the very end, and
-// the program's peak memory stays within a few copies of the page.
-TEST(PageFaults, AHundredMegabytePageIsAnalysedWhole) {
-    constexpr std::size_t kPageBytes = 100u << 20;
-    TestHttpServer server;
+// The page cap: 32 MiB of body, whatever the server sends.
+constexpr std::size_t kPageCap = 32u << 20;
+
+// GBK text around the elements: 中文 and a line break, over and over.
+const std::string kFiller = "\xd6\xd0\xce\xc4 <p>\r\n";
+
+// Filler up to `size` bytes in all, then `element` ending there.
+void FillUpTo(std::string& page, std::size_t size, const std::string& element) {
+    while (page.size() + kFiller.size() + element.size() <= size) page += kFiller;
+    page.append(size - element.size() - page.size(), ' ');
+    page += element;
+}
+
+// Three pictures served beside the page, and their elements.
+std::vector<std::string> ServePictures(TestHttpServer& server) {
     std::vector<std::string> elements;
     for (int i = 1; i <= 3; ++i) {
         const std::string path = "/p/" + std::to_string(i) + ".jpg";
         server.Route(path, Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(i)));
         elements.push_back(PictureElement(server.Url(path)));
     }
-    // GBK text around the elements: 中文 and a line break, over and over.
+    return elements;
+}
+
+// The first two lines of ardelon-get's output: 获取到：, then the count.
+std::string FoundLine(int count) {
+    return "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a\n" + std::to_string(count) +
+           "\xe5\xbc\xa0\xe5\x9b\xbe.";
+}
+std::string FirstTwoLines(const std::string& out) {
+    return out.substr(0, out.find('\n', out.find('\n') + 1));
+}
+
+// A page of exactly the cap, analysed by ardelon-get: the count takes in the
+// elements at the start, in the middle and at the very end, and the peak
+// memory of the whole analysis stays well under 512 MiB.
+TEST(PageFaults, APageAtTheCapIsAnalysedWhole) {
+    TestHttpServer server;
+    const std::vector<std::string> elements = ServePictures(server);
     std::string page;
-    page.reserve(kPageBytes);
-    const std::string filler = "\xd6\xd0\xce\xc4 <p>\r\n";
-    const std::size_t fillerBytes = kPageBytes - elements[0].size() - elements[1].size() - elements[2].size();
+    page.reserve(kPageCap);
     page += elements[0];
-    for (std::size_t at = 0; at + filler.size() <= fillerBytes / 2; at += filler.size()) page += filler;
-    page += elements[1];
-    while (page.size() + filler.size() + elements[2].size() <= kPageBytes) page += filler;
-    page += elements[2];
+    FillUpTo(page, kPageCap / 2, elements[1]);
+    FillUpTo(page, kPageCap, elements[2]);
+    ASSERT_EQ(page.size(), kPageCap);
     server.Route("/album", Reply::Page(std::move(page)));
 
     TempDir folder;
     const ProgramRun run = RunProgram(ARDELON_GET_PATH, {server.Url("/album"), folder.str()});
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
+    const std::size_t peak = PeakChildMemory();
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    // 获取到：, then the count
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1)),
-              "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a\n3\xe5\xbc\xa0\xe5\x9b\xbe.");
+    EXPECT_EQ(FirstTwoLines(run.out), FoundLine(3));
     for (int i = 1; i <= 3; ++i)
-        EXPECT_EQ(ReadFileBytes(folder.path() / (std::to_string(i) + ".jpg")), PictureBytes(i));
-    // The page is held as bytes, as text and, for the matcher, as UTF-16
-    // (twice its size), and converting makes one more UTF-16 copy: a handful
-    // of copies, not more. ru_maxrss is in kilobytes, of the largest child
-    // this test waited for.
-    EXPECT_LT(static_cast<std::size_t>(children.ru_maxrss) * 1024, 8 * kPageBytes);
+        EXPECT_TRUE(ReadFileBytes(folder.path() / (std::to_string(i) + ".jpg")) == PictureBytes(i)) << i;
+    EXPECT_LT(peak, MemoryBound(256u << 20)) << peak;
+}
+
+// An endless page: the request ends at the cap as a failed read, keeping and
+// analysing the bytes up to it (an element that ends at the cap counts, one
+// right after it does not), and memory stays within that of a page at the cap.
+TEST(PageFaults, AnEndlessPageEndsAtTheCap) {
+    TestHttpServer server;
+    const std::vector<std::string> elements = ServePictures(server);
+    std::string head = elements[0];
+    FillUpTo(head, kPageCap, elements[1]);
+    head += elements[2];
+    Reply endless;  // no length: the body goes on until the connection ends
+    endless.headers = {"Content-Type: text/html"};
+    endless.stream = [&head](const Reply::Send& send, const Reply::Pause&) {
+        if (!send(head)) return;
+        std::string more;
+        while (more.size() < (1u << 20)) more += kFiller;
+        while (send(more)) {
+        }
+    };
+    server.Route("/album", endless);
+
+    Text status;
+    platform::TransferReport report;
+    WebRequestOptions options;
+    options.statusText = &status;
+    options.transfer = &report;
+    const Text page = WebRequest(server.Url("/album"), options);
+    EXPECT_EQ(status, "200 OK");
+    EXPECT_EQ(report.end, End::TooLarge);
+    EXPECT_NE(report.detail.find("32 MiB"), std::string::npos) << report.detail;
+    EXPECT_EQ(page.size(), kPageCap);
+    EXPECT_TRUE(page == head.substr(0, kPageCap));
+    EXPECT_EQ(PictureCount(page), 2);
+
+    TempDir folder;
+    const ProgramRun run = RunProgram(ARDELON_GET_PATH, {server.Url("/album"), folder.str()});
+    const std::size_t peak = PeakChildMemory();
+    EXPECT_EQ(FirstTwoLines(run.out), FoundLine(2)) << run.err;
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_TRUE(ReadFileBytes(folder.path() / (std::to_string(i) + ".jpg")) == PictureBytes(i)) << i;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "3.jpg"));
+    EXPECT_LT(peak, MemoryBound(256u << 20)) << peak;
 }
 
 }  // namespace

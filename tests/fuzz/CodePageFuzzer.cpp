@@ -17,16 +17,17 @@
 namespace ardelon {
 namespace {
 
-// Single bytes 0x00..0x80 (0x80 is the euro sign), or a lead byte
-// 0x81..0xFE followed by a trail byte 0x40..0xFE other than 0x7F.
+// Single bytes 0x00..0x80 and 0xFF (the euro sign and a private-use
+// character), or a lead byte 0x81..0xFE followed by a trail byte 0x40..0xFE
+// other than 0x7F: every such pair is a character of the vendor's table.
 bool WellFormedCp936(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b <= 0x80) {
+        if (b <= 0x80 || b == 0xFF) {
             i += 1;
             continue;
         }
-        if (b == 0xFF || i + 1 >= bytes.size()) return false;
+        if (i + 1 >= bytes.size()) return false;
         const auto t = static_cast<unsigned char>(bytes[i + 1]);
         if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
         i += 2;
@@ -125,8 +126,12 @@ void CheckFromUtf16(std::string_view bytes) {
     }
     const Text text = platform::Utf16ToCp936(units);
     FUZZ_REQUIRE(WellFormedCp936(text));
-    // Characters that code page 936 holds come back as they were.
-    if (QuestionMarks(text) == QuestionMarks(units)) FUZZ_REQUIRE(platform::Cp936ToUtf16(text) == units);
+    // What the encoder wrote reads back to the same text; characters that
+    // code page 936 holds come back as they were, unless a base and a
+    // combining mark became one precomposed character.
+    const std::u16string back = platform::Cp936ToUtf16(text);
+    FUZZ_REQUIRE(platform::Utf16ToCp936(back) == text);
+    if (QuestionMarks(text) == QuestionMarks(units) && back.size() == units.size()) FUZZ_REQUIRE(back == units);
 
     // A byte set read as UTF-16 ends at its first zero unit; an odd last byte is part of none.
     const ByteSet wide(bytes.begin(), bytes.end());

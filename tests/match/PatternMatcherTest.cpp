@@ -168,6 +168,25 @@ TEST(PatternMatcherTest, DoubleByteTextsCrossIntact) {
     EXPECT_EQ(matcher.MatchCount(), 1);
 }
 
+// A picture element that misses the pattern only at its end ("'/>" for
+// "' />"), before 10 MB without a line feed: that one attempt runs out of
+// steps and is skipped, and the matches before and after it stay.
+TEST(PatternMatcherTest, AnAttemptThatRunsOutOfStepsLosesNoOtherMatch) {
+    const Text pattern = "<img class='detail_std detail_clickable' src='(.*?)' />";
+    auto element = [](const Text& address) {
+        return "<img class='detail_std detail_clickable' src='" + address + "' />";
+    };
+    const Text subject = element("1.jpg") + "\n" + element("2.jpg") + " " +
+                         "<img class='detail_std detail_clickable' src='bad.jpg'/>" + Text(10 * 1024 * 1024, 'x') +
+                         "\n" + element("3.jpg") + "\n";
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.Create(pattern, subject));
+    ASSERT_EQ(matcher.MatchCount(), 3);
+    EXPECT_EQ(matcher.SubMatchText(1, 1), "1.jpg");
+    EXPECT_EQ(matcher.SubMatchText(2, 1), "2.jpg");
+    EXPECT_EQ(matcher.SubMatchText(3, 1), "3.jpg");
+}
+
 struct PositionCase {
     const char* name;
     Text pattern;
@@ -190,6 +209,10 @@ const PositionCase kPositionCases[] = {
     // earlier text that differs only in case ("a" before "A" here).
     {"search ignoring case", "A", std::nullopt, "\xD6\xD0\xD6\xD0xyaA", 2, 0, "A", 6},
     {"search with case", "A", true, "\xD6\xD0\xD6\xD0xyaA", 1, 0, "A", 7},
+    // 0x80 is one byte, the euro sign U+20AC: the match right after it is at byte 1.
+    {"after the one-byte euro sign", "a", std::nullopt, "\x80" "abc", 1, 0, "a", 1},
+    {"after euro signs and a double-byte character", "<b>", std::nullopt, "\x80\x80\xD6\xD0<b>", 1, 0, "<b>", 4},
+    {"after the private-use byte FF", "b", std::nullopt, "\xFF" "b", 1, 0, "b", 1},
 };
 
 TEST(PatternMatcherTest, PositionCountsBytesOfTheSubject) {

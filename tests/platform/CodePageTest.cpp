@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Expected bytes come from iconv and xxd, e.g. `printf '获取到' | iconv -t CP936 | xxd`.
+// Expected bytes come from iconv and xxd, e.g. `printf '获取到' | iconv -t CP936 | xxd`,
+// and for what glibc's CP936 lacks from Perl's Encode, whose cp936 is made
+// from the vendor's table (`perl -MEncode -e 'printf "%04X", ord decode("cp936", "\xAA\xA1")'`).
+// Python's cp936 codec lacks the same characters as glibc, and 0x80 too.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <iterator>
 #include <string>
 
 #include "platform/CodePage.h"
+#include "tests/support/ReferenceTable.h"
 
 namespace ardelon::platform {
 namespace {
@@ -27,6 +30,15 @@ const RoundTrip kRoundTrips[] = {
     {"euro sign at 0x80", "a\x80z", u"a\x20ACz", "a\xE2\x82\xACz"},
     {"full-width space", "\xA1\xA1", u"\x3000", "\xE3\x80\x80"},
     {"greek", "\xA6\xB8\xA6\xD8", u"\x03A9\x03C9", "\xCE\xA9\xCF\x89"},
+    // The vendor's private-use characters, which glibc's CP936 lacks.
+    {"user-defined area AAA1-AFFE", "a\xAA\xA1\xAF\xFE", u"a\xE000\xE233", "a\xEE\x80\x80\xEE\x88\xB3"},
+    {"user-defined area F8A1-FEFE", "\xF8\xA1", u"\xE234", "\xEE\x88\xB4"},
+    {"user-defined area A140-A7A0", "\xA1\x40\xA7\xA0", u"\xE4C6\xE765", "\xEE\x93\x86\xEE\x9D\xA5"},
+    {"further private-use pairs", "\xA6\xD9\xD7\xFA\xFE\x51", u"\xE78D\xE810\xE816",
+     "\xEE\x9E\x8D\xEE\xA0\x90\xEE\xA0\x96"},
+    {"the byte FF", "a\xFF" "b", u"a\xF8F5" "b", "a\xEF\xA3\xB5" "b"},
+    // A compatibility ideograph stays itself: composition is no normalisation.
+    {"compatibility ideograph FD9C", "\xFD\x9C", u"\xF92C", "\xEF\xA4\xAC"},
 };
 
 TEST(CodePageTest, ConvertsBothWaysBetweenGbkUtf16AndUtf8) {
@@ -53,15 +65,12 @@ struct BadGbk {
 };
 
 const BadGbk kBadGbk[] = {
-    {"byte 0xFF", "a\xFF" "b", u"a?b", "a?b"},
     {"lead byte at the end", "a\xD6", u"a?", "a?"},
-    // A pair from the user-defined area has no mapping; the character after it must survive.
-    {"unmapped double-byte character", "\xAA\xA1\xD6\xD0", u"?\x4E2D", "?\xE4\xB8\xAD"},
     // A lead byte before a byte that cannot be a trail byte stands alone: the
     // byte after it is read as its own character.
     {"lead byte before a digit", "\x81" "0a", u"?0a", "?0a"},
     {"lead byte before DEL", "\xB0\x7F", u"?\x7F", "?\x7F"},
-    {"lead byte before 0xFF", "\xFE\xFF", u"??", "??"},
+    {"lead byte before 0xFF", "\xFE\xFF", u"?\xF8F5", "?\xEF\xA3\xB5"},
 };
 
 TEST(CodePageTest, InvalidGbkBytesBecomeQuestionMarks) {
@@ -109,9 +118,9 @@ TEST(CodePageTest, APageOfMegabytesDecodesAsItsPieces) {
         {"<img class='detail_std' src='a.jpg' />\n", u"<img class='detail_std' src='a.jpg' />\n"},
         {"\xD6\xD0\xCE\xC4", u"\x4E2D\x6587"},  // 中文
         {"\x81" "0", u"?0"},                   // a lead byte before a digit
-        {"\xFF", u"?"},
+        {"\xFF", u"\xF8F5"},
         {"\x80", u"\x20AC"},
-        {"\xAA\xA1", u"?"},                     // a pair without a character
+        {"\xAA\xA1", u"\xE000"},               // the user-defined area
         {std::string(600000, '\xB0'), std::u16string(300000, u'\x978D')},  // 鞍 after 鞍: nowhere to cut
     };
     std::string gbk;
@@ -130,31 +139,48 @@ TEST(CodePageTest, APageOfMegabytesDecodesAsItsPieces) {
     EXPECT_EQ(Cp936ToUtf16(gbk, buffer.data()), expected.size());
 }
 
-// Every pair of a lead and a trail byte decodes as the system's iconv
-// decodes it alone, or to one '?' when iconv refuses it.
-TEST(CodePageTest, EveryDoubleByteCharacterMapsAsIconvMapsIt) {
-    iconv_t cd = iconv_open("UTF-16LE", "CP936");
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    int mapped = 0;
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-        for (int trail = 0x40; trail <= 0xFE; ++trail) {
-            if (trail == 0x7F) continue;
-            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            char16_t out[4] = {};
-            char* inPtr = in;
-            char* outPtr = reinterpret_cast<char*>(out);
-            size_t inLeft = sizeof in;
-            size_t outLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            const bool converted =
-                iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
-            const std::u16string expected = converted ? std::u16string(out, (sizeof out - outLeft) / 2) : u"?";
-            mapped += converted;
-            ASSERT_EQ(Cp936ToUtf16(std::string(in, 2)), expected) << std::hex << lead << " " << trail;
-        }
+// Every character of Perl's cp936, the vendor's table (23,940 pairs and the
+// single bytes 80 and FF), in every direction: a round trip for each.
+TEST(CodePageTest, EveryCharacterOfTheVendorsTableMakesTheRoundTrip) {
+    const auto table = test::ReadReferenceTable(test::PerlSingleAndDoubleBytes("cp936"));
+    ASSERT_TRUE(table.has_value()) << "Perl's Encode is needed";
+    ASSERT_EQ(table->size(), 23942u);
+    for (const test::ReferenceCharacter& c : *table) {
+        ASSERT_LE(c.codePoint, 0xFFFFu);
+        const std::u16string unit(1, static_cast<char16_t>(c.codePoint));
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(c.codePoint));
+        ASSERT_EQ(Cp936ToUtf16(c.bytes), unit);
+        ASSERT_EQ(Utf16ToCp936(unit), c.bytes);
+        ASSERT_EQ(Utf8ToCp936(Utf16ToUtf8(unit)), c.bytes);
+        ASSERT_EQ(Cp936ToUtf8(c.bytes), Utf16ToUtf8(unit));
     }
-    iconv_close(cd);
-    EXPECT_GT(mapped, 20000);  // the GBK repertoire, not a converter that refuses everything
+}
+
+// A base letter followed by a combining mark is written as the precomposed
+// letter where code page 936 holds it (bytes from Perl's Encode, e.g. é).
+struct Composite {
+    const char* name;
+    std::u16string utf16;
+    std::string gbk;
+};
+
+const Composite kComposites[] = {
+    {"e and U+0301: e acute", u"e\x0301", "\xA8\xA6"},
+    {"in a text", u"caf" "e\x0301!", "caf\xA8\xA6!"},
+    {"u, diaeresis, macron: two compositions", u"u\x0308\x0304", "\xA8\xB5"},
+    {"u-umlaut and U+0301", u"\x00FC\x0301", "\xA8\xB6"},
+    {"e and circumflex", u"e\x0302", "\xA8\xBA"},
+    {"no precomposed letter: the mark alone is ?", u"x\x0301", "x?"},
+    {"a mark with no base", u"\x0301" "e", "?e"},
+    {"a composition GBK lacks stays apart", u"a\x030A", "a?"},  // å: not in code page 936
+};
+
+TEST(CodePageTest, ABaseAndACombiningMarkBecomeThePrecomposedCharacter) {
+    for (const Composite& c : kComposites) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf16ToCp936(c.utf16), c.gbk);
+        EXPECT_EQ(Utf8ToCp936(Utf16ToUtf8(c.utf16)), c.gbk);
+    }
 }
 
 // A character that code page 936 cannot hold becomes one '?', however many
@@ -183,8 +209,32 @@ TEST(CodePageTest, CharactersGbkCannotHoldBecomeOneQuestionMark) {
 TEST(CodePageTest, BrokenUnicodeInputBecomesQuestionMarks) {
     EXPECT_EQ(Utf16ToCp936(u"a\xD800" "b"), "a?b");   // lone high surrogate
     EXPECT_EQ(Utf16ToCp936(u"a\xDC00"), "a?");         // lone low surrogate at the end
-    EXPECT_EQ(Utf8ToCp936("a\xFF" "b"), "a?b");       // no UTF-8 byte
-    EXPECT_EQ(Utf8ToCp936("a\xE8\x8E"), "a?");        // sequence cut off at the end
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800"), "a\xEF\xBF\xBD");
+}
+
+// Ill-formed UTF-8: one "?" per maximal subpart, as
+// `python3 -c "print(b'...'.decode('utf-8', 'replace'))"` gives one U+FFFD.
+// The charset decoder reads UTF-8 with the same rule (CharsetDecoderTest).
+TEST(CodePageTest, IllFormedUtf8BecomesOneQuestionMarkPerMaximalSubpart) {
+    const struct {
+        const char* name;
+        std::string utf8;
+        std::string gbk;
+    } cases[] = {
+        {"no UTF-8 byte", "a\xFF" "b", "a?b"},
+        {"sequence cut off at the end", "a\xE8\x8E", "a?"},
+        {"sequence cut off before ASCII", "\xE6\x97" "A", "?A"},
+        {"an encoded surrogate", "\xED\xA0\x80", "???"},
+        {"overlong forms", "\xC0\xAF\xE0\x80\xAF", "?????"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"four-byte overlong", "\xF0\x80\x80\x80", "????"},
+        {"lone continuation bytes", "\x80\xBF", "??"},
+        {"a character, then a bad byte", "\xE6\x97\xA5\xFF", "\xC8\xD5?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf8ToCp936(c.utf8), c.gbk);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,19 @@ namespace {
 using test::Reply;
 using test::TestHttpServer;
 
-std::string Bytes(const PictureFetch& fetch) { return std::string(fetch.bytes.begin(), fetch.bytes.end()); }
+// A fetch and the bytes it handed on, collected in memory.
+struct Fetched {
+    PictureFetch fetch;
+    std::string bytes;
+};
+Fetched FetchInto(PictureReader& reader, const std::string& address) {
+    Fetched fetched;
+    fetched.fetch = reader.Fetch(address, [&fetched](const unsigned char* data, std::size_t size) {
+        fetched.bytes.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    });
+    return fetched;
+}
 
 bool HasToken(std::string value, const std::string& token) {
     for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -45,10 +57,10 @@ TEST(PictureReader, PicturesFromOneServerShareOneConnection) {
         }
         PictureReader reader;
         for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"}) {
-            const PictureFetch fetch = reader.Fetch(server.Url(name));
-            EXPECT_TRUE(fetch.complete) << fetch.error;
-            EXPECT_EQ(fetch.status, 200);
-            EXPECT_EQ(Bytes(fetch), std::string("picture ") + name);
+            const Fetched got = FetchInto(reader, server.Url(name));
+            EXPECT_TRUE(got.fetch.complete) << got.fetch.error;
+            EXPECT_EQ(got.fetch.status, 200);
+            EXPECT_EQ(got.bytes, std::string("picture ") + name);
         }
         EXPECT_EQ(server.ConnectionCount(), 1);
         for (const test::ReceivedRequest& request : server.Requests()) {
@@ -68,9 +80,9 @@ TEST(PictureReader, AServerThatClosesGetsANewConnectionPerPicture) {
     server.Route("/p.jpg", reply);
     PictureReader reader;
     for (int i = 0; i < 3; ++i) {
-        const PictureFetch fetch = reader.Fetch(server.Url("/p.jpg"));
-        EXPECT_TRUE(fetch.complete) << fetch.error;
-        EXPECT_EQ(Bytes(fetch), "whole");
+        const Fetched got = FetchInto(reader, server.Url("/p.jpg"));
+        EXPECT_TRUE(got.fetch.complete) << got.fetch.error;
+        EXPECT_EQ(got.bytes, "whole");
     }
     EXPECT_EQ(server.ConnectionCount(), 3);
 }
@@ -100,9 +112,82 @@ TEST(PictureReader, BodiesComeWholeWhateverTheirLengthSays) {
     n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const PictureFetch fetch = reader.Fetch(server.Url("/" + std::to_string(++n) + ".jpg"));
-        EXPECT_EQ(fetch.complete, c.complete);
-        EXPECT_TRUE(Bytes(fetch) == c.kept) << fetch.bytes.size() << " bytes";
+        const Fetched got = FetchInto(reader, server.Url("/" + std::to_string(++n) + ".jpg"));
+        EXPECT_EQ(got.fetch.complete, c.complete);
+        EXPECT_TRUE(got.bytes == c.kept) << got.bytes.size() << " bytes";
+        EXPECT_EQ(got.fetch.bytes, c.kept.size());
+    }
+}
+
+// A body in a transfer coding other than chunked is refused before any of it
+// is read: the stored bytes would otherwise be what libcurl inflated, not
+// what the server sent. A body over the cap stops at the cap, as a break.
+TEST(PictureReader, OnlyChunkedIsUndoneAndTheCapEndsABody) {
+    // `gzip -nc < /dev/null`: an empty gzip member.
+    const std::string gzipped(
+        "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+    struct Case {
+        const char* why;
+        Reply reply;
+        std::string kept;
+        bool complete;
+        std::string error;  // part of the error text
+    };
+    const Case cases[] = {
+        {"gzip before chunked",
+         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n14\r\n" + gzipped +
+                    "\r\n0\r\n\r\n"),
+         "", false, "\"gzip\" is not accepted"},
+        {"deflate alone, with a close",
+         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\nxyz"), "", false,
+         "\"deflate\" is not accepted"},
+        {"chunked in capitals",
+         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: CHUNKED\r\n\r\n3\r\nabc\r\n0\r\n\r\n"), "abc",
+         true, ""},
+        {"Content-Encoding is left as it is",
+         Reply::Make("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, gzipped), gzipped, true, ""},
+        {"a body over the cap of 1000 bytes", Reply::Make("HTTP/1.1 200 OK", {}, std::string(1500, 'p')),
+         std::string(1000, 'p'), false, "size cap of 1000 bytes"},
+        {"a body at the cap", Reply::Make("HTTP/1.1 200 OK", {}, std::string(1000, 'q')),
+         std::string(1000, 'q'), true, ""},
+    };
+    TestHttpServer server;
+    PictureReader reader(1000);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string path = "/" + std::to_string(++n) + ".jpg";
+        server.Route(path, c.reply);
+        const Fetched got = FetchInto(reader, server.Url(path));
+        EXPECT_EQ(got.fetch.complete, c.complete) << got.fetch.error;
+        EXPECT_TRUE(got.bytes == c.kept) << got.bytes.size() << " bytes";
+        EXPECT_NE(got.fetch.error.find(c.error), std::string::npos) << got.fetch.error;
+    }
+}
+
+// Addresses go out as a browser sends them: spaces and other characters that
+// may not stand in a URL percent-encoded, UTF-8 for non-ASCII, "%" as written.
+TEST(PictureReader, AddressesAreEncodedAsABrowserEncodesThem) {
+    struct Case {
+        const char* why;
+        std::string path;    // as on the page, GBK
+        std::string target;  // as it goes out (echo -n 中 | iconv -t UTF-8 | xxd: e4 b8 ad)
+    };
+    const Case cases[] = {
+        {"a space", "/my picture.jpg", "/my%20picture.jpg"},
+        {"Chinese characters", "/\xd6\xd0.jpg", "/%E4%B8%AD.jpg"},
+        {"an escape already written", "/a%20b.jpg", "/a%20b.jpg"},
+        {"quotes and angle brackets", "/\"<x>\".jpg?q={1}", "/%22%3Cx%3E%22.jpg?q=%7B1%7D"},
+        {"a query with a space", "/p.jpg?name=a b", "/p.jpg?name=a%20b"},
+    };
+    TestHttpServer server;
+    PictureReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        server.RouteTarget(c.target, Reply::Make("HTTP/1.1 200 OK", {}, "found"));
+        const Fetched got = FetchInto(reader, server.Url(c.path));
+        EXPECT_EQ(server.LastRequest().target, c.target);
+        EXPECT_EQ(got.bytes, "found");
     }
 }
 

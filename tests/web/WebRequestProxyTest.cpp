@@ -58,20 +58,18 @@ TEST(WebRequestProxy, HttpGoesToTheProxyWithItsCredentials) {
 }
 
 // An international host name goes out in its ASCII form
-// (`python3 -c "print('中文.test'.encode('idna'))"`), the path UTF-8 encoded.
-// libcurl reads host names in the character set of the locale, which the
-// window run time sets from the user's; here a UTF-8 one stands in for it.
+// (`python3 -c "print('中文.test'.encode('idna'))"`), the path UTF-8 encoded,
+// whatever the process locale: this test leaves it at "C", as a program
+// without a window toolkit has it.
 TEST(WebRequestProxy, InternationalNamesGoOutEncoded) {
     TestHttpServer proxy;
     Text status;
     WebRequestOptions options;
     options.proxy = proxy.HostPort();
     options.statusText = &status;
-    std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
     // "中文.test/页" in GBK
     WebRequest("http://\xd6\xd0\xce\xc4.test/\xd2\xb3", options);
-    std::setlocale(LC_CTYPE, previous.c_str());
     EXPECT_EQ(status, "404 Not Found");
     EXPECT_EQ(proxy.LastRequest().target, "http://xn--fiq228c.test/%E9%A1%B5");
 }

@@ -235,7 +235,12 @@ TEST_F(WebRequestTest, ObjectNameFollowsThePathRule) {
         {"/", "/"},
         {"/p?q=1", "/p?q=1"},
         {"/a/../b/./c", "/a/../b/./c"},
+        // A fragment is never sent, deliberately: no server expects one and
+        // no browser sends one, though the object name handed over has it.
         {"/p?q=1#part", "/p?q=1"},
+        {"/p#frag", "/p"},
+        {"/#frag", "/"},
+        {"/p?q=1#a#b", "/p?q=1"},
         {"/" GBK_WORD ".html", "/%E8%8E%B7%E5%8F%96%E5%88%B0.html"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstddef>
+
+namespace ardelon::test {
+
+// The peak memory of the largest child process this test process has waited
+// for, in bytes.
+inline std::size_t PeakChildMemory() {
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    return static_cast<std::size_t>(children.ru_maxrss) * 1024;  // ru_maxrss is in KiB
+}
+
+// A memory bound for a program of this build: AddressSanitizer's shadow
+// memory and quarantine take about as much again.
+inline constexpr std::size_t MemoryBound(std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    return 2 * bytes;
+#else
+    return bytes;
+#endif
+}
+
+}  // namespace ardelon::test
