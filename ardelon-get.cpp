@@ -14,7 +14,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/cli/AlbumFolders.h"
 #include "app/cli/AlbumRun.h"
 #include "app/cli/ExitStatus.h"
 #include "app/cli/LinkList.h"
@@ -250,7 +249,8 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     for (const std::string& link : input.links) {
         const std::optional<Text> text = ToProgramText(link);
         if (!text) {
-            status = ArgumentError("LINK '" + ardelon::ShownText(link) + "' holds characters that GBK cannot represent");
+            status = ArgumentError("LINK '" + ardelon::ShownText(link) +
+                                   "' holds characters that GBK cannot represent");
             return std::nullopt;
         }
         input.linkTexts.push_back(*text);
@@ -290,63 +290,15 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     return input;
 }
 
-// Makes a new folder `name` (UTF-8) inside `parent` (GBK) that was not there
-// before; gives its GBK path, or nothing with the reason in `why` (the empty
-// text when the name was already taken).
-std::optional<Text> MakeFreshFolder(const Text& parent, const std::string& name, std::string& why) {
-    const Text path = parent + platform::kPathSeparator + platform::Utf8ToCp936(name);
-    std::error_code error;
-    why.clear();
-    if (fs::create_directory(fs::path(platform::Cp936ToUtf8(path)), error)) return path;
-    if (error) why = error.message();
-    return std::nullopt;
-}
-
-// Several albums, each into a new folder of its own inside `parent` (GBK),
-// named after its link; standard output names the folder before its log.
-int RunAlbums(const RunInput& input, const Text& parent, const ardelon::AlbumRunSettings& settings,
-              ardelon::Terminal& terminal) {
-    const std::string parentPath = platform::Cp936ToUtf8(parent);
-    ardelon::AlbumFolders names([&parentPath](const std::string& name) {
-        std::error_code error;
-        return fs::symlink_status(fs::path(parentPath) / name, error).type() != fs::file_type::not_found;
-    });
-    int status = ardelon::kAllStored;
-    for (size_t k = 0; k < input.links.size() && status != ardelon::kOutputLost; ++k) {
-        // A folder that appears between the check and the making is passed by.
-        std::optional<Text> folder;
-        std::string name, why;
-        while (!folder && why.empty() && !(name = names.Next(input.links[k])).empty()) {
-            folder = MakeFreshFolder(parent, name, why);
-        }
-        const std::string shownLink = ardelon::ShownAddress(input.links[k]);
-        if (!folder) {
-            terminal.Problem("no folder for the album '" + shownLink + "' in '" + ardelon::ShownText(parentPath) +
-                             "'" + (why.empty() ? "" : ": " + why));
-            status = ardelon::WorseStatus(status, ardelon::kSomeFailed);
-            continue;
-        }
-        const std::string shownFolder = ardelon::ShownProgramText(*folder);
-        if (!terminal.Output((k == 0 ? "" : "\n") + std::string("==> ") + shownFolder + " <==\n")) {
-            status = ardelon::kOutputLost;
-            break;
-        }
-        const ardelon::AlbumJob album{.link = input.links[k], .linkText = input.linkTexts[k], .folder = *folder};
-        const int albumStatus = ardelon::RunAlbum(album, settings, terminal);
-        // An album whose page did not come leaves nothing behind.
-        std::error_code notRemoved;
-        if (albumStatus == ardelon::kPageFailed) fs::remove(fs::path(platform::Cp936ToUtf8(*folder)), notRemoved);
-        status = ardelon::WorseStatus(status, albumStatus);
-    }
-    return status;
-}
-
 int Run(const Arguments& args) {
     int status = ardelon::kUsage;
     const std::optional<RunInput> input = ReadInput(args, status);
     if (!input) return status;
     const std::optional<Text> name = ToProgramText(args.name);
-    if (!name) return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
+    if (!name) {
+        return ArgumentError("NAME '" + ardelon::ShownText(args.name) +
+                             "' holds characters that GBK cannot represent");
+    }
 
     ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1);
     ardelon::AlbumRunSettings settings;
@@ -369,13 +321,24 @@ int Run(const Arguments& args) {
 
     // Several albums: with --new-folder, their folders go inside that one,
     // made before any album is fetched.
-    Text parent = input->folder;
-    if (args.newFolder) {
-        const std::optional<Text> folderName = ardelon::MakeNewFolder(parent, *name, terminal);
-        if (!folderName) return ardelon::kSomeFailed;
-        parent += platform::kPathSeparator + *folderName;
+    if (!args.newFolder) {
+        return ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, input->folder, settings, terminal);
     }
-    return RunAlbums(*input, parent, settings, terminal);
+    const auto asPath = [](const Text& gbk) { return fs::path(platform::Cp936ToUtf8(gbk)); };
+    std::error_code notThere;
+    const bool existed =
+        !name->empty() && fs::exists(asPath(input->folder + platform::kPathSeparator + *name), notThere);
+    const std::optional<Text> folderName = ardelon::MakeNewFolder(input->folder, *name, terminal);
+    if (!folderName) return ardelon::kSomeFailed;
+    const Text parent = input->folder + platform::kPathSeparator + *folderName;
+    const int worst = ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, parent, settings, terminal);
+    // Left empty only when no album's page came: then, as with one album,
+    // the new folder does not stay behind. One that was there before stays.
+    std::error_code notRemoved;
+    if (!existed && worst == ardelon::kPageFailed && fs::is_empty(asPath(parent), notRemoved)) {
+        fs::remove(asPath(parent), notRemoved);
+    }
+    return worst;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/ArdelonApp.h"
+#include "app/cli/AlbumFolders.h"
 #include "app/MainForm.h"
 #include "app/cli/DownloadReport.h"
 #include "app/cli/ExitStatus.h"
@@ -30,6 +31,18 @@ bool PrintAddresses(const SharedState& state, Terminal& terminal) {
         if (address && !terminal.Output(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }
     return true;
+}
+
+// Makes a new folder `name` (UTF-8) inside `parent` (GBK) that was not there
+// before; gives its GBK path, or nothing with the reason in `why` (the empty
+// text when the name was already taken).
+std::optional<Text> MakeFreshFolder(const Text& parent, const std::string& name, std::string& why) {
+    const Text path = parent + platform::kPathSeparator + platform::Utf8ToCp936(name);
+    std::error_code error;
+    why.clear();
+    if (fs::create_directory(fs::path(platform::Cp936ToUtf8(path)), error)) return path;
+    if (error) why = error.message();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -131,6 +144,42 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (terminal.OutputLost()) return kOutputLost;
     if (verdict.fetched == PageFetched::Partly) return kPageIncomplete;
     return report.Failed() ? kSomeFailed : kAllStored;
+}
+
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+                          const Text& parent, const AlbumRunSettings& settings, Terminal& terminal) {
+    const std::string parentPath = platform::Cp936ToUtf8(parent);
+    AlbumFolders names([&parentPath](const std::string& name) {
+        std::error_code error;
+        return fs::symlink_status(fs::path(parentPath) / name, error).type() != fs::file_type::not_found;
+    });
+    int status = kAllStored;
+    bool first = true;
+    for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
+        // A folder that appears between the check and the making is passed by.
+        std::optional<Text> folder;
+        std::string name, why;
+        while (!folder && why.empty() && !(name = names.Next(links[k])).empty()) {
+            folder = MakeFreshFolder(parent, name, why);
+        }
+        const std::string shownLink = ShownAddress(links[k]);
+        if (!folder) {
+            terminal.Problem("no folder for the album '" + shownLink + "' in '" + ShownText(parentPath) +
+                             "'" + (why.empty() ? "" : ": " + why));
+            status = WorseStatus(status, kSomeFailed);
+            continue;
+        }
+        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(*folder) + " <==\n");
+        first = false;
+        const int albumStatus = named ? RunAlbum({.link = links[k], .linkText = linkTexts[k], .folder = *folder},
+                                                 settings, terminal)
+                                      : kOutputLost;
+        // An album whose page did not come, or that never began, leaves no folder behind.
+        std::error_code notRemoved;
+        if (albumStatus == kPageFailed || !named) fs::remove(fs::path(platform::Cp936ToUtf8(*folder)), notRemoved);
+        status = WorseStatus(status, albumStatus);
+    }
+    return status;
 }
 
 }  // namespace ardelon

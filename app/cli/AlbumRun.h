@@ -35,6 +35,15 @@ struct AlbumJob {
 // `terminal`; gives the album's exit status (never kUsage).
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal);
 
+// The albums at `links` (UTF-8; `linkTexts` the same in GBK), each into a new
+// folder of its own inside `parent` (GBK), named after its link and never one
+// that was there before; standard output names the folder before the album's
+// log. An album whose page did not come leaves no folder behind. Gives the
+// worst of the albums' statuses; after standard output was lost no further
+// album is fetched.
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+                          const Text& parent, const AlbumRunSettings& settings, Terminal& terminal);
+
 // Makes the folder `name` (GBK; empty: named after the current date and
 // time) inside `parent`, or takes the folder of that name already there.
 // Gives the name, or nothing after telling `terminal` why it cannot be made.
