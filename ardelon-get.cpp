@@ -56,6 +56,8 @@ constexpr std::string_view kUsageText =
     "  -g, --print-urls        print each album's picture addresses, one per line; download nothing\n"
     "  --jobs N                picture requests in flight at once, 1 to 16 (default 6)\n"
     "  --retries N             fetch a failed picture again up to N more times, 0 to 10 (default 2)\n"
+    "  --max-filesize=SIZE     keep at most SIZE bytes of a picture (K, M, G: KiB, MiB, GiB;\n"
+    "                          default 1G); a larger one counts as broken off\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
