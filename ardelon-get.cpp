@@ -334,10 +334,11 @@ int Run(const Arguments& args) {
     if (!folderName) return ardelon::kSomeFailed;
     const Text parent = input->folder + platform::kPathSeparator + *folderName;
     const int worst = ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, parent, settings, terminal);
-    // Left empty only when no album's page came: then, as with one album,
-    // the new folder does not stay behind. One that was there before stays.
+    // Left empty only when no album's page came (or none began): then, as
+    // with one album, the new folder does not stay behind. One that was there
+    // before stays.
     std::error_code notRemoved;
-    if (!existed && worst == ardelon::kPageFailed && fs::is_empty(asPath(parent), notRemoved)) {
+    if (!existed && fs::is_empty(asPath(parent), notRemoved)) {
         fs::remove(asPath(parent), notRemoved);
     }
     return worst;

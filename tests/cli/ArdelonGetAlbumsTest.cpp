@@ -109,6 +109,13 @@ TEST_F(ArdelonGetTest, SeveralAlbumsInsideTheNewFolder) {
     EXPECT_NE(folders[0], folders[1]);
     EXPECT_EQ(ReadFileBytes(folders[0] / "1.jpg"), kJpeg);
     EXPECT_EQ(ReadFileBytes(folders[1] / "1.jpg"), "BB");
+
+    // No page came: the new folder goes again, as with one album.
+    fs::remove_all(folder_ / kName);
+    const ProgramRun gone =
+        Get({"--new-folder=" + kName, server_.Url("/gone/1"), server_.Url("/gone/2"), folder_.string()});
+    EXPECT_EQ(gone.exitStatus, 3);
+    EXPECT_TRUE(Entries(folder_).empty());
 }
 
 // The run's status is the worst of its albums', worst first 5, 3, 4, 1, 0;
