@@ -50,7 +50,7 @@ enum ExitStatus : int {
 };
 
 constexpr std::string_view kUsageText =
-    "Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] LINK FOLDER\n"
+    "Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] [--jobs N] LINK FOLDER\n"
     "       ardelon-get --help | --version\n"
     "\n"
     "Saves every picture of the album page at LINK into FOLDER as 1.jpg, 2.jpg, ...\n"
@@ -59,6 +59,8 @@ constexpr std::string_view kUsageText =
     "                       without NAME it is named after the current date and time\n"
     "  --max-filesize=SIZE  keep at most SIZE bytes of a picture (K, M, G: KiB, MiB, GiB;\n"
     "                       default 1G); a larger one counts as broken off\n"
+    "  --jobs N             fetch up to N pictures at once (1 to 16, default 6); the files\n"
+    "                       and the log keep the order of the page\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -92,6 +94,7 @@ struct Arguments {
     bool newFolder = false;
     std::string name;  // of the new folder, UTF-8; empty: the dated default
     std::optional<std::uint64_t> maxFileSize;
+    int jobs = platform::kDefaultPicturesInFlight;
     std::vector<std::string> positional;
 };
 
@@ -139,6 +142,15 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& erro
             args.maxFileSize = ParseSize(std::string_view(arg).substr(std::string_view("--max-filesize=").size()));
             if (!args.maxFileSize) {
                 error = "invalid size in '" + arg + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
+            std::string value = arg.size() > 6 ? arg.substr(7) : (i + 1 < argc ? argv[++i] : "");
+            const bool digits = !value.empty() && value.size() <= 2 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            args.jobs = digits ? std::stoi(value) : 0;
+            if (args.jobs < 1 || args.jobs > platform::kMostPicturesInFlight) {
+                error = "--jobs takes a number from 1 to " + std::to_string(platform::kMostPicturesInFlight);
                 return std::nullopt;
             }
         } else {
@@ -458,6 +470,7 @@ int Run(const Arguments& args) {
     });
     app.SetDownloadObserver(&report);
     if (args.maxFileSize) app.SetPictureSizeCap(*args.maxFileSize);
+    app.SetPicturesInFlight(args.jobs);
     runTime.CreateMainWindow(ardelon::MainWindowSpec(), app);
 
     // The folder first, then the link: setting the link box runs the analysis.

@@ -241,25 +241,26 @@ TEST_F(DownloadTest, WorkersAtOnceNeitherMixFilesNorLoseLogLines) {
 }
 
 // A folder box emptied during a download (a browse cancelled meanwhile)
-// names no folder: picture 2, whose path was taken before its fetch, still
-// arrives, the rest is stored nowhere (not as "/3.jpg" in the root), and the
-// log still gets a line per picture.
+// names no folder: picture 1, whose path was taken before its fetch, still
+// arrives; pictures 2 and 3, fetched meanwhile, are stored nowhere (not as
+// "/3.jpg" in the root), since each picture's folder is read at its turn; and
+// the log still gets a line per picture.
 TEST_F(DownloadTest, AFolderBoxEmptiedDuringADownloadStoresNothingMore) {
     std::mutex mutex;
     std::condition_variable released;
     bool go = false;
     const std::string link = ServeAlbum("/emptied", 3, "/emptied/");
-    server_.Route("/emptied/2.jpg", [&](const ReceivedRequest&) {
+    server_.Route("/emptied/1.jpg", [&](const ReceivedRequest&) {
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return go; });
-        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(2));
+        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
     });
     ASSERT_FALSE(fs::exists("/3.jpg"));
     PasteLink(link);
     ChooseFolder(dir_.str());
     const size_t before = server_.RequestCount();
     Click("按钮_下载");
-    ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(10)));
+    ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
     runTime_->SetControlText(kFolderBox, "");
     {
         std::lock_guard lock(mutex);
@@ -268,7 +269,7 @@ TEST_F(DownloadTest, AFolderBoxEmptiedDuringADownloadStoresNothingMore) {
     released.notify_all();
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(File(dir_.path(), 1), PictureBytes(1));
-    EXPECT_EQ(File(dir_.path(), 2), PictureBytes(2));
+    EXPECT_FALSE(fs::exists(dir_.path() / "2.jpg"));
     EXPECT_FALSE(fs::exists(dir_.path() / "3.jpg"));
     EXPECT_FALSE(fs::exists("/3.jpg"));
     EXPECT_EQ(Log(), DownloadedLines(1, 3) + kInitialLog + kFound + "3" + kPictures);

@@ -274,7 +274,7 @@ TEST_F(ArdelonGetTest, HelpAndVersion) {
     const ProgramRun help = Get({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] LINK FOLDER\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] [--jobs N] LINK FOLDER\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
 
     const ProgramRun version = Get({"--version"});

@@ -427,6 +427,8 @@ TEST_F(DownloadFaultsTest, AFolderDeletedDuringTheDownloadIsNotMadeAgain) {
     const auto before = server_.RequestCount();
     DownloadInto(folder.string());
     ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(20)));  // held at picture 2
+    // The pictures after it are in flight by now; picture 1 lands meanwhile.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "1.jpg"); }));
     EXPECT_TRUE(SameBytes(File(folder, 1), PictureBytes(1)));
     fs::remove_all(folder);
     gate.Open();
