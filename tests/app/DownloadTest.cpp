@@ -12,6 +12,7 @@
 #include "app/MainForm.h"
 #include "tests/app/AlbumPages.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -321,6 +322,89 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
         }
         EXPECT_FALSE(fs::exists(folder.path() / (std::to_string(c.lastFile + 1) + ".jpg")));
     }
+}
+
+// Pictures answered in reverse order, the last first, land under their own
+// numbers, and the log names them in the page's order.
+TEST_F(DownloadTest, PicturesAnsweredOutOfOrderAreStoredAndLoggedInOrder) {
+    constexpr int kCount = 6;  // all in flight at once
+    std::mutex mutex;
+    std::condition_variable changed;
+    int answered = 0;
+    const std::string link = ServeAlbum("/reverse", kCount, "/reverse/");
+    for (int i = 1; i <= kCount; ++i) {
+        server_.Route("/reverse/" + std::to_string(i) + ".jpg", [&, i](const ReceivedRequest&) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return answered == kCount - i; });
+            ++answered;
+            changed.notify_all();
+            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(i, 50000 + i));
+        });
+    }
+    PasteLink(link);
+    ChooseFolder(dir_.str());
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    for (int i = 1; i <= kCount; ++i) EXPECT_EQ(File(dir_.path(), i), PictureBytes(i, 50000 + i)) << i;
+    EXPECT_EQ(Log(), DownloadedLines(1, kCount) + kInitialLog + kFound + std::to_string(kCount) + kPictures);
+}
+
+// A link analysed again while pictures of the old page are in flight: the
+// picture whose turn had come keeps its old address; each later one is
+// fetched again from the new page, whose bytes it then holds.
+TEST_F(DownloadTest, PicturesFetchedAheadAreFetchedAgainWhenTheLinkChanges) {
+    Gate gate;
+    std::vector<std::string> oldPage;
+    std::vector<std::string> newPage;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        server_.Route("/old/" + name, Reply::Make("HTTP/1.1 200 OK", {}, "old " + name));
+        server_.Route("/new/" + name, Reply::Make("HTTP/1.1 200 OK", {}, "new " + name));
+        oldPage.push_back(server_.Url("/old/" + name));
+        newPage.push_back(server_.Url("/new/" + name));
+    }
+    server_.Route("/old/1.jpg", [&gate](const ReceivedRequest&) {
+        gate.Wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, "old 1.jpg");
+    });
+    server_.Route("/old", Reply::Page(AlbumPage(oldPage)));
+    server_.Route("/new", Reply::Page(AlbumPage(newPage)));
+    PasteLink(server_.Url("/old"));
+    ChooseFolder(dir_.str());
+    const size_t before = server_.RequestCount();
+    Click("按钮_下载");
+    ASSERT_TRUE(server_.WaitForRequests(before + 4, std::chrono::seconds(10)));  // the whole old page in flight
+    PasteLink(server_.Url("/new"));
+    gate.Open();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(File(dir_.path(), 1), "old 1.jpg");
+    for (int i = 2; i <= 4; ++i) EXPECT_EQ(File(dir_.path(), i), "new " + std::to_string(i) + ".jpg");
+    std::set<std::string> asked;
+    for (const ReceivedRequest& request : server_.Requests()) asked.insert(request.path);
+    for (const char* path : {"/new/2.jpg", "/new/3.jpg", "/new/4.jpg"}) EXPECT_EQ(asked.count(path), 1u) << path;
+    EXPECT_EQ(asked.count("/new/1.jpg"), 0u);
+}
+
+// The exit clean-up while pictures are in flight, some of them already
+// fetched: nothing is written after it, neither a file nor a log line.
+TEST_F(DownloadTest, AfterTheExitCleanUpNoPictureFetchedAheadIsStored) {
+    Gate gate;
+    const std::string link = ServeAlbum("/closing", 4, "/closing/");
+    server_.Route("/closing/1.jpg", [&gate](const ReceivedRequest&) {
+        gate.Wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
+    });
+    PasteLink(link);
+    ChooseFolder(dir_.str());
+    const Text logBefore = Log();
+    const size_t before = server_.RequestCount();
+    Click("按钮_下载");
+    ASSERT_TRUE(server_.WaitForRequests(before + 4, std::chrono::seconds(10)));
+    app_->ExitCleanUp();
+    gate.Open();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+    EXPECT_EQ(Log(), logBefore);
 }
 
 }  // namespace
