@@ -218,7 +218,10 @@ TEST_F(ArdelonGetTest, JobsSetHowManyPicturesAreInFlight) {
 
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(4, 4));
-        EXPECT_EQ(overlapped, c.overlap);
+        {
+            std::lock_guard lock(mutex);  // the server's threads wrote it
+            EXPECT_EQ(overlapped, c.overlap);
+        }
         for (int i = 1; i <= 4; ++i)
             EXPECT_EQ(ReadFileBytes(folder / (std::to_string(i) + ".jpg")), "picture " + std::to_string(i));
     }
@@ -257,7 +260,10 @@ TEST_F(ArdelonGetTest, APictureHeldBackKeepsTheOthersInFlightGoing) {
     const ProgramRun run = Get({link, folder_.string()});
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(othersCameFirst);
+    {
+        std::lock_guard lock(mutex);  // the server's threads wrote it
+        EXPECT_TRUE(othersCameFirst);
+    }
     EXPECT_EQ(run.out, ExpectedOutput(3, 3));
     EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), "held");
     EXPECT_EQ(fs::file_size(folder_ / "2.jpg"), kBig);
