@@ -70,14 +70,22 @@ def main():
     # control, in the same download without a window: what the machine itself
     # does over a long run (files made, connections kept) shows in both.
     control = timed_runs(results, "console.jsonl", warmup, runs)
+    growths = {}
     for label, sample in (("window", window_runs), ("control, no window", control)):
         growth = statistics.median(r["last"] / r["first"] for r in sample)
+        growths[label] = growth
         first = statistics.median(r["first"] for r in sample)
         last = statistics.median(r["last"] for r in sample)
         met = "yes" if growth <= 1.2 else "**no**"
         rows.append((f"{label}: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
                      f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
                      met if label == "window" else "-"))
+
+    # The machine slows both down over a long run; the window may add at most
+    # a tenth to what the control shows in the same run.
+    relative = growths["window"] / growths["control, no window"]
+    rows.append(("window's growth over the control's", f"{growths['window']:.2f} x vs {growths['control, no window']:.2f} x",
+                 "-", f"{relative:.2f} x", "<= 1.1 x", "yes" if relative <= 1.1 else "**no**"))
 
     # A distant site: every response 30 ms late. ardelon-get at 8 pictures in
     # flight against the faster of the peers at 8 connections; at its default
