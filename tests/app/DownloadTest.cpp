@@ -407,5 +407,33 @@ TEST_F(DownloadTest, AfterTheExitCleanUpNoPictureFetchedAheadIsStored) {
     EXPECT_EQ(Log(), logBefore);
 }
 
+// A folder chosen anew while pictures are in flight: each picture lands in
+// the folder of its turn, those fetched ahead into the old one included.
+TEST_F(DownloadTest, PicturesFetchedAheadLandInTheFolderOfTheirTurn) {
+    Gate gate;
+    const std::string link = ServeAlbum("/moved", 3, "/moved/");
+    server_.Route("/moved/1.jpg", [&gate](const ReceivedRequest&) {
+        gate.Wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
+    });
+    const fs::path first = dir_.path() / "first";
+    const fs::path second = dir_.path() / "second";
+    fs::create_directory(first);
+    fs::create_directory(second);
+    PasteLink(link);
+    ChooseFolder(first.string());
+    const size_t before = server_.RequestCount();
+    Click("按钮_下载");
+    ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
+    ChooseFolder(second.string());
+    gate.Open();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(File(first, 1), PictureBytes(1));
+    EXPECT_FALSE(fs::exists(first / "2.jpg"));
+    EXPECT_FALSE(fs::exists(second / "1.jpg"));
+    for (int i = 2; i <= 3; ++i) EXPECT_EQ(File(second, i), PictureBytes(i)) << i;
+    EXPECT_EQ(server_.RequestCount(), before + 3);  // moved, not fetched again
+}
+
 }  // namespace
 }  // namespace ardelon::test
