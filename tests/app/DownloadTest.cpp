@@ -284,30 +284,31 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
         int newCount;
         int lastFile;
     };
-    const Case cases[] = {{"fewer matches: stops once past the new count", 1, 2},
+    const Case cases[] = {{"fewer matches: stops once past the new count", 1, 1},
                           {"more matches: goes on up to the new count", 4, 4}};
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         TempDir folder;
         const std::string tag = std::to_string(++round);
-        // Picture 2 of the first album holds the worker until the new link is in.
+        // Picture 1 of the first album holds the worker until the new link is in.
         std::mutex mutex;
         std::condition_variable released;
         bool go = false;
         const std::string first = ServeAlbum("/first" + tag, 3, "/first" + tag + "/");
-        server_.Route("/first" + tag + "/2.jpg", [&](const ReceivedRequest&) {
+        server_.Route("/first" + tag + "/1.jpg", [&](const ReceivedRequest&) {
             std::unique_lock lock(mutex);
             released.wait(lock, [&] { return go; });
-            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(2));
+            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
         });
         const std::string second = ServeAlbum("/second" + tag, c.newCount, "/second" + tag + "/");
         PasteLink(first);
         runTime_->SetControlText(kFolderBox, folder.str());
         const size_t before = server_.RequestCount();
         Click("按钮_下载");
-        // Pictures 1 and 2 asked for: the worker now waits for picture 2.
-        ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(10)));
+        // The whole first album asked for: the worker waits for picture 1,
+        // whose count and address it has read; the others wait for their turn.
+        ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
         PasteLink(second);
         {
             std::lock_guard lock(mutex);
@@ -316,7 +317,7 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
         released.notify_all();
         ASSERT_TRUE(WaitForWorkers());
         for (int i = 1; i <= c.lastFile; ++i) {
-            // Pictures 1 and 2 were addressed before the change; the rest come from the new page.
+            // Picture 1 was addressed before the change; the rest come from the new page.
             const std::string expected = PictureBytes(i);
             EXPECT_EQ(File(folder.path(), i), expected) << i;
         }
