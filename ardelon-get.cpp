@@ -35,8 +35,6 @@ using ardelon::WriteAll;
 namespace fs = std::filesystem;
 namespace platform = ardelon::platform;
 
-constexpr int kMaxJobs = 16;
-constexpr int kDefaultJobs = 6;
 
 constexpr std::string_view kUsageText =
     "Usage: ardelon-get [OPTION]... LINK [LINK]... FOLDER\n"
@@ -89,7 +87,7 @@ struct Arguments {
     std::vector<std::string> inputFiles;  // -i, in order; "-" is standard input
     std::optional<std::string> cookieFile;
     bool printUrls = false;
-    int jobs = kDefaultJobs;
+    int jobs = platform::kDefaultPicturesInFlight;
     int retries = ardelon::kDefaultRetries;
     std::optional<std::uint64_t> maxFileSize;
     std::vector<std::string> positional;
@@ -188,7 +186,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& erro
             if (!text) return std::nullopt;
             const bool jobs = option == "--jobs";
             const int min = jobs ? 1 : 0;
-            const int max = jobs ? kMaxJobs : ardelon::kMaxRetries;
+            const int max = jobs ? platform::kMostPicturesInFlight : ardelon::kMaxRetries;
             const std::optional<int> number = NumberIn(*text, min, max);
             if (!number) {
                 error = "option '" + option + "' takes a whole number from " + std::to_string(min) + " to " +
@@ -307,6 +305,7 @@ int Run(const Arguments& args) {
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
     settings.pictureSizeCap = args.maxFileSize;
+    settings.picturesInFlight = args.jobs;
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;

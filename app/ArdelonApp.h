@@ -13,6 +13,8 @@
 
 namespace ardelon {
 
+class PictureWindow;
+
 // The program's handlers and shared state, free of any window toolkit: it
 // reaches the window through the run time it is given and receives the
 // window's events.
@@ -48,6 +50,10 @@ public:
     // broken off. Set before any download starts.
     void SetPictureSizeCap(std::uint64_t bytes) { pictureSizeCap_ = bytes; }
 
+    // How many pictures a worker keeps in flight, 1 (one at a time) to
+    // platform::kMostPicturesInFlight. Set before any download starts.
+    void SetPicturesInFlight(int count) { picturesInFlight_ = count; }
+
     // Told, on the window thread, how each analysis's page request went: its
     // status text ("200 OK", "404 Not Found" or a numbered error text) and how
     // its transfer ended (whole, no page at all, or only part of one).
@@ -71,13 +77,15 @@ private:
     // Whether a folder box text names a folder: neither empty nor the hint.
     static bool NamesFolder(const Text& folderBox);
     bool FolderMissing();
-    // Fetches picture i of the current matches into `folder` + separator + i + ".jpg".
-    void StorePicture(const Text& folder, int i, platform::PictureReader& reader);
+    // Fetches picture i of the current matches (of `count`) into `folder` +
+    // separator + i + ".jpg", and starts the ones after it that the window holds.
+    void StorePicture(const Text& folder, int i, int count, PictureWindow& window);
 
     platform::WindowRunTime& runTime_;
     SharedState state_;
     DownloadObserver* observer_ = nullptr;
     std::uint64_t pictureSizeCap_ = platform::kPictureBytesCap;
+    int picturesInFlight_ = platform::kDefaultPicturesInFlight;
     AnalysisStatusObserver analysisStatusObserver_;
     RequestCookies requestCookies_;
     // Counts analyses on the window thread: an analysis that finds a newer one

@@ -3,6 +3,7 @@
 #include "app/AppTexts.h"
 #include "app/ArdelonApp.h"
 #include "app/MainForm.h"
+#include "app/PictureWindow.h"
 #include "common/TextOps.h"
 #include "datetime/DateTimeText.h"
 #include "platform/FileStore.h"
@@ -56,7 +57,8 @@ void ArdelonApp::DownloadWorker() {
     }
     if (FolderMissing()) return;
 
-    platform::PictureReader reader(pictureSizeCap_);  // one connection handle for this worker's pictures
+    // Up to K pictures in flight: the one whose turn it is and those after it.
+    PictureWindow window(pictureSizeCap_, picturesInFlight_, [this] { return state_.Released(); });
     for (int i = 1;; ++i) {
         // Count, mode and folders are read afresh for every picture: a new
         // analysis or another click changes what the rest of the run does.
@@ -65,17 +67,22 @@ void ArdelonApp::DownloadWorker() {
 
         const std::optional<Text> mode = state_.DownloadMode();
         if (!mode) return;
+        std::optional<Text> folder;
         if (*mode == texts::ModeNormal()) {
             // The folder box may have been emptied meanwhile (a browse
             // cancelled during the download): it names no folder then, and
             // nothing is stored, rather than into the file system's root.
-            const Text folder = runTime_.ControlText(kFolderBox);
-            if (NamesFolder(folder)) StorePicture(folder, i, reader);
+            Text box = runTime_.ControlText(kFolderBox);
+            if (NamesFolder(box)) folder = std::move(box);
         }
         if (*mode == texts::ModeNewFolder()) {
-            const std::optional<Text> folder = state_.NewFolderPath();
+            folder = state_.NewFolderPath();
             if (!folder) return;
-            StorePicture(*folder, i, reader);
+        }
+        if (folder) {
+            StorePicture(*folder, i, *count, window);
+        } else {
+            window.Drop(i);
         }
         if (state_.Released()) return;
 
@@ -84,17 +91,37 @@ void ArdelonApp::DownloadWorker() {
     }
 }
 
-void ArdelonApp::StorePicture(const Text& folder, int i, platform::PictureReader& reader) {
-    const Text path = folder + platform::kPathSeparator + IntToText(i) + ".jpg";
+void ArdelonApp::StorePicture(const Text& folder, int i, int count, PictureWindow& window) {
+    const auto pathOf = [&folder](int index) { return folder + platform::kPathSeparator + IntToText(index) + ".jpg"; };
+    const Text path = pathOf(i);
     const std::optional<Text> address = state_.ImageSubMatch(i, 1);
-    if (!address) return;
+    if (!address) {
+        window.Drop(i);
+        return;
+    }
+    window.Begin(i, *address, path);
+    // The pictures after it start now into the folder of this moment; each is
+    // checked again at its own turn.
+    for (int j = i + 1; j <= count && j < i + window.Size(); ++j) {
+        if (window.Holds(j)) continue;
+        const std::optional<Text> next = state_.ImageSubMatch(j, 1);
+        if (next) window.Prefetch(j, *next, pathOf(j));
+    }
     // The bytes go to the disk as they come; the file takes its name only
-    // when the transfer has ended, and not at all when the program is closing.
-    platform::StagedFile file(path);
-    const platform::PictureFetch fetch = reader.Fetch(
-        *address, [&file](const unsigned char* data, std::size_t size) { return file.Write(data, size); });
-    if (state_.Released()) return;
-    const platform::WriteResult written = file.Commit();
+    // when the transfer has ended, and not at all once the program is closing.
+    platform::PictureFetch fetch = window.Wait(i);
+    if (!window.File(i)->Usable() && window.HoldsAfter(i) && !state_.Released()) {
+        // The disk may have run full with the later pictures' bytes: this one
+        // again, alone, as it would have been written one at a time.
+        window.DropAfter(i);
+        window.Drop(i);
+        window.Begin(i, *address, path);
+        fetch = window.Wait(i);
+    }
+    platform::WriteResult written = platform::WriteResult::Failed;
+    const bool stored = state_.UnlessReleased([&] { written = window.File(i)->CommitAs(path); });
+    window.Drop(i);
+    if (!stored) return;
     if (observer_) observer_->PictureStored(PictureOutcome{i, *address, path, &fetch, written});
 }
 

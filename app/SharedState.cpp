@@ -78,4 +78,11 @@ bool SharedState::Released() const {
     return released_;
 }
 
+bool SharedState::UnlessReleased(const std::function<void()>& step) const {
+    std::shared_lock lock(mutex_);
+    if (released_) return false;
+    step();
+    return true;
+}
+
 }  // namespace ardelon

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -40,6 +41,10 @@ public:
     // NewFolderPath. Safe while workers run.
     void Release();
     bool Released() const;
+    // Runs `step` unless the clean-up has run, and keeps the clean-up waiting
+    // until it is done: a step that writes a file cannot land after it. The
+    // step must not use the shared state. True when it ran.
+    bool UnlessReleased(const std::function<void()>& step) const;
 
 private:
     mutable std::shared_mutex mutex_;

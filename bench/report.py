@@ -47,8 +47,8 @@ def main():
     results, warmup, runs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rows = []  # case, ardelon, peers, ratio, target, met
 
-    def row(case, ours, peers, target, ours_text=None):
-        best = min(peers.values())
+    def row(case, ours, peers, target, ours_text=None, against=None):
+        best = min(peers[name] for name in (against or peers))
         ratio = ours / best
         peer_text = ", ".join(f"{name} {ms(t)}" for name, t in peers.items())
         rows.append((case, ours_text or ms(ours), peer_text, f"{ratio:.2f} x", f"<= {target} x",
@@ -70,14 +70,44 @@ def main():
     # control, in the same download without a window: what the machine itself
     # does over a long run (files made, connections kept) shows in both.
     control = timed_runs(results, "console.jsonl", warmup, runs)
+    growths = {}
     for label, sample in (("window", window_runs), ("control, no window", control)):
         growth = statistics.median(r["last"] / r["first"] for r in sample)
+        growths[label] = growth
         first = statistics.median(r["first"] for r in sample)
         last = statistics.median(r["last"] for r in sample)
         met = "yes" if growth <= 1.2 else "**no**"
         rows.append((f"{label}: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
                      f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
                      met if label == "window" else "-"))
+
+    # The machine slows both down over a long run; the window may add at most
+    # a tenth to what the control shows in the same run.
+    relative = growths["window"] / growths["control, no window"]
+    rows.append(("window's growth over the control's", f"{growths['window']:.2f} x vs {growths['control, no window']:.2f} x",
+                 "-", f"{relative:.2f} x", "<= 1.1 x", "yes" if relative <= 1.1 else "**no**"))
+
+    # A distant site: every response 30 ms late. ardelon-get at 8 pictures in
+    # flight against the faster of the peers at 8 connections; at its default
+    # against wget, one at a time; the window against ardelon-get's own
+    # download at the same default.
+    if glob.glob(os.path.join(results, "delayed-*.json")):
+        delayed, whole = (int(n) for n in open(os.path.join(results, "delayed-counts.txt")).read().split())
+        m = medians(results, "delayed")
+        parallel = {"curl --parallel": m["curl --parallel"], "aria2c -j8": m["aria2c -j8"]}
+        row(f"delayed 30 ms, {delayed} x 200 KB: ardelon-get --jobs 8", m["ardelon-get --jobs 8"], parallel, 1.0)
+        one_at_a_time = {"wget": m["wget"]}
+        if "gallery-dl" in m:
+            one_at_a_time["gallery-dl"] = m["gallery-dl"]
+        row("delayed: ardelon-get, default 6 in flight", m["ardelon-get"], one_at_a_time, 0.3, against=["wget"])
+        m = medians(results, "delayed-window")
+        window_runs = timed_runs(results, "delayed-window.jsonl", warmup, runs)
+        window = statistics.median(r["seconds"] for r in window_runs)
+        row("delayed: the window's worker, default 6", window,
+            {"ardelon-get download": m["ardelon-get"] - m["ardelon-get, empty album"]}, 1.2)
+    if glob.glob(os.path.join(results, "whole-*.json")):
+        m = medians(results, "whole")
+        row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
     # The program's own cost per picture, less its start, page request and
     # exit (a run on an album without pictures), at two album sizes.

@@ -14,8 +14,8 @@ build=$(cd "${1:?usage: bench/run.sh BUILD [full|tiny]}" && pwd)
 scale=${2:-full}
 
 case "$scale" in
-  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 ;;
-  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 ;;
+  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 delayed=100 whole=500 ;;
+  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 delayed=20 whole=50 ;;
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
 
@@ -120,6 +120,83 @@ hf relative -i \
   -n "no pictures" --prepare "$(fresh relative-none)" \
   "'$ardelon_get' '$base/empty.html' '$out/relative-none' >/dev/null"
 echo "$few $many" >"$results/relative-counts.txt"
+
+# A distant site: our own server answers every picture and album page under
+# /slow/ after 30 ms. gallery-dl's generic extractor takes only an album on
+# port 80 (or a host name without a port), so the server gets a loopback
+# address of its own on port 80 where it may (root); elsewhere it takes a free
+# port and gallery-dl is left out.
+delay_ms=30
+www_delay=$work/www-delay-$scale
+mkdir -p "$www_delay"
+delay_address=127.0.0.15
+delay_port=80
+if [[ $(id -u) != 0 ]] || ! python3 -c "import socket; socket.socket().bind(('$delay_address', 80))" 2>/dev/null; then
+  delay_address=127.0.0.1
+  delay_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+fi
+if [[ $delay_port == 80 ]]; then delay_base=http://$delay_address; else delay_base=http://$delay_address:$delay_port; fi
+gallery=yes
+if [[ $delay_port != 80 ]]; then
+  echo "note: port 80 of a loopback address of its own is not available: the gallery-dl rows are left out"
+  gallery=
+elif ! command -v gallery-dl >/dev/null; then
+  echo "note: gallery-dl is not installed: its rows are left out"
+  gallery=
+fi
+python3 "$here/delay_data.py" "$www_delay" slow "$delayed" 204800 "$delay_base" "$out"
+python3 "$here/delay_data.py" "$www_delay" fast "$whole" 20480 "$delay_base" "$out"
+python3 "$here/delay_data.py" "$www_delay" slow-empty 0 0 "$delay_base" "$out"
+python3 "$here/DelayServer.py" "$www_delay" "$delay_address" "$delay_port" "$delay_ms" /slow &
+delay_pid=$!
+stop_servers() {
+  stop_nginx
+  kill "$delay_pid" 2>/dev/null || true
+  wait "$delay_pid" 2>/dev/null || true
+}
+trap stop_servers EXIT
+trap 'stop_servers; exit 130' INT TERM
+for _ in $(seq 100); do
+  curl -sf -o /dev/null "$delay_base/fast.html" && break
+  sleep 0.05
+done
+echo "== $delayed x 200 KB, each answered after $delay_ms ms, from $delay_base"
+echo "$delayed $whole" >"$results/delayed-counts.txt"
+gallery_cmd=()
+[[ -n $gallery ]] && gallery_cmd=(-n gallery-dl --prepare "$(fresh gallery)" \
+  "gallery-dl -q -D '$out/gallery' 'generic:$delay_base/slow.html'")
+hf delayed \
+  -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$delay_base/slow.html' '$out/ardelon' >/dev/null" \
+  -n "ardelon-get --jobs 8" --prepare "$(fresh ardelon8)" \
+  "'$ardelon_get' --jobs 8 '$delay_base/slow.html' '$out/ardelon8' >/dev/null" \
+  -n "curl --parallel" --prepare "$(fresh curl)" "curl -s --parallel --parallel-max 8 -K '$out/curl-slow.list'" \
+  -n "aria2c -j8" --prepare "$(fresh aria2c)" "aria2c -q -j8 -d '$out/aria2c' -i '$out/aria2-slow.list'" \
+  -n wget --prepare "$(fresh wget)" "wget -q -i '$out/wget-slow.list' -P '$out/wget'" \
+  "${gallery_cmd[@]}"
+folders="ardelon ardelon8 curl aria2c wget${gallery:+ gallery}"
+for folder in $folders; do
+  diff -rq "$www_delay/slow" "$out/$folder" >/dev/null || { echo "error: $out/$folder does not hold the pictures" >&2; exit 1; }
+done
+hf delayed-window \
+  -n window --prepare "$(fresh window)" \
+  "QT_QPA_PLATFORM=offscreen '$bench_window' --report '$results/delayed-window.jsonl' '$delay_base/slow.html' '$out/window'" \
+  -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$delay_base/slow.html' '$out/ardelon' >/dev/null" \
+  -n "ardelon-get, empty album" --prepare "$(fresh empty)" \
+  "'$ardelon_get' '$delay_base/slow-empty.html' '$out/empty' >/dev/null"
+diff -rq "$www_delay/slow" "$out/window" >/dev/null || { echo "error: the window did not store the pictures" >&2; exit 1; }
+if [[ -n $gallery ]]; then
+  echo "== the whole job against gallery-dl: $whole x 20 KB, no delay"
+  hf whole \
+    -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$delay_base/fast.html' '$out/ardelon' >/dev/null" \
+    -n gallery-dl --prepare "$(fresh gallery)" "gallery-dl -q -D '$out/gallery' 'generic:$delay_base/fast.html'"
+  for folder in ardelon gallery; do
+    diff -rq "$www_delay/fast" "$out/$folder" >/dev/null || { echo "error: $out/$folder does not hold the pictures" >&2; exit 1; }
+  done
+fi
+kill "$delay_pid" 2>/dev/null || true
+wait "$delay_pid" 2>/dev/null || true
+trap stop_nginx EXIT
+trap 'stop_nginx; exit 130' INT TERM
 
 grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
 for page in gbk utf8; do

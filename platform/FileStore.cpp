@@ -56,9 +56,11 @@ StagedFile::StagedFile(const Text& path) {
         failed_ = true;
         return;
     }
+    path_ = path;
     fsPath_ = Cp936ToUtf8(path);
+    // Readable too, for the copy that another file system needs.
     const std::string folder = FolderOf(fsPath_);
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here: a hidden name of our own, made exclusively
         // (and with the mode a new file gets, which mkstemp would not give).
@@ -67,7 +69,7 @@ StagedFile::StagedFile(const Text& path) {
             char suffix[24];
             std::snprintf(suffix, sizeof suffix, "/.ardelon-%08x", static_cast<unsigned>(random()));
             std::string name = folder + suffix;
-            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd_ >= 0)
                 tempPath_ = std::move(name);
             else if (errno != EEXIST)
@@ -108,6 +110,7 @@ WriteResult StagedFile::Commit() {
         stored = MayReplace(fsPath_) && ::rename(tempPath_.c_str(), fsPath_.c_str()) == 0;
         if (stored) tempPath_.clear();
     }
+    if (!stored && errno == EXDEV) return CopyToOtherFileSystem();
     // A delayed write error (a full disk on some file systems) shows at
     // close; the name goes again while it is still this file's.
     struct stat own {};
@@ -123,6 +126,28 @@ WriteResult StagedFile::Commit() {
         stored = false;
     }
     return stored ? WriteResult::Stored : WriteResult::Failed;
+}
+
+WriteResult StagedFile::CommitAs(const Text& otherPath) {
+    if (failed_ || fd_ < 0 || otherPath.empty()) return WriteResult::Failed;
+    path_ = otherPath;
+    fsPath_ = Cp936ToUtf8(otherPath);
+    return Commit();
+}
+
+WriteResult StagedFile::CopyToOtherFileSystem() {
+    StagedFile copy(path_);
+    unsigned char buffer[64 * 1024];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return WriteResult::Failed;
+        if (n == 0) break;
+        if (!copy.Write(buffer, static_cast<std::size_t>(n))) return WriteResult::Failed;
+        offset += n;
+    }
+    return copy.Commit();
 }
 
 bool CreateFolder(const Text& path) {

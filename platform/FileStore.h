@@ -41,10 +41,19 @@ public:
     // False when the temporary file could not be made or a write failed; the
     // file then stores nothing.
     bool Write(const unsigned char* data, std::size_t size);
+    // Whether the bytes written so far are all kept.
+    bool Usable() const { return !failed_; }
     // Names the file `path`; once only.
     WriteResult Commit();
+    // Names the file `otherPath` instead, which may lie in another folder: a
+    // folder of the same file system takes the file as it is, another file
+    // system a copy of its bytes. Once only, as Commit.
+    WriteResult CommitAs(const Text& otherPath);
 
 private:
+    WriteResult CopyToOtherFileSystem();
+
+    Text path_;
     std::string fsPath_;    // `path` in the file system's encoding
     std::string tempPath_;  // the named temporary file; empty for an unnamed one
     int fd_ = -1;

@@ -5,18 +5,31 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Types.h"
 
 namespace ardelon::platform {
 
-// What one picture fetch brought.
+// One picture to fetch.
+struct PictureRequest {
+    Text address;                      // as found on the page
+    std::vector<std::string> headers;  // extra request header lines, "Name: value" (a Cookie or a Range)
+};
+
+// What one picture fetch brought. The header values are those of the final
+// response (after redirects), as the server sent them; none of them is a
+// bound on what is read.
 struct PictureFetch {
     std::uint64_t bytes = 0;  // body bytes handed on, whatever the status; those before a break
     long status = 0;          // HTTP status of the final response, 0 when none came
     bool complete = false;    // the transfer ended normally
     std::string error;        // why it did not, in English, for diagnostics
+    std::optional<std::uint64_t> contentLength;  // the announced Content-Length, when one was
+    std::string contentRange;                    // the Content-Range value, "" when none
+    std::string retryAfter;                      // the Retry-After value, "" when none
 };
 
 // Takes the body as it arrives; false stops the transfer (the bytes cannot be
@@ -27,30 +40,49 @@ using BodySink = std::function<bool(const unsigned char* data, std::size_t size)
 // MiB), and a bound on the disk one endless picture can fill.
 inline constexpr std::uint64_t kPictureBytesCap = 1ull << 30;
 
+// Pictures in flight at once by default, as many as browsers open per host.
+inline constexpr int kDefaultPicturesInFlight = 6;
+inline constexpr int kMostPicturesInFlight = 16;
+
 // The HTTP file reader for pictures: one GET per address, HTTP/1.0, the
 // user agent "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)", redirects
 // followed, proxies from the usual environment variables, no time-out of its
 // own. Only http and https addresses are fetched, also after redirects; any
 // other address yields no bytes. An address goes out as a browser sends it
-// (a space as %20, other characters as their UTF-8 bytes percent-encoded).
-// No transfer coding but chunked is undone: a response naming another one is
-// refused. Header and trailer lines are bounded as the page request's are; a
-// body past the size cap counts as broken off at the cap.
+// (an international host name in its ASCII form; in the rest a space as %20,
+// other characters as their UTF-8 bytes percent-encoded). No transfer coding
+// but chunked is undone: a response naming another one is refused. Header and
+// trailer lines are bounded as the page request's are; a body past the size
+// cap counts as broken off at the cap.
 //
-// One reader per thread: it keeps one connection handle that it reuses from
-// picture to picture, so it is not to be shared between threads.
+// Several fetches may be in flight: Start begins one and Wait drives all of
+// them on the calling thread until the one asked for has ended, so a slow
+// picture never holds back the transfer of the others. Sinks run inside Wait
+// (and Fetch), on that thread. Connections are kept and reused from picture to
+// picture. One reader per thread: it is not to be shared between threads.
 class PictureReader {
 public:
+    using Ticket = std::uint64_t;
+
     explicit PictureReader(std::uint64_t sizeCap = kPictureBytesCap);
     ~PictureReader();
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;
 
+    // Begins a fetch; its bytes go to `sink` while this reader is waited on.
+    Ticket Start(const PictureRequest& request, BodySink sink);
+    // Drives every fetch in flight until `ticket` has ended, and yields its
+    // result; the ticket is used up.
+    PictureFetch Wait(Ticket ticket);
+    // Ends a fetch that is no longer wanted; its sink is not called again.
+    void Cancel(Ticket ticket);
+
+    // One fetch from start to end.
     PictureFetch Fetch(const Text& address, const BodySink& sink);
 
 private:
-    struct Handle;
-    std::unique_ptr<Handle> handle_;
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace ardelon::platform

@@ -94,6 +94,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     }
     app.SetDownloadObserver(&report);
     if (settings.pictureSizeCap) app.SetPictureSizeCap(*settings.pictureSizeCap);
+    app.SetPicturesInFlight(settings.picturesInFlight);
     runTime.CreateMainWindow(MainWindowSpec(), app);
 
     // The folder first, then the link: setting the link box runs the analysis.

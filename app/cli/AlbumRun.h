@@ -8,6 +8,7 @@
 
 #include "app/cli/Terminal.h"
 #include "common/Types.h"
+#include "platform/PictureReader.h"
 #include "web/CookieFile.h"
 
 namespace ardelon {
@@ -17,6 +18,7 @@ struct AlbumRunSettings {
     const std::vector<FileCookie>* cookies = nullptr;  // from --cookies; null when none was given
     bool printAddresses = false;                       // -g: the addresses only, nothing downloaded
     std::optional<std::uint64_t> pictureSizeCap;       // --max-filesize; nothing: the built-in cap
+    int picturesInFlight = platform::kDefaultPicturesInFlight;  // --jobs
 };
 
 // One album of the run: its link, and where its pictures go.

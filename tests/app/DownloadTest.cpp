@@ -12,6 +12,7 @@
 #include "app/MainForm.h"
 #include "tests/app/AlbumPages.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -241,25 +242,26 @@ TEST_F(DownloadTest, WorkersAtOnceNeitherMixFilesNorLoseLogLines) {
 }
 
 // A folder box emptied during a download (a browse cancelled meanwhile)
-// names no folder: picture 2, whose path was taken before its fetch, still
-// arrives, the rest is stored nowhere (not as "/3.jpg" in the root), and the
-// log still gets a line per picture.
+// names no folder: picture 1, whose path was taken before its fetch, still
+// arrives; pictures 2 and 3, fetched meanwhile, are stored nowhere (not as
+// "/3.jpg" in the root), since each picture's folder is read at its turn; and
+// the log still gets a line per picture.
 TEST_F(DownloadTest, AFolderBoxEmptiedDuringADownloadStoresNothingMore) {
     std::mutex mutex;
     std::condition_variable released;
     bool go = false;
     const std::string link = ServeAlbum("/emptied", 3, "/emptied/");
-    server_.Route("/emptied/2.jpg", [&](const ReceivedRequest&) {
+    server_.Route("/emptied/1.jpg", [&](const ReceivedRequest&) {
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return go; });
-        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(2));
+        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
     });
     ASSERT_FALSE(fs::exists("/3.jpg"));
     PasteLink(link);
     ChooseFolder(dir_.str());
     const size_t before = server_.RequestCount();
     Click("按钮_下载");
-    ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(10)));
+    ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
     runTime_->SetControlText(kFolderBox, "");
     {
         std::lock_guard lock(mutex);
@@ -268,7 +270,7 @@ TEST_F(DownloadTest, AFolderBoxEmptiedDuringADownloadStoresNothingMore) {
     released.notify_all();
     ASSERT_TRUE(WaitForWorkers());
     EXPECT_EQ(File(dir_.path(), 1), PictureBytes(1));
-    EXPECT_EQ(File(dir_.path(), 2), PictureBytes(2));
+    EXPECT_FALSE(fs::exists(dir_.path() / "2.jpg"));
     EXPECT_FALSE(fs::exists(dir_.path() / "3.jpg"));
     EXPECT_FALSE(fs::exists("/3.jpg"));
     EXPECT_EQ(Log(), DownloadedLines(1, 3) + kInitialLog + kFound + "3" + kPictures);
@@ -282,30 +284,31 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
         int newCount;
         int lastFile;
     };
-    const Case cases[] = {{"fewer matches: stops once past the new count", 1, 2},
+    const Case cases[] = {{"fewer matches: stops once past the new count", 1, 1},
                           {"more matches: goes on up to the new count", 4, 4}};
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         TempDir folder;
         const std::string tag = std::to_string(++round);
-        // Picture 2 of the first album holds the worker until the new link is in.
+        // Picture 1 of the first album holds the worker until the new link is in.
         std::mutex mutex;
         std::condition_variable released;
         bool go = false;
         const std::string first = ServeAlbum("/first" + tag, 3, "/first" + tag + "/");
-        server_.Route("/first" + tag + "/2.jpg", [&](const ReceivedRequest&) {
+        server_.Route("/first" + tag + "/1.jpg", [&](const ReceivedRequest&) {
             std::unique_lock lock(mutex);
             released.wait(lock, [&] { return go; });
-            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(2));
+            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
         });
         const std::string second = ServeAlbum("/second" + tag, c.newCount, "/second" + tag + "/");
         PasteLink(first);
         runTime_->SetControlText(kFolderBox, folder.str());
         const size_t before = server_.RequestCount();
         Click("按钮_下载");
-        // Pictures 1 and 2 asked for: the worker now waits for picture 2.
-        ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(10)));
+        // The whole first album asked for: the worker waits for picture 1,
+        // whose count and address it has read; the others wait for their turn.
+        ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
         PasteLink(second);
         {
             std::lock_guard lock(mutex);
@@ -314,12 +317,123 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
         released.notify_all();
         ASSERT_TRUE(WaitForWorkers());
         for (int i = 1; i <= c.lastFile; ++i) {
-            // Pictures 1 and 2 were addressed before the change; the rest come from the new page.
+            // Picture 1 was addressed before the change; the rest come from the new page.
             const std::string expected = PictureBytes(i);
             EXPECT_EQ(File(folder.path(), i), expected) << i;
         }
         EXPECT_FALSE(fs::exists(folder.path() / (std::to_string(c.lastFile + 1) + ".jpg")));
     }
+}
+
+// Pictures answered in reverse order, the last first, land under their own
+// numbers, and the log names them in the page's order.
+TEST_F(DownloadTest, PicturesAnsweredOutOfOrderAreStoredAndLoggedInOrder) {
+    constexpr int kCount = 6;  // all in flight at once
+    std::mutex mutex;
+    std::condition_variable changed;
+    int answered = 0;
+    const std::string link = ServeAlbum("/reverse", kCount, "/reverse/");
+    for (int i = 1; i <= kCount; ++i) {
+        server_.Route("/reverse/" + std::to_string(i) + ".jpg", [&, i](const ReceivedRequest&) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return answered == kCount - i; });
+            ++answered;
+            changed.notify_all();
+            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(i, 50000 + i));
+        });
+    }
+    PasteLink(link);
+    ChooseFolder(dir_.str());
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    for (int i = 1; i <= kCount; ++i) EXPECT_EQ(File(dir_.path(), i), PictureBytes(i, 50000 + i)) << i;
+    EXPECT_EQ(Log(), DownloadedLines(1, kCount) + kInitialLog + kFound + std::to_string(kCount) + kPictures);
+}
+
+// A link analysed again while pictures of the old page are in flight: the
+// picture whose turn had come keeps its old address; each later one is
+// fetched again from the new page, whose bytes it then holds.
+TEST_F(DownloadTest, PicturesFetchedAheadAreFetchedAgainWhenTheLinkChanges) {
+    Gate gate;
+    std::vector<std::string> oldPage;
+    std::vector<std::string> newPage;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        server_.Route("/old/" + name, Reply::Make("HTTP/1.1 200 OK", {}, "old " + name));
+        server_.Route("/new/" + name, Reply::Make("HTTP/1.1 200 OK", {}, "new " + name));
+        oldPage.push_back(server_.Url("/old/" + name));
+        newPage.push_back(server_.Url("/new/" + name));
+    }
+    server_.Route("/old/1.jpg", [&gate](const ReceivedRequest&) {
+        gate.Wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, "old 1.jpg");
+    });
+    server_.Route("/old", Reply::Page(AlbumPage(oldPage)));
+    server_.Route("/new", Reply::Page(AlbumPage(newPage)));
+    PasteLink(server_.Url("/old"));
+    ChooseFolder(dir_.str());
+    const size_t before = server_.RequestCount();
+    Click("按钮_下载");
+    ASSERT_TRUE(server_.WaitForRequests(before + 4, std::chrono::seconds(10)));  // the whole old page in flight
+    PasteLink(server_.Url("/new"));
+    gate.Open();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(File(dir_.path(), 1), "old 1.jpg");
+    for (int i = 2; i <= 4; ++i) EXPECT_EQ(File(dir_.path(), i), "new " + std::to_string(i) + ".jpg");
+    std::set<std::string> asked;
+    for (const ReceivedRequest& request : server_.Requests()) asked.insert(request.path);
+    for (const char* path : {"/new/2.jpg", "/new/3.jpg", "/new/4.jpg"}) EXPECT_EQ(asked.count(path), 1u) << path;
+    EXPECT_EQ(asked.count("/new/1.jpg"), 0u);
+}
+
+// The exit clean-up while pictures are in flight, some of them already
+// fetched: nothing is written after it, neither a file nor a log line.
+TEST_F(DownloadTest, AfterTheExitCleanUpNoPictureFetchedAheadIsStored) {
+    Gate gate;
+    const std::string link = ServeAlbum("/closing", 4, "/closing/");
+    server_.Route("/closing/1.jpg", [&gate](const ReceivedRequest&) {
+        gate.Wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
+    });
+    PasteLink(link);
+    ChooseFolder(dir_.str());
+    const Text logBefore = Log();
+    const size_t before = server_.RequestCount();
+    Click("按钮_下载");
+    ASSERT_TRUE(server_.WaitForRequests(before + 4, std::chrono::seconds(10)));
+    app_->ExitCleanUp();
+    gate.Open();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+    EXPECT_EQ(Log(), logBefore);
+}
+
+// A folder chosen anew while pictures are in flight: each picture lands in
+// the folder of its turn, those fetched ahead into the old one included.
+TEST_F(DownloadTest, PicturesFetchedAheadLandInTheFolderOfTheirTurn) {
+    Gate gate;
+    const std::string link = ServeAlbum("/moved", 3, "/moved/");
+    server_.Route("/moved/1.jpg", [&gate](const ReceivedRequest&) {
+        gate.Wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
+    });
+    const fs::path first = dir_.path() / "first";
+    const fs::path second = dir_.path() / "second";
+    fs::create_directory(first);
+    fs::create_directory(second);
+    PasteLink(link);
+    ChooseFolder(first.string());
+    const size_t before = server_.RequestCount();
+    Click("按钮_下载");
+    ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
+    ChooseFolder(second.string());
+    gate.Open();
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(File(first, 1), PictureBytes(1));
+    EXPECT_FALSE(fs::exists(first / "2.jpg"));
+    EXPECT_FALSE(fs::exists(second / "1.jpg"));
+    for (int i = 2; i <= 3; ++i) EXPECT_EQ(File(second, i), PictureBytes(i)) << i;
+    EXPECT_EQ(server_.RequestCount(), before + 3);  // moved, not fetched again
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,8 +85,11 @@ TEST_F(ArdelonGetTest, StoresEveryPictureOfThePageUnderItsNumber) {
 // although ardelon-get sets no locale and runs with LC_ALL=C. Names under
 // "localhost" reach the loopback server without any name service.
 TEST_F(ArdelonGetTest, InternationalHostNameIsRequestedInItsAsciiForm) {
-    Album({Picture("a.jpg", kJpeg)});
-    const std::string link = "http://\xe4\xb8\xad\xe6\x96\x87.localhost:" + std::to_string(server_.Port()) + "/album";
+    const std::string port = std::to_string(server_.Port());
+    Picture("a.jpg", kJpeg);
+    // The page, with no character set named, is read as GBK: the same name in GBK there.
+    Album({"http://\xd6\xd0\xce\xc4.localhost:" + port + "/p/a.jpg"});
+    const std::string link = "http://\xe4\xb8\xad\xe6\x96\x87.localhost:" + port + "/album";
 
     const ProgramRun run = Get({link, folder_.string()});
 
@@ -95,6 +100,98 @@ TEST_F(ArdelonGetTest, InternationalHostNameIsRequestedInItsAsciiForm) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front().target, "/album");
     EXPECT_EQ(requests.front().Header("Host"), "xn--fiq228c.localhost:" + std::to_string(server_.Port()));
+    // The picture on that host too, its name not percent-encoded.
+    EXPECT_EQ(requests.back().target, "/p/a.jpg");
+    EXPECT_EQ(requests.back().Header("Host"), "xn--fiq228c.localhost:" + std::to_string(server_.Port()));
+}
+
+// --jobs sets how many pictures are in flight: with 1, the first picture's
+// answer waits in vain for a second request; with 4, the second comes while
+// the first is still being answered. Either way the files and the log keep
+// the page's order.
+TEST_F(ArdelonGetTest, JobsSetHowManyPicturesAreInFlight) {
+    struct Case {
+        const char* jobs;
+        bool overlap;
+    };
+    for (const Case& c : {Case{"1", false}, Case{"4", true}}) {
+        SCOPED_TRACE(c.jobs);
+        TestHttpServer server;
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0;
+        bool overlapped = false;
+        std::string html;
+        for (int i = 1; i <= 4; ++i) {
+            const std::string path = "/p/" + std::to_string(i) + ".jpg";
+            server.Route(path, [&, i](const ReceivedRequest&) {
+                std::unique_lock lock(mutex);
+                ++started;
+                changed.notify_all();
+                // A bound for the one-at-a-time case, in which no second request comes.
+                if (i == 1) overlapped = changed.wait_for(lock, std::chrono::seconds(1), [&] { return started > 1; });
+                return Reply::Page("picture " + std::to_string(i), "image/jpeg");
+            });
+            html += PictureElement(server.Url(path));
+        }
+        server.Route("/album", Reply::Page(html));
+        const fs::path folder = temp_.path() / (std::string("jobs") + c.jobs);
+        fs::create_directory(folder);
+
+        const ProgramRun run = Get({"--jobs", c.jobs, server.Url("/album"), folder.string()});
+
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, ExpectedOutput(4, 4));
+        {
+            std::lock_guard lock(mutex);  // the server's threads wrote it
+            EXPECT_EQ(overlapped, c.overlap);
+        }
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(ReadFileBytes(folder / (std::to_string(i) + ".jpg")), "picture " + std::to_string(i));
+    }
+}
+
+// A picture held back by its server keeps none of the others in flight
+// waiting: while the first waits, the next two come whole, each far more than
+// the socket buffers hold, so only a client that reads them lets them end.
+TEST_F(ArdelonGetTest, APictureHeldBackKeepsTheOthersInFlightGoing) {
+    constexpr std::size_t kBig = 24u << 20;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int whole = 0;
+    bool othersCameFirst = false;
+    server_.Route("/p/held.jpg", [&](const ReceivedRequest&) {
+        std::unique_lock lock(mutex);
+        // A bound, should the others never end.
+        othersCameFirst = changed.wait_for(lock, std::chrono::seconds(30), [&] { return whole == 2; });
+        return Reply::Page("held", "image/jpeg");
+    });
+    Reply big;
+    big.headers = {"Content-Length: " + std::to_string(kBig)};
+    big.stream = [&](const Reply::Send& send, const Reply::Pause&) {
+        const std::string piece(64 << 10, 'b');
+        for (std::size_t sent = 0; sent < kBig; sent += piece.size())
+            if (!send(piece)) return;
+        std::lock_guard lock(mutex);
+        ++whole;
+        changed.notify_all();
+    };
+    server_.Route("/p/big1.jpg", big);
+    server_.Route("/p/big2.jpg", big);
+    const std::string link =
+        Album({server_.Url("/p/held.jpg"), server_.Url("/p/big1.jpg"), server_.Url("/p/big2.jpg")});
+
+    const ProgramRun run = Get({link, folder_.string()});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    {
+        std::lock_guard lock(mutex);  // the server's threads wrote it
+        EXPECT_TRUE(othersCameFirst);
+    }
+    EXPECT_EQ(run.out, ExpectedOutput(3, 3));
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), "held");
+    EXPECT_EQ(fs::file_size(folder_ / "2.jpg"), kBig);
+    EXPECT_EQ(fs::file_size(folder_ / "3.jpg"), kBig);
 }
 
 TEST_F(ArdelonGetTest, PageWithoutPicturesEndsWellWithACountOfNought) {
@@ -184,6 +281,12 @@ TEST_F(ArdelonGetTest, WrongUsageIsToldOnStandardError) {
         {"--max-filesize=M", "http://127.0.0.1/", folder},
         {"--max-filesize=18446744073709551616", "http://127.0.0.1/", folder},
         {"--max-filesize=17179869184G", "http://127.0.0.1/", folder},
+        // N: 1 to 16, digits only.
+        {"--jobs", "0", "http://127.0.0.1/", folder},
+        {"--jobs", "17", "http://127.0.0.1/", folder},
+        {"--jobs", "x", "http://127.0.0.1/", folder},
+        {"--jobs=-1", "http://127.0.0.1/", folder},
+        {"http://127.0.0.1/", folder, "--jobs"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, DesktopScenarioTest, ::testing::ValuesIn(kWays),
 using DesktopExitTest = AlbumDesktopTest;
 
 // A picture server that never answers keeps the download worker waiting in
-// its transfer; Esc must still end the process at once and cleanly, without
-// waiting for the worker.
+// its transfer, with the next picture fetched meanwhile; Esc must still end
+// the process at once and cleanly, without waiting for the worker, and
+// without the picture that had come.
 TEST_F(DesktopExitTest, EscDuringADownloadFromAStallingServerExitsWithStatusZero) {
     server_.Route("/p/1.jpg", Reply::Stall());
     server_.Route("/album", Reply::Page(AlbumPage({server_.Url("/p/1.jpg"), server_.Url("/p/2.jpg")})));
@@ -119,11 +121,14 @@ TEST_F(DesktopExitTest, EscDuringADownloadFromAStallingServerExitsWithStatusZero
     if (!Step("browse", [&] { ChooseFolder(folder); })) return;
     if (!Step("download", [&] {
             Press(kDownloadButton);
-            ASSERT_TRUE(server_.WaitForRequests(2, std::chrono::seconds(20))) << "no picture was asked for";
-            EXPECT_EQ(server_.LastRequest().path, "/p/1.jpg");
+            ASSERT_TRUE(server_.WaitForRequests(3, std::chrono::seconds(20))) << "the pictures were not asked for";
+            std::set<std::string> paths;
+            for (const ReceivedRequest& request : server_.Requests()) paths.insert(request.path);
+            EXPECT_EQ(paths, (std::set<std::string>{"/album", "/p/1.jpg", "/p/2.jpg"}));
         }))
         return;
     Step("esc", [&] { CloseWithEsc(); });
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 struct Ending {

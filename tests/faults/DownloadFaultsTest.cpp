@@ -26,6 +26,7 @@
 #include "tests/app/AlbumPages.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/faults/SelfSignedTlsServer.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -75,29 +76,6 @@ std::set<std::string> FolderOfPictures(const std::string& name, const std::vecto
 void WriteFile(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
-
-// Holds the server's answers that wait on it until it opens; opens at the
-// latest when it goes, so a failed test cannot leave a server thread waiting.
-class Gate {
-public:
-    ~Gate() { Open(); }
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-    void Open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 
 // A small tmpfs mounted on a fresh folder for the length of a test; only root
 // may mount one. Unmounted (lazily, should a file still be open) when it goes.
@@ -427,6 +405,8 @@ TEST_F(DownloadFaultsTest, AFolderDeletedDuringTheDownloadIsNotMadeAgain) {
     const auto before = server_.RequestCount();
     DownloadInto(folder.string());
     ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(20)));  // held at picture 2
+    // The pictures after it are in flight by now; picture 1 lands meanwhile.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder / "1.jpg"); }));
     EXPECT_TRUE(SameBytes(File(folder, 1), PictureBytes(1)));
     fs::remove_all(folder);
     gate.Open();

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -152,6 +154,40 @@ TEST_P(FileStore, OnlyAPlainFileIsReplaced) {
     EXPECT_TRUE(fs::is_directory(folder / "folder.jpg"));
     EXPECT_TRUE(fs::is_fifo(folder / "pipe.jpg"));
     EXPECT_EQ(EntryCount(folder), 4u);
+}
+
+// A file staged for one folder can be named in another, as the picture
+// fetched ahead of its turn is when the folder changed meanwhile: in a folder
+// of the same file system, of another one (a copy), or not at all when the
+// folder is gone; the first folder keeps nothing either way.
+TEST_P(FileStore, AFileNamedInAnotherFolderLandsThereWhole) {
+    const std::string bytes(300000, 'p');
+    const fs::path sameSystem = Folder() / "other";
+    fs::create_directory(sameSystem);
+    // /dev/shm is a file system of its own where it is a tmpfs.
+    struct stat here {}, there {};
+    const bool shm = ::stat("/dev/shm", &there) == 0 && ::stat(Folder().c_str(), &here) == 0 &&
+                     here.st_dev != there.st_dev && ::access("/dev/shm", W_OK) == 0;
+    std::vector<std::pair<fs::path, WriteResult>> targets = {{sameSystem / "1.jpg", WriteResult::Stored},
+                                                              {Folder() / "gone" / "1.jpg", WriteResult::Failed}};
+    fs::path otherSystem;
+    if (shm) {
+        otherSystem = fs::path("/dev/shm") / ("ardelon-test-" + std::to_string(::getpid()));
+        fs::create_directories(otherSystem);
+        targets.emplace_back(otherSystem / "1.jpg", WriteResult::Stored);
+    }
+    for (const auto& [target, result] : targets) {
+        SCOPED_TRACE(target.string());
+        {
+            StagedFile file((Folder() / "1.jpg").string());
+            EXPECT_TRUE(WriteText(file, bytes));
+            EXPECT_EQ(file.CommitAs(target.string()), result);
+        }
+        if (result == WriteResult::Stored) EXPECT_EQ(test::ReadFileBytes(target), bytes);
+        if (result == WriteResult::Failed) EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(EntryCount(Folder()), 1u);  // only the other folder
+    }
+    if (!otherSystem.empty()) fs::remove_all(otherSystem);
 }
 
 }  // namespace

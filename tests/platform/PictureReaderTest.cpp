@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
+#include <optional>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 namespace ardelon::platform {
 namespace {
 
+using test::ReceivedRequest;
 using test::Reply;
 using test::TestHttpServer;
 
@@ -189,6 +194,96 @@ TEST(PictureReader, AddressesAreEncodedAsABrowserEncodesThem) {
         EXPECT_EQ(server.LastRequest().target, c.target);
         EXPECT_EQ(got.bytes, "found");
     }
+}
+
+// A host name that is not ASCII goes out in its ASCII form, not
+// percent-encoded (`python3 -c "print('中文.localhost'.encode('idna'))"`);
+// names under "localhost" reach the loopback server without a name service.
+TEST(PictureReader, AnInternationalHostNameGoesOutInItsAsciiForm) {
+    TestHttpServer server;
+    server.Route("/a.jpg", Reply::Make("HTTP/1.1 200 OK", {}, "found"));
+    PictureReader reader;
+    const std::string port = std::to_string(server.Port());
+    const Fetched got = FetchInto(reader, "http://\xd6\xd0\xce\xc4.localhost:" + port + "/a.jpg");  // GBK 中文
+    EXPECT_TRUE(got.fetch.complete) << got.fetch.error;
+    EXPECT_EQ(got.bytes, "found");
+    EXPECT_EQ(server.LastRequest().Header("Host"), "xn--fiq228c.localhost:" + port);
+}
+
+// Extra request headers go out with the fixed ones; the status and the
+// headers a caller judges a response by come back, those of the final
+// response after a redirect.
+TEST(PictureReader, ExtraHeadersGoOutAndTheFinalResponsesHeadersComeBack) {
+    TestHttpServer server;
+    server.Route("/moved.jpg", Reply::Redirect("/part.jpg", "HTTP/1.1 302 Found", "x"));
+    server.Route("/part.jpg", Reply::Make("HTTP/1.1 206 Partial Content",
+                                          {"Content-Range: bytes 4-8/9", "Retry-After:  120 "}, "45678"));
+    PictureReader reader;
+    std::string bytes;
+    const PictureFetch fetch = reader.Wait(reader.Start(
+        PictureRequest{server.Url("/moved.jpg"), {"Range: bytes=4-", "Cookie: a=1"}},
+        [&bytes](const unsigned char* data, std::size_t size) {
+            bytes.append(reinterpret_cast<const char*>(data), size);
+            return true;
+        }));
+    EXPECT_TRUE(fetch.complete) << fetch.error;
+    EXPECT_EQ(bytes, "45678");
+    EXPECT_EQ(fetch.status, 206);
+    EXPECT_EQ(fetch.contentLength, std::optional<std::uint64_t>(5));
+    EXPECT_EQ(fetch.contentRange, "bytes 4-8/9");
+    EXPECT_EQ(fetch.retryAfter, "120");
+    const ReceivedRequest last = server.LastRequest();
+    EXPECT_EQ(last.path, "/part.jpg");
+    EXPECT_EQ(last.Header("Range"), "bytes=4-");
+    EXPECT_EQ(last.Header("Cookie"), "a=1");
+    EXPECT_EQ(last.HeaderCount("Connection"), 1u);
+}
+
+// Fetches in flight together: each one's bytes reach its own sink whatever
+// order the answers come in, a picture whose server holds it back keeps none
+// of the others waiting, and a cancelled one is not heard of again.
+TEST(PictureReader, FetchesInFlightTogetherEndEachOnItsOwn) {
+    TestHttpServer server;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    server.Route("/held.jpg", [&](const ReceivedRequest&) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return open; });
+        return Reply::Make("HTTP/1.1 200 OK", {}, "held");
+    });
+    server.Route("/never.jpg", Reply::Stall());
+    for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"})
+        server.Route(name, Reply::Make("HTTP/1.1 200 OK", {}, std::string(200000, name[1])));
+    PictureReader reader;
+    std::map<std::string, std::string> got;
+    const auto start = [&](const std::string& name) {
+        return reader.Start(PictureRequest{server.Url(name), {}},
+                            [&got, name](const unsigned char* data, std::size_t size) {
+                                got[name].append(reinterpret_cast<const char*>(data), size);
+                                return true;
+                            });
+    };
+    const auto held = start("/held.jpg");
+    const auto never = start("/never.jpg");
+    const auto a = start("/a.jpg");
+    const auto b = start("/b.jpg");
+    const auto c = start("/c.jpg");
+    // The later ones end while the first is held at the server.
+    EXPECT_TRUE(reader.Wait(c).complete);
+    EXPECT_TRUE(reader.Wait(a).complete);
+    EXPECT_TRUE(reader.Wait(b).complete);
+    for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"}) EXPECT_EQ(got[name], std::string(200000, name[1]));
+    reader.Cancel(never);
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(reader.Wait(held).complete);
+    EXPECT_EQ(got["/held.jpg"], "held");
+    EXPECT_EQ(got.count("/never.jpg"), 0u);
+    EXPECT_EQ(server.RequestCount(), 5u);
 }
 
 }  // namespace
