@@ -39,6 +39,13 @@ void ArdelonApp::AnalyseLink() {
         options.statusText = &status;
         options.transfer = &transfer;
     }
+    // In and out: the request adds what the response sets; only the page
+    // request's own use of them is wanted here.
+    Text cookies;
+    if (requestCookies_) {
+        cookies = requestCookies_(link);
+        options.cookies = &cookies;
+    }
 
     // The window handles its events inside the request, so a newer analysis
     // can run, finish and log while this one waits for its page.

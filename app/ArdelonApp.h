@@ -57,6 +57,14 @@ public:
     // front end judges the page by it.
     void SetAnalysisStatusObserver(AnalysisStatusObserver observer) { analysisStatusObserver_ = std::move(observer); }
 
+    // The cookies to send with a request for `address` (as on the page or in
+    // the link box), as a cookie list "a=1; b=2", possibly empty. Set before
+    // the first analysis. Without it the page request supplies no cookies
+    // argument, as in the window; with it the page request always supplies
+    // one. May be called from worker threads.
+    using RequestCookies = std::function<Text(const Text& address)>;
+    void SetRequestCookies(RequestCookies cookies) { requestCookies_ = std::move(cookies); }
+
 private:
     // The folder browser's result into the folder box.
     void PromptForFolder();
@@ -71,6 +79,7 @@ private:
     DownloadObserver* observer_ = nullptr;
     std::uint64_t pictureSizeCap_ = platform::kPictureBytesCap;
     AnalysisStatusObserver analysisStatusObserver_;
+    RequestCookies requestCookies_;
     // Counts analyses on the window thread: an analysis that finds a newer one
     // was started while it waited for its page discards its result.
     int analysisGeneration_ = 0;

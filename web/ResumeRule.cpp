@@ -3,14 +3,10 @@
 
 #include <limits>
 
+#include "platform/HeaderText.h"
+
 namespace ardelon {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::string_view();
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
 
 // Decimal digits only, and a value that 64 bits hold.
 std::optional<std::uint64_t> Number(std::string_view text) {
@@ -33,7 +29,7 @@ std::optional<std::string> ResumeRange(std::uint64_t localSize) {
 }
 
 std::optional<ContentRange> ParseContentRange(std::string_view value) {
-    value = Trimmed(value);
+    value = platform::TrimBlanks(value);
     constexpr std::string_view kUnit = "bytes ";
     if (value.substr(0, kUnit.size()) != kUnit) return std::nullopt;
     value.remove_prefix(kUnit.size());
@@ -68,7 +64,7 @@ ResumeStep StepForRangeAnswer(std::uint64_t localSize, int status, std::optional
     std::uint64_t length = 0;
     bool lengthKnown = false;
     if (contentLength) {
-        const std::optional<std::uint64_t> number = Number(Trimmed(*contentLength));
+        const std::optional<std::uint64_t> number = Number(platform::TrimBlanks(*contentLength));
         lengthKnown = number.has_value();
         length = number.value_or(0);
     }

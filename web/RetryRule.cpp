@@ -4,14 +4,10 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/HeaderText.h"
+
 namespace ardelon {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return std::string_view();
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
 
 // Exactly `count` digits at `text`'s start, taken off it.
 std::optional<int> TakeDigits(std::string_view& text, size_t count) {
@@ -84,7 +80,7 @@ bool CallsForRetry(int status, bool transferComplete, bool stoppedAtSizeCap) {
 
 std::chrono::seconds RetryPause(int retry, std::optional<std::string_view> retryAfter, std::int64_t now) {
     if (retryAfter) {
-        const std::string_view value = Trimmed(*retryAfter);
+        const std::string_view value = platform::TrimBlanks(*retryAfter);
         std::optional<std::int64_t> wait;
         if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
             // More digits than a 64-bit number holds still mean "long".

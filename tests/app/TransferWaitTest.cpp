@@ -27,7 +27,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // A page whose length is announced at once and whose bytes then come one
-// piece at a time, `pause` apart; `sent` counts the pieces gone out.
+// piece at a time, `pause` apart; `sent` counts the pieces that have gone or
+// are going out, so while it is below `pieces` the last piece has not been
+// sent and the page cannot have arrived whole.
 Reply DrippingPage(const std::string& page, std::size_t pieces, std::chrono::milliseconds pause,
                    std::shared_ptr<std::atomic<std::size_t>> sent) {
     Reply reply;
@@ -36,8 +38,8 @@ Reply DrippingPage(const std::string& page, std::size_t pieces, std::chrono::mil
     reply.stream = [page, pieces, pause, sent](const Reply::Send& send, const Reply::Pause& wait) {
         const std::size_t size = (page.size() + pieces - 1) / pieces;
         for (std::size_t at = 0; at < page.size(); at += size) {
-            if (!send(std::string_view(page).substr(at, size))) return;
             ++*sent;
+            if (!send(std::string_view(page).substr(at, size))) return;
             if (at + size < page.size() && !wait(pause)) return;
         }
     };

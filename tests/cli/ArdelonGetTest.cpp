@@ -18,56 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ProgramRun.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestHttpServer.h"
+#include "tests/cli/ArdelonGetFixture.h"
 
 namespace ardelon::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// UTF-8 bytes of the program's texts, from `printf '...' | xxd`.
-const std::string kFound = "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a";  // 获取到：
-const std::string kPictures = "\xe5\xbc\xa0\xe5\x9b\xbe.";                        // 张图.
-const std::string kNumber = "\xe4\xb8\x8b\xe8\xbd\xbd\xe7\xac\xac\xef\xbc\x9a";  // 下载第：
-const std::string kPiece = "\xe4\xb8\xaa";                                        // 个
-const std::string kAlbumFolder = "\xe7\x9b\xb8\xe5\x86\x8c";                      // 相册
-const std::string kName = "\xe5\x90\x8d\xe5\xad\x97";                             // 名字
-
-// The log as a terminal shows it: the count found, then a line per picture, oldest first.
-std::string ExpectedOutput(int pictures, int downloaded) {
-    std::string out = kFound + "\n" + std::to_string(pictures) + kPictures + "\n";
-    for (int i = 1; i <= downloaded; ++i) out += kNumber + std::to_string(i) + kPiece + "\n";
-    return out;
-}
-
-std::string PictureElement(const std::string& address) {
-    return "<img class='detail_std detail_clickable' src='" + address + "' />\n";
-}
-
-std::set<std::string> Entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string ToHex(size_t number) {
     char text[32];
     std::snprintf(text, sizeof text, "%zx", number);
     return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
 }
 
 // A loopback port on which nobody listens.
@@ -94,44 +55,7 @@ std::string DatedName(std::time_t moment) {
     return text;
 }
 
-class ArdelonGetTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = temp_.path() / kAlbumFolder;
-        fs::create_directory(folder_);
-    }
-
-    ProgramRun Get(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        ProgramRun run = RunProgram(ARDELON_GET_PATH, args, options);
-        EXPECT_FALSE(run.timedOut) << "ardelon-get did not finish";
-        return run;
-    }
-
-    // Serves `bytes` at /p/`name` and gives its address.
-    std::string Picture(const std::string& name, const std::string& bytes) {
-        const std::string path = "/p/" + name;
-        server_.Route(path, Reply::Page(bytes, "image/jpeg"));
-        return server_.Url(path);
-    }
-
-    // Serves an album page with these picture addresses and gives its link.
-    std::string Album(const std::vector<std::string>& addresses) {
-        std::string html = "<html><body>\n";
-        for (const std::string& a : addresses) html += PictureElement(a);
-        html += "</body></html>\n";
-        server_.Route("/album", Reply::Page(html));
-        return server_.Url("/album");
-    }
-
-    TempDir temp_;
-    fs::path folder_;  // FOLDER, with a Chinese name
-    TestHttpServer server_;
-};
-
-// Bytes that a text-mode or zero-terminated copy would spoil, and one picture
-// large enough to arrive in many pieces.
-constexpr char kJpegBytes[] = "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\r\n\x1a\n\xff\xd9";
-const std::string kJpeg(kJpegBytes, sizeof kJpegBytes - 1);  // 18 bytes
+// One picture large enough to arrive in many pieces.
 const std::string kLarge = [] {
     std::string bytes(300 * 1024, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 256);
@@ -246,9 +170,10 @@ TEST_F(ArdelonGetTest, WrongUsageIsToldOnStandardError) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"http://127.0.0.1/"},
-        {"http://127.0.0.1/", folder, "extra"},
+        {"-g"},
+        {"http://127.0.0.1/", folder, "--retries"},
+        {"--jobs=", "http://127.0.0.1/", folder},
         {"--new", "http://127.0.0.1/", folder},
-        {"--new-folder", "x", "http://127.0.0.1/", folder},  // NAME goes after "="
         // SIZE: digits and at most one of K, M, G; at least one byte; no overflow.
         {"--max-filesize=", "http://127.0.0.1/", folder},
         {"--max-filesize=0", "http://127.0.0.1/", folder},
@@ -274,8 +199,13 @@ TEST_F(ArdelonGetTest, HelpAndVersion) {
     const ProgramRun help = Get({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.err, "");
-    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [--new-folder[=NAME]] [--max-filesize=SIZE] LINK FOLDER\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: ardelon-get [OPTION]... LINK [LINK]... FOLDER\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+    // Every option the program takes has a line of its own in the help.
+    for (const char* option : {"--new-folder[=NAME]", "-i, --input-file FILE", "--cookies FILE", "-g, --print-urls",
+                               "--jobs N", "--retries N", "--max-filesize=SIZE", "--help", "--version"}) {
+        EXPECT_NE(help.out.find(std::string("\n  ") + option + "  "), std::string::npos) << option;
+    }
 
     const ProgramRun version = Get({"--version"});
     EXPECT_EQ(version.exitStatus, 0);

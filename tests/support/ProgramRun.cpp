@@ -73,7 +73,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO,
+                                     options.stdinFile.empty() ? "/dev/null" : options.stdinFile.c_str(), O_RDONLY, 0);
     if (options.stdoutFile.empty()) {
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     } else {

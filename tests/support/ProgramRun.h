@@ -21,6 +21,8 @@ struct RunOptions {
     bool stderrTerminal = false;
     // A hung program is killed then and the run fails, rather than blocking the suite.
     std::chrono::seconds limit{60};
+    // Standard input from this file instead of nothing (/dev/null).
+    std::string stdinFile;
     // Standard output into this file (/dev/full, say) instead of a pipe.
     std::string stdoutFile;
     // Standard output's pipe is closed once its first line has arrived, as by
@@ -29,7 +31,7 @@ struct RunOptions {
     std::function<void()> outputClosed;
 };
 
-// Runs `program` with `args` and no standard input, in the current folder,
+// Runs `program` with `args` and no standard input (unless told), in the current folder,
 // with the test's environment less any proxy settings (the loopback server
 // is reached directly) and LC_ALL=C (a 24-hour clock for dated names), and
 // SIGPIPE at its default action, as a shell starts a program.

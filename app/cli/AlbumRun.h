@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli/Terminal.h"
+#include "common/Types.h"
+#include "web/CookieFile.h"
+
+namespace ardelon {
+
+// What every album of one ardelon-get run shares.
+struct AlbumRunSettings {
+    const std::vector<FileCookie>* cookies = nullptr;  // from --cookies; null when none was given
+    bool printAddresses = false;                       // -g: the addresses only, nothing downloaded
+    std::optional<std::uint64_t> pictureSizeCap;       // --max-filesize; nothing: the built-in cap
+};
+
+// One album of the run: its link, and where its pictures go.
+struct AlbumJob {
+    std::string link{};  // UTF-8, as given
+    Text linkText{};     // the same in GBK
+    Text folder{};       // GBK, a full path of an existing folder
+    // A new sub-folder of `folder` made for the pictures once the page has
+    // come (--new-folder with one link); `newFolderName` empty: the dated name.
+    bool newFolder = false;
+    Text newFolderName{};
+};
+
+// Fetches the album's page, then stores its pictures (or, with
+// printAddresses, writes their addresses to standard output), reporting on
+// `terminal`; gives the album's exit status (never kUsage).
+int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal);
+
+// The albums at `links` (UTF-8; `linkTexts` the same in GBK), each into a new
+// folder of its own inside `parent` (GBK), named after its link and never one
+// that was there before; standard output names the folder before the album's
+// log. An album whose page did not come leaves no folder behind. Gives the
+// worst of the albums' statuses; after standard output was lost no further
+// album is fetched.
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+                          const Text& parent, const AlbumRunSettings& settings, Terminal& terminal);
+
+// Makes the folder `name` (GBK; empty: named after the current date and
+// time) inside `parent`, or takes the folder of that name already there.
+// Gives the name, or nothing after telling `terminal` why it cannot be made.
+std::optional<Text> MakeNewFolder(const Text& parent, const Text& name, Terminal& terminal);
+
+// The cookie list from `cookies` that goes with a request for `address` (GBK)
+// at this moment, in GBK: what the page request and the picture requests send.
+Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& address);
+
+}  // namespace ardelon

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "app/cli/PageVerdict.h"
+
+#include <vector>
+
+#include "app/cli/ShownText.h"
+
+namespace ardelon {
+namespace {
+
+// The status text of the page request as a number: "404 Not Found" gives
+// 404, a numbered error text its number, an empty text 0.
+int StatusNumber(const Text& status) {
+    int number = 0;
+    for (char c : status) {
+        if (c < '0' || c > '9' || number > 99999) break;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// Why a transfer did not end whole, for the user.
+std::string TransferProblem(const platform::TransferReport& transfer) {
+    using platform::TransferEnd;
+    std::string why;
+    switch (transfer.end) {
+    case TransferEnd::Whole: break;
+    case TransferEnd::RedirectLoop: why = "more redirects than are followed"; break;
+    case TransferEnd::RedirectRefused:
+        why = "redirected to an address that is not fetched (only http and https are)";
+        break;
+    case TransferEnd::BrokenBeforeBody: why = "the transfer broke before any of the page came"; break;
+    case TransferEnd::Cut: why = "the page ended before the length it announced"; break;
+    case TransferEnd::Stalled: why = "nothing more of the page came within the time-out"; break;
+    case TransferEnd::BrokenChunking: why = "the page's chunked transfer was malformed"; break;
+    case TransferEnd::TooLarge: why = "the page passed the size cap"; break;
+    case TransferEnd::CodingRefused: why = "the page came in a transfer coding that is not read"; break;
+    case TransferEnd::HeadersTooLarge: why = "the header or trailer lines passed their size cap"; break;
+    }
+    if (!transfer.detail.empty()) why += " (" + ShownText(transfer.detail) + ")";
+    return why;
+}
+
+}  // namespace
+
+PageVerdict JudgePage(const Text& status, const platform::TransferReport& transfer, bool pageEmpty) {
+    using platform::TransferEnd;
+    PageVerdict verdict;
+    const int number = StatusNumber(status);
+    const bool noResponse = transfer.end == TransferEnd::RedirectLoop ||
+                            transfer.end == TransferEnd::RedirectRefused ||
+                            transfer.end == TransferEnd::BrokenBeforeBody ||
+                            transfer.end == TransferEnd::CodingRefused;
+    if (number == 0 || number >= 400 || noResponse || (transfer.end != TransferEnd::Whole && pageEmpty)) {
+        verdict.fetched = PageFetched::No;
+        std::vector<std::string> parts;
+        if (!status.empty()) parts.push_back(ShownProgramText(status));
+        if (transfer.end != TransferEnd::Whole) parts.push_back(TransferProblem(transfer));
+        if (parts.empty()) parts.push_back("no response");
+        for (size_t k = 0; k < parts.size(); ++k) verdict.why += (k == 0 ? "" : "; ") + parts[k];
+    } else if (transfer.end != TransferEnd::Whole) {
+        verdict.fetched = PageFetched::Partly;
+        verdict.why = TransferProblem(transfer);
+    }
+    return verdict;
+}
+
+}  // namespace ardelon

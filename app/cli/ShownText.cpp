@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "app/cli/ShownText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/CodePage.h"
+
+namespace ardelon {
+
+std::string ShownText(std::string_view utf8) {
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned c = static_cast<unsigned char>(utf8[i]);
+        // C1 controls arrive in UTF-8 as C2 80 .. C2 9F.
+        if (c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
+            c = static_cast<unsigned char>(utf8[++i]);
+        } else if (c >= 0x20 && c != 0x7F) {
+            shown += utf8[i];
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+        shown += escaped;
+    }
+    return shown;
+}
+
+std::string ShownProgramText(const Text& gbk) { return ShownText(platform::Cp936ToUtf8(gbk)); }
+
+std::string ShownAddress(std::string utf8) {
+    const size_t scheme = utf8.find("://");
+    if (scheme != std::string::npos) {
+        const size_t host = scheme + 3;
+        const size_t end = std::min(utf8.find_first_of("/?#", host), utf8.size());
+        const size_t at = utf8.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= host && at < end) utf8.erase(host, at + 1 - host);
+    }
+    return ShownText(utf8);
+}
+
+std::string ForTerminal(std::string_view logText) {
+    std::string utf8 = platform::Cp936ToUtf8(logText);
+    std::string lines;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+        lines += utf8[i];
+    }
+    if (!lines.empty() && lines.back() != '\n') lines += '\n';
+    return lines;
+}
+
+}  // namespace ardelon

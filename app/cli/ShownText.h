@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/Types.h"
+
+namespace ardelon {
+
+// Text that came from elsewhere (a server, a page, a file name), in UTF-8, as
+// it may be shown on a terminal: control characters (C0, DEL, C1) written as
+// \xNN, so that it cannot send escape sequences that retitle, clear or
+// recolour the terminal.
+std::string ShownText(std::string_view utf8);
+
+// A program text (GBK) from elsewhere, as it may be shown.
+std::string ShownProgramText(const Text& gbk);
+
+// An address (UTF-8) as it may be shown: without the user name and password a
+// link can carry, and escaped as ShownText escapes, so that a page can neither
+// reveal a credential nor send escape sequences to the terminal.
+std::string ShownAddress(std::string utf8);
+
+// The run log (GBK, CR LF line ends) as a terminal wants it: UTF-8, LF line
+// ends, ending in a line end.
+std::string ForTerminal(std::string_view logText);
+
+}  // namespace ardelon
