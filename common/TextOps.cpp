@@ -132,6 +132,8 @@ Text ReplaceText(std::string_view text, std::string_view sub, std::string_view r
     return result;
 }
 
+Text RestoreQuotes(std::string_view text) { return ReplaceText(text, "#\xD2\xFD\xBA\xC5", "\"", true); }
+
 TextArray SplitText(std::string_view text, std::string_view separator) {
     TextArray parts;
     if (text.empty()) return parts;

@@ -31,6 +31,11 @@ int FindText(std::string_view text, std::string_view sub, std::optional<int> sta
 Text ReplaceText(std::string_view text, std::string_view sub, std::string_view replacement,
                  bool caseSensitive, int start = 1, std::optional<int> count = std::nullopt);
 
+// Texts that are themselves written inside double-quoted texts spell a double
+// quote as the marker "#引号" (GBK bytes 23 D2 FD BA C5); this puts the double
+// quotes back, every marker exactly as written.
+Text RestoreQuotes(std::string_view text);
+
 // Splits at exact occurrences of `separator`, found on character boundaries
 // as FindText finds them. Adjacent separators and a separator at the start
 // each yield an empty part; a separator at the end yields no empty part after

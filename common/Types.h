@@ -15,7 +15,7 @@ using Text = std::string;
 // where bytes are read as text (ending at the first zero) stays visible.
 using ByteSet = std::vector<unsigned char>;
 
-// A list of texts. Callers index it from 1 through TextAt().
+// A list of texts.
 using TextArray = std::vector<Text>;
 
 // Days since 30 December 1899 00:00, the time of day as the fraction, local

@@ -13,13 +13,6 @@
 namespace ardelon {
 namespace {
 
-// Stands for a double quote in patterns that are themselves written inside
-// double-quoted texts.
-const Text& QuoteMarker() {
-    static const Text marker = platform::Gbk("#引号");
-    return marker;
-}
-
 // A read before the first Create: no text, and the position search runs over
 // the empty subject the fresh matcher holds.
 Text ReadFresh(int* position) {
@@ -126,7 +119,7 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject, std::optio
     options.multiline = multiline.value_or(true);
     options.global = global.value_or(true);
     const Text patternText =
-        quoteMarker.value_or(false) ? ReplaceText(pattern, QuoteMarker(), "\"", true) : pattern;
+        quoteMarker.value_or(false) ? RestoreQuotes(pattern) : pattern;
 
     // The run is built outside the lock, so readers on other threads are not
     // held up while a large page is matched; publishing it is one swap.

@@ -20,7 +20,12 @@
 #include "platform/HeaderText.h"
 #include "platform/HostName.h"
 #include "platform/PendingEvents.h"
+#include "platform/ProxyList.h"
+#include "platform/RequestHeaders.h"
+#include "platform/ResponseBlocks.h"
 #include "platform/UrlEncoding.h"
+#include "platform/UrlSplit.h"
+#include "platform/WideBytes.h"
 
 namespace ardelon::platform {
 namespace {
@@ -32,30 +37,6 @@ constexpr char kAllowedProtocols[] = "http,https";
 // How long one wait for socket activity lasts before the inactivity clock is
 // looked at again.
 constexpr int kPollSliceMs = 100;
-
-// ---- UTF-16 byte sets -------------------------------------------------------
-
-std::u16string UnitsOf(const ByteSet& wide, std::size_t limit = SIZE_MAX, bool stopAtZero = true) {
-    std::u16string units;
-    units.reserve(std::min(limit, wide.size() / 2));
-    for (std::size_t i = 0; i + 1 < wide.size() && units.size() < limit; i += 2) {
-        auto unit = static_cast<char16_t>(wide[i] | (wide[i + 1] << 8));
-        if (unit == 0 && stopAtZero) break;
-        units.push_back(unit);
-    }
-    return units;
-}
-
-ByteSet WideOf(std::u16string_view units, bool terminator) {
-    ByteSet wide;
-    wide.reserve(units.size() * 2 + 2);
-    for (char16_t unit : units) {
-        wide.push_back(static_cast<unsigned char>(unit & 0xFF));
-        wide.push_back(static_cast<unsigned char>(unit >> 8));
-    }
-    if (terminator) wide.insert(wide.end(), {0, 0});
-    return wide;
-}
 
 // The scheme of a redirect target as the server wrote it, for the user.
 std::string SchemeOf(std::string_view location) {
@@ -132,101 +113,20 @@ bool EnsureCurl() {
 constexpr std::string_view kCurlOwnHeaders[] = {"Accept", "Content-Type", "Expect", "Pragma",
                                                 "Proxy-Connection"};
 
-struct HeaderLine {
-    std::string name;
-    std::string value;
-};
-
-// Parses "Name: value" (already without line end). False for a line that is
-// no header line.
-bool ParseHeaderLine(std::string_view line, HeaderLine& header) {
-    std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
-    std::string_view name = line.substr(0, colon);
-    for (char ch : name) {
-        auto byte = static_cast<unsigned char>(ch);
-        if (byte <= 0x20 || byte >= 0x7F) return false;
-    }
-    std::string_view value = TrimBlanks(line.substr(colon + 1));
-    for (char ch : value) {
-        if (ch == '\r' || ch == '\n' || ch == '\0') return false;
-    }
-    header.name = std::string(name);
-    header.value = std::string(value);
-    return true;
-}
-
-// The proxy for one scheme out of a WinHTTP-style named proxy list, as a
-// libcurl proxy URL; empty when no entry serves the scheme.
-std::string ProxyFor(std::string_view list, bool secure) {
-    std::string_view scheme = secure ? "https" : "http";
-    std::string any;
-    std::string exact;
-    std::size_t i = 0;
-    while (i < list.size()) {
-        std::size_t end = list.find_first_of("; \t", i);
-        if (end == std::string_view::npos) end = list.size();
-        std::string_view entry = list.substr(i, end - i);
-        i = end + 1;
-        if (entry.empty()) continue;
-        std::string_view entryScheme;
-        std::size_t equals = entry.find('=');
-        if (equals != std::string_view::npos) {
-            entryScheme = entry.substr(0, equals);
-            entry.remove_prefix(equals + 1);
-        }
-        if (StartsWithIgnoringCase(entry, "http://")) entry.remove_prefix(7);
-        while (!entry.empty() && entry.back() == '/') entry.remove_suffix(1);
-        if (entry.empty()) continue;
-        std::size_t bracket = entry.rfind(']');
-        std::size_t colon = entry.rfind(':');
-        bool hasPort =
-            colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
-        std::string url = "http://" + std::string(entry) + (hasPort ? "" : ":80");
-        if (entryScheme.empty()) {
-            if (any.empty()) any = url;
-        } else if (EqualsIgnoringCase(entryScheme, scheme)) {
-            if (exact.empty()) exact = url;
-        }
-    }
-    return exact.empty() ? any : exact;
-}
-
 }  // namespace
 
 bool HttpPlatformAvailable() { return EnsureCurl(); }
 
 bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
-    std::u16string units = UnitsOf(url);
-    std::size_t schemeEnd = units.find(u"://");
-    if (schemeEnd == std::u16string::npos) return false;
-    std::string scheme = Utf16ToUtf8(units.substr(0, schemeEnd));
-    bool secure = EqualsIgnoringCase(scheme, "https");
-    if (!secure && !EqualsIgnoringCase(scheme, "http")) return false;
-
-    // The ranges themselves come from the URL as written.
-    std::size_t authority = schemeEnd + 3;
-    std::size_t authorityEnd = units.find_first_of(u"/?#", authority);
-    if (authorityEnd == std::u16string::npos) authorityEnd = units.size();
-    std::u16string_view hostPort(units.data() + authority, authorityEnd - authority);
-    std::size_t at = hostPort.rfind(u'@');
-    if (at != std::u16string_view::npos) hostPort.remove_prefix(at + 1);
-    std::size_t hostEnd = hostPort.size();
-    if (!hostPort.empty() && hostPort.front() == u'[') {
-        std::size_t close = hostPort.find(u']');
-        hostEnd = close == std::u16string_view::npos ? hostPort.size() : close + 1;
-    } else if (std::size_t colon = hostPort.find(u':'); colon != std::u16string_view::npos) {
-        hostEnd = colon;
-    }
-    if (hostEnd == 0) return false;  // "http:///path": no host where WinHTTP looks for one
-    std::size_t extraStart = units.find_first_of(u"?#", authorityEnd);
-    if (extraStart == std::u16string::npos) extraStart = units.size();
+    std::u16string units = UnitsOfWide(url);
+    std::optional<UrlPieces> pieces = SplitHttpUrl(units);
+    if (!pieces) return false;
 
     // libcurl judges whether the URL is well formed and knows the ports. The
     // host goes to it as written (an international name included), the rest
     // as it would go on the wire.
-    std::string checked = Utf16ToUtf8(std::u16string_view(units).substr(0, authorityEnd)) +
-                          EncodeForUrl(Utf16ToUtf8(std::u16string_view(units).substr(authorityEnd)));
+    std::string checked = Utf16ToUtf8(pieces->front) +
+                          EncodeForUrl(Utf16ToUtf8(std::u16string_view(units).substr(pieces->front.size())));
     if (!EnsureCurl()) return false;
     CURLU* handle = curl_url();
     if (!handle) return false;
@@ -241,11 +141,11 @@ bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
     curl_url_cleanup(handle);
     if (!ok || portNumber <= 0 || portNumber > 65535) return false;
 
-    parts.secure = secure;
+    parts.secure = pieces->secure;
     parts.port = portNumber;
-    parts.host = WideOf(hostPort.substr(0, hostEnd), false);
-    parts.path = WideOf(std::u16string_view(units).substr(authorityEnd, extraStart - authorityEnd), false);
-    parts.extraInfo = WideOf(std::u16string_view(units).substr(extraStart), false);
+    parts.host = WideOfUnits(pieces->host, false);
+    parts.path = WideOfUnits(pieces->path, false);
+    parts.extraInfo = WideOfUnits(pieces->extra, false);
     return true;
 }
 
@@ -263,7 +163,6 @@ struct HttpRequest::State {
     bool opened = false;     // OpenRequest() succeeded
     std::string verb;
     long timeoutMs = 30000;
-    bool followRedirects = true;
     std::vector<HeaderLine> headers;
     std::string body;
     std::size_t uploadOffset = 0;
@@ -271,14 +170,7 @@ struct HttpRequest::State {
     // Transfer progress, written by libcurl's callbacks.
     bool started = false;
     bool requestWentOut = false;  // a connection carried the request
-    bool statusSeen = false;
-    int redirects = 0;  // redirect responses that libcurl went on to follow
-    std::string block;  // the current response's status line and header lines
-    int blockStatus = 0;
-    bool blockHasLocation = false;
-    bool blockComplete = false;
-    bool betweenBlocks = false;  // after a block's empty line: trailers or the next response
-    bool provisional = false;    // the complete block is a redirect being followed
+    ResponseBlocks blocks{kHeaderBytesCap, true};
     Clock::time_point lastActivity;
     curl_off_t lastUp = 0;
     curl_off_t lastDown = 0;
@@ -287,11 +179,7 @@ struct HttpRequest::State {
 
     // What the bounds and the report need to know.
     char errorText[CURL_ERROR_SIZE] = {};
-    std::size_t headerBytes = 0;      // header and trailer lines of the whole transfer
     std::uint64_t bodyBytes = 0;      // of the current response
-    std::string blockCoding;          // a transfer coding of the current block that is not undone
-    bool blockChunked = false;
-    std::string blockLocation;        // the current block's Location value
     bool inTrailers = false;
     Clock::time_point trailersSince;
     TransferEnd stopped = TransferEnd::Whole;  // a bound of ours that ended the transfer
@@ -315,64 +203,26 @@ struct HttpRequest::State {
     // False aborts the transfer: a bound was passed.
     bool OnHeaderLine(std::string_view line) {
         Touch();
-        headerBytes += line.size();
-        if (headerBytes > kHeaderBytesCap) return Stop(TransferEnd::HeadersTooLarge);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        if (blockComplete && !provisional) {
-            // Trailer lines, whatever they look like (no response follows
-            // the final one): bounded in size above, and in time here, so
-            // that a drip of them cannot hold the request past its time-out.
-            if (!inTrailers) {
-                inTrailers = true;
-                trailersSince = Clock::now();
-            }
-            return !TrailersOverdue() || Stop(TransferEnd::Stalled);
-        }
-        if ((block.empty() || betweenBlocks) && line.substr(0, 5) == "HTTP/") {
-            // A new response: after a 1xx or a redirect being followed.
-            block.assign(line).append("\r\n");
-            std::size_t space = line.find(' ');
-            blockStatus =
-                space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1)).c_str());
-            blockHasLocation = false;
-            blockLocation.clear();
-            blockCoding.clear();
-            blockChunked = false;
-            blockComplete = false;
-            betweenBlocks = false;
-            provisional = false;
-            statusSeen = true;
-            pending.clear();
-            pendingOffset = 0;
-            bodyBytes = 0;
-            return true;
-        }
-        if (betweenBlocks || block.empty()) return true;  // nothing to add to
-        if (line.empty()) {
-            betweenBlocks = true;
-            if (blockStatus >= 100 && blockStatus < 200) {
-                block.clear();
+        switch (blocks.Take(line)) {
+            case ResponseBlocks::Line::HeadersTooLarge:
+                return Stop(TransferEnd::HeadersTooLarge);
+            case ResponseBlocks::Line::CodingRefused:
+                return Stop(TransferEnd::CodingRefused);
+            case ResponseBlocks::Line::Trailer:
+                // Bounded in size by the blocks, and in time here, so that a
+                // drip of them cannot hold the request past its time-out.
+                if (!inTrailers) {
+                    inTrailers = true;
+                    trailersSince = Clock::now();
+                }
+                return !TrailersOverdue() || Stop(TransferEnd::Stalled);
+            case ResponseBlocks::Line::NewResponse:
+                pending.clear();
+                pendingOffset = 0;
+                bodyBytes = 0;
                 return true;
-            }
-            // A body in a coding that is not undone is refused before any of
-            // it is read.
-            if (!blockCoding.empty()) return Stop(TransferEnd::CodingRefused);
-            blockComplete = true;
-            provisional = followRedirects && blockStatus >= 300 && blockStatus < 400 && blockHasLocation;
-            if (provisional) ++redirects;
-            return true;
-        }
-        block.append(line).append("\r\n");
-        if (StartsWithIgnoringCase(line, "location:")) {
-            blockHasLocation = true;
-            blockLocation = std::string(TrimBlanks(line.substr(9)));
-        }
-        if (StartsWithIgnoringCase(line, "transfer-encoding:")) {
-            // libcurl would inflate gzip and deflate unasked: a small
-            // response could become gigabytes.
-            TransferCodings codings = ReadTransferCodings(line.substr(18));
-            blockChunked = blockChunked || codings.chunked;
-            if (blockCoding.empty()) blockCoding = std::move(codings.refused);
+            case ResponseBlocks::Line::Taken:
+                return true;
         }
         return true;
     }
@@ -423,21 +273,21 @@ struct HttpRequest::State {
     void Finish(CURLcode result) {
         done = true;
         if (result == CURLE_OK) return;
-        if ((result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) && provisional &&
-            blockComplete) {
+        if ((result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) &&
+            blocks.Provisional() && blocks.Complete()) {
             // A redirect that may not be followed: its own response stands.
-            provisional = false;
+            blocks.RedirectNotFollowed();
             if (result == CURLE_TOO_MANY_REDIRECTS) {
                 Tell(TransferEnd::RedirectLoop, "more than " + std::to_string(kMaxRedirects) + " redirects");
             } else {
                 Tell(TransferEnd::RedirectRefused,
-                     "redirect to " + SchemeOf(blockLocation) + ": not followed");
+                     "redirect to " + SchemeOf(blocks.Location()) + ": not followed");
             }
             return;
         }
-        if (blockComplete && !provisional) {
+        if (blocks.FinalComplete()) {
             failed = Step::Read;
-        } else if (redirects > 0) {
+        } else if (blocks.Redirects() > 0) {
             failed = Step::Receive;
         } else {
             failed = StepBeforeHeaders(result, requestWentOut);
@@ -468,7 +318,7 @@ struct HttpRequest::State {
                 return Tell(stopped, std::string(inTrailers ? "trailer" : "header") + " lines passed " +
                                          std::to_string(kHeaderBytesCap / 1024) + " KiB");
             case TransferEnd::CodingRefused:
-                return Tell(stopped, "transfer coding \"" + blockCoding + "\" is not accepted");
+                return Tell(stopped, "transfer coding \"" + blocks.RefusedCoding() + "\" is not accepted");
             case TransferEnd::TooLarge:
                 return Tell(stopped, "the page passed " + std::to_string(kPageBytesCap >> 20) + " MiB");
             case TransferEnd::Stalled:
@@ -483,7 +333,7 @@ struct HttpRequest::State {
         if (!bodyPhase) return Tell(TransferEnd::BrokenBeforeBody, CurlText(result));
         curl_off_t announced = -1;
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (blockChunked) {
+        if (blocks.Chunked()) {
             if (bodyBytes == 0 && result != CURLE_PARTIAL_FILE) {
                 return Tell(TransferEnd::BrokenBeforeBody, "broken chunked body: " + CurlText(result));
             }
@@ -610,7 +460,7 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
     s.easy = curl_easy_init();
     s.multi = curl_multi_init();
     if (!s.easy || !s.multi) return false;
-    s.proxyList = Utf16ToCp936(UnitsOf(proxy));
+    s.proxyList = Utf16ToCp936(UnitsOfWide(proxy));
     CURL* e = s.easy;
     bool ok =
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
@@ -640,7 +490,7 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
 bool HttpRequest::Connect(const ByteSet& host, int port) {
     State& s = *state_;
     if (!s.easy || s.connected) return false;
-    s.host = AsciiHostName(Utf16ToUtf8(UnitsOf(host)));
+    s.host = AsciiHostName(Utf16ToUtf8(UnitsOfWide(host)));
     if (s.host.empty() || port <= 0 || port > 65535) return false;
     s.port = port;
     s.connected = true;
@@ -650,10 +500,10 @@ bool HttpRequest::Connect(const ByteSet& host, int port) {
 bool HttpRequest::OpenRequest(const ByteSet& verb, const ByteSet& objectName, bool secure) {
     State& s = *state_;
     if (!s.connected || s.opened) return false;
-    s.verb = Utf16ToCp936(UnitsOf(verb));
+    s.verb = Utf16ToCp936(UnitsOfWide(verb));
     if (s.verb.empty()) return false;
     std::string url = std::string(secure ? "https://" : "http://") + s.host + ":" + std::to_string(s.port) +
-                      EncodeForUrl(Utf16ToUtf8(UnitsOf(objectName)));
+                      EncodeForUrl(Utf16ToUtf8(UnitsOfWide(objectName)));
     // An empty proxy makes libcurl ignore http_proxy and its kin too; an empty
     // no-proxy list keeps no_proxy from bypassing a proxy that was named.
     std::string proxy = ProxyFor(s.proxyList, secure);
@@ -675,8 +525,8 @@ bool HttpRequest::SetTimeouts(int milliseconds) {
 bool HttpRequest::SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password) {
     State& s = *state_;
     if (!s.opened || s.started) return false;
-    std::string name = Utf16ToCp936(UnitsOf(user));
-    std::string secret = Utf16ToCp936(UnitsOf(password));
+    std::string name = Utf16ToCp936(UnitsOfWide(user));
+    std::string secret = Utf16ToCp936(UnitsOfWide(password));
     bool ok;
     if (target == CredentialTarget::Server) {
         ok = curl_easy_setopt(s.easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK &&
@@ -695,38 +545,14 @@ bool HttpRequest::DisableFeature(HttpFeature feature) {
     State& s = *state_;
     if (!s.opened || s.started) return false;
     if (feature == HttpFeature::Cookies) return true;
-    s.followRedirects = false;
+    s.blocks.SetFollowRedirects(false);
     return curl_easy_setopt(s.easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
 }
 
 bool HttpRequest::AddRequestHeaders(const ByteSet& headers, std::size_t units) {
     State& s = *state_;
     if (!s.opened || s.started) return false;
-    std::string block = Utf16ToCp936(UnitsOf(headers, units, false));
-    std::vector<HeaderLine> merged = s.headers;
-    std::size_t start = 0;
-    while (start < block.size()) {
-        std::size_t end = block.find('\n', start);
-        if (end == std::string::npos) end = block.size();
-        std::string_view line(block.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        HeaderLine header;
-        if (!ParseHeaderLine(line, header)) return false;
-        auto same = std::find_if(merged.begin(), merged.end(), [&header](const HeaderLine& existing) {
-            return EqualsIgnoringCase(existing.name, header.name);
-        });
-        if (header.value.empty()) {
-            if (same != merged.end()) merged.erase(same);
-        } else if (same != merged.end()) {
-            same->value = header.value;
-        } else {
-            merged.push_back(std::move(header));
-        }
-    }
-    s.headers = std::move(merged);
-    return true;
+    return MergeHeaderBlock(Utf16ToCp936(UnitsOfWide(headers, units, false)), s.headers);
 }
 
 bool HttpRequest::SendRequest(const ByteSet& body) {
@@ -746,15 +572,15 @@ bool HttpRequest::SendRequest(const ByteSet& body) {
         return false;
     }
     s.inMulti = true;
-    s.Drive([&s] { return s.statusSeen; });
+    s.Drive([&s] { return s.blocks.StatusSeen(); });
     return s.failed != Step::Send;
 }
 
 bool HttpRequest::ReceiveResponse() {
     State& s = *state_;
     if (!s.started || s.failed == Step::Send) return false;
-    s.Drive([&s] { return s.blockComplete && !s.provisional; });
-    s.responseReceived = s.blockComplete && (s.failed == Step::None || s.failed == Step::Read);
+    s.Drive([&s] { return s.blocks.FinalComplete(); });
+    s.responseReceived = s.blocks.Complete() && (s.failed == Step::None || s.failed == Step::Read);
     return s.responseReceived;
 }
 
@@ -802,7 +628,7 @@ bool HttpRequest::QueryContentLength(std::uint64_t& length) {
 bool HttpRequest::QueryRawHeaders(ByteSet& headers) {
     State& s = *state_;
     if (!s.responseReceived) return false;
-    headers = WideOf(Cp936ToUtf16(s.block), true);
+    headers = WideOfUnits(Cp936ToUtf16(s.blocks.Block()), true);
     return true;
 }
 

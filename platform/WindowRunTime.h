@@ -16,6 +16,11 @@ enum class TextEnd { Front, Back };
 // Threads: the "window thread" is the thread that runs the event loop and the
 // handlers. Calls marked "any thread" may come from worker threads too; a
 // run time never lets the window thread wait for a worker.
+//
+// Pending events: code that waits on the window thread without a run time at
+// hand (the page request) gives the window its turns through
+// platform/PendingEvents.h; a run time with a window installs the handlers
+// there.
 class WindowRunTime {
 public:
     virtual ~WindowRunTime() = default;
@@ -35,10 +40,6 @@ public:
     // same per line however long it is. Adding to an edit box raises its
     // content-changed event.
     virtual void AddToControlText(int control, TextEnd end, const Text& piece) = 0;
-
-    // Window thread: handles the window events that are pending, running their
-    // handlers. Elsewhere it does nothing.
-    virtual void ProcessPendingEvents() = 0;
 
     // Any thread. A message box with an OK button; returns when it is closed.
     // `style` 48 shows a warning icon, 0 none. Shown from a worker it blocks

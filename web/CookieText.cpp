@@ -7,12 +7,6 @@
 namespace ardelon {
 namespace {
 
-// The marker that stands for a double quote in texts that cannot hold one.
-const Text& QuoteMarker() {
-    static const Text marker = platform::Gbk("#引号");
-    return marker;
-}
-
 // A cookie that the server deleted: its item ends in these bytes.
 constexpr std::string_view kDeletedEnd = "=deleted";
 
@@ -20,8 +14,8 @@ constexpr std::string_view kDeletedEnd = "=deleted";
 
 Text TextBetween(const Text& text, const Text& leftMarker, const Text& rightMarker, std::optional<int> start,
                  std::optional<bool> ignoreCase) {
-    const Text left = ReplaceText(leftMarker, QuoteMarker(), "\"", true);
-    const Text right = ReplaceText(rightMarker, QuoteMarker(), "\"", true);
+    const Text left = RestoreQuotes(leftMarker);
+    const Text right = RestoreQuotes(rightMarker);
     const bool fold = ignoreCase.value_or(false);
 
     int from = FindText(text, left, start, fold);

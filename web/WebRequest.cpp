@@ -231,8 +231,11 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
         if (!charset.empty() && charset != "gbk" && charset != "gb2312") {
             decoded = platform::DecodeToCp936InPlace(body, charset);  // the whole body, zero bytes and all
         }
+        // The window's turn once the character-set step is over...
         platform::ProcessPendingEvents();
     }
+    // ...and the one every page gets as the request winds up, so a page that
+    // declares its set gives the window two turns in a row: one per step.
     platform::ProcessPendingEvents();
 
     if (!decoded) body.resize(textLength);

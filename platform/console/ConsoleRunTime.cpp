@@ -88,8 +88,6 @@ void ConsoleRunTime::AddToControlText(int control, TextEnd end, const Text& piec
     if (Change(control, change, piece)) RaiseTextChanged(control);
 }
 
-void ConsoleRunTime::ProcessPendingEvents() {}
-
 void ConsoleRunTime::ShowMessage(const Text& text, const Text& title, int /*style*/) {
     const std::string line = Cp936ToUtf8(title) + ": " + Cp936ToUtf8(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);

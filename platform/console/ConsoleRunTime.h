@@ -21,7 +21,7 @@ namespace ardelon::platform {
 // - Replacing the text of an edit box raises its content-changed event at
 //   once, on the calling thread, so setting the link box runs its handler
 //   before the call returns.
-// - There are no pending events: ProcessPendingEvents does nothing.
+// - There are no pending events: it installs no pending-events handler.
 // - A message box is one line on standard error, "title: text" in UTF-8.
 // - The folder browser has nothing to browse and yields the empty text.
 // - The input dialog answers with the text given to SetAnswer, or, without
@@ -62,7 +62,6 @@ public:
     Text ControlText(int control) override;
     void SetControlText(int control, const Text& text) override;
     void AddToControlText(int control, TextEnd end, const Text& piece) override;
-    void ProcessPendingEvents() override;
     void ShowMessage(const Text& text, const Text& title, int style) override;
     Text BrowseForFolder(const Text& title) override;
     bool AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) override;

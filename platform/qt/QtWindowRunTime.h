@@ -55,7 +55,6 @@ public:
     Text ControlText(int control) override;
     void SetControlText(int control, const Text& text) override;
     void AddToControlText(int control, TextEnd end, const Text& piece) override;
-    void ProcessPendingEvents() override;
     void ShowMessage(const Text& text, const Text& title, int style) override;
     Text BrowseForFolder(const Text& title) override;
     bool AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) override;
@@ -63,6 +62,9 @@ public:
 
 private:
     bool OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
+    // The pending-events handler: on the window thread, handles the window
+    // events that are pending, running their handlers.
+    void ProcessPendingEvents();
     // After the copy of `control` changed: show it now on the window thread,
     // or once at the next turn of the window thread's loop.
     void TextStored(int control);

@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "app/MainForm.h"
-#include "tests/app/AlbumPages.h"
-#include "tests/app/WindowFixture.h"
+#include "tests/support/AlbumPages.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace ardelon::test {

@@ -10,8 +10,8 @@
 #include <set>
 
 #include "app/MainForm.h"
-#include "tests/app/AlbumPages.h"
-#include "tests/app/WindowFixture.h"
+#include "tests/support/AlbumPages.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -33,16 +33,8 @@ std::string DownloadedLines(int from, int to) {  // newest first, as the log sho
 
 class DownloadTest : public WindowFixture {
 protected:
-    // Serves `count` pictures under /p/ and an album page of them; returns the page's link.
     std::string ServeAlbum(const std::string& page, int count, const std::string& stem = "/p/") {
-        std::vector<std::string> addresses;
-        for (int i = 1; i <= count; ++i) {
-            const std::string path = stem + std::to_string(i) + ".jpg";
-            server_.Route(path, Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, PictureBytes(i)));
-            addresses.push_back(server_.Url(path));
-        }
-        server_.Route(page, Reply::Page(AlbumPage(addresses)));
-        return server_.Url(page);
+        return test::ServeAlbum(server_, page, count, stem);
     }
     void ChooseFolder(const std::string& utf8Folder) {
         DialogScript script;

@@ -11,7 +11,7 @@
 
 #include "app/MainForm.h"
 #include "platform/CodePage.h"
-#include "tests/app/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {
 namespace {

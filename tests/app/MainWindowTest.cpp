@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "app/MainForm.h"
-#include "tests/app/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace ardelon::test {

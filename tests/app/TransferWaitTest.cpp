@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/MainForm.h"
-#include "tests/app/AlbumPages.h"
-#include "tests/app/WindowFixture.h"
+#include "tests/support/AlbumPages.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace ardelon::test {

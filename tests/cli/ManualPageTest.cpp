@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/cli/ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 namespace ardelon::test {
 namespace {

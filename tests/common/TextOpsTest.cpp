@@ -144,6 +144,27 @@ TEST(ReplaceText, CountStartCaseAndDoubleByteRules) {
     }
 }
 
+// "#引号" in GBK: printf '#引号' | iconv -t CP936 | xxd gives 23 D2 FD BA C5.
+#define QUOTE_MARKER "#\xD2\xFD\xBA\xC5"
+
+TEST(RestoreQuotes, EveryWholeMarkerBecomesADoubleQuote) {
+    const struct {
+        const char* why;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"no marker", "src='x'", "src='x'"},
+        {"one marker", "src=" QUOTE_MARKER "x", "src=\"x"},
+        {"markers around Chinese", QUOTE_MARKER ZHONG WEN QUOTE_MARKER, "\"" ZHONG WEN "\""},
+        {"a cut marker stays", "#\xD2\xFD\xBA", "#\xD2\xFD\xBA"},
+        {"a hash alone stays", "#" ZHONG, "#" ZHONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_BYTES(RestoreQuotes(c.text), c.expected);
+    }
+}
+
 struct SplitCase {
     const char* why;
     std::string text;

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "app/MainForm.h"
-#include "tests/app/AlbumPages.h"
+#include "tests/support/AlbumPages.h"
 
 namespace ardelon::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/desktop/Subprocess.h"
+#include "tests/support/Subprocess.h"
 #include "tests/desktop/XDesktop.h"
 #include "tests/support/TempDir.h"
 

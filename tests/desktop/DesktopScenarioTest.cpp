@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "tests/app/AlbumPages.h"
+#include "tests/support/AlbumPages.h"
 #include "tests/desktop/DesktopFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -21,18 +21,6 @@ namespace ardelon::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Serves an album page of `count` pictures under /p/; the link to the page.
-std::string ServeAlbum(TestHttpServer& server, int count) {
-    std::vector<std::string> addresses;
-    for (int i = 1; i <= count; ++i) {
-        const std::string path = "/p/" + std::to_string(i) + ".jpg";
-        server.Route(path, Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, PictureBytes(i)));
-        addresses.push_back(server.Url(path));
-    }
-    server.Route("/album", Reply::Page(AlbumPage(addresses)));
-    return server.Url("/album");
-}
 
 struct Way {
     const char* name;
@@ -64,7 +52,7 @@ class DesktopScenarioTest : public AlbumDesktopTest, public ::testing::WithParam
 TEST_P(DesktopScenarioTest, PasteBrowseDownloadIntoTheFolderAndANewOneThenEsc) {
     hands_ = GetParam().hands;
     constexpr int kPictures = 3;
-    const std::string link = ServeAlbum(server_, kPictures);
+    const std::string link = ServeAlbum(server_, "/album", kPictures);
     const fs::path folder = dir_.path() / "pictures";
     fs::create_directory(folder);
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/desktop/Subprocess.h"
+#include "tests/support/Subprocess.h"
 
 namespace ardelon::test {
 

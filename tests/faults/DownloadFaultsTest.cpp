@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "tests/app/AlbumPages.h"
-#include "tests/app/WindowFixture.h"
-#include "tests/faults/SelfSignedTlsServer.h"
+#include "tests/support/AlbumPages.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -110,19 +110,9 @@ private:
 
 class DownloadFaultsTest : public WindowFixture {
 protected:
-    // Serves pictures of the given sizes under `stem` and an album page of
-    // them at `page`; returns the page's link.
     std::string ServeAlbum(const std::string& page, const std::vector<std::size_t>& sizes,
                            const std::string& stem = "/p/") {
-        std::vector<std::string> addresses;
-        for (std::size_t i = 0; i < sizes.size(); ++i) {
-            const std::string path = stem + std::to_string(i + 1) + ".jpg";
-            server_.Route(path, Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"},
-                                            PictureBytes(static_cast<int>(i + 1), sizes[i])));
-            addresses.push_back(server_.Url(path));
-        }
-        server_.Route(page, Reply::Page(AlbumPage(addresses)));
-        return server_.Url(page);
+        return test::ServeAlbum(server_, page, sizes, stem);
     }
     void Click(const char* button) { Control<QPushButton>(button)->click(); }
     // The folder box set as the folder browser would set it, then 按钮_下载.

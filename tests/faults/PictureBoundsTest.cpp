@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/app/AlbumPages.h"
-#include "tests/cli/ProgramRun.h"
+#include "tests/support/AlbumPages.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/faults/PeakMemory.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"

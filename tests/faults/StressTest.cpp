@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "tests/app/AlbumPages.h"
-#include "tests/app/WindowFixture.h"
+#include "tests/support/AlbumPages.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
-#include "tests/web/ChildProcess.h"
 #include "web/WebRequest.h"
 
 namespace ardelon {
@@ -98,16 +98,18 @@ public:
         std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
                               << "MaxClients 20\nLogLevel Critical\nBasicAuth " << user << " " << password
                               << "\n";
-        process_ = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{"tinyproxy", "-d", "-c", config.string()}, dir_.path() / "log");
+        test::SpawnOptions options;
+        options.output = dir_.path() / "log";
+        process_ = std::make_unique<test::Subprocess>(
+            std::vector<std::string>{"tinyproxy", "-d", "-c", config.string()}, options);
     }
-    bool WaitUntilListening() { return process_->WaitUntilListening(port_); }
+    bool WaitUntilListening() { return test::WaitUntilListening(*process_, port_); }
     std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
 
 private:
     test::TempDir dir_;
     int port_;
-    std::unique_ptr<test::ChildProcess> process_;
+    std::unique_ptr<test::Subprocess> process_;
 };
 
 class WebRequestTinyproxy : public ::testing::Test {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/app/AlbumPages.h"
+#include "tests/support/AlbumPages.h"
 
 namespace ardelon::test {
 
@@ -24,6 +24,23 @@ std::string PictureBytes(int n, size_t size) {
         b = static_cast<char>(state >> 24);
     }
     return bytes;
+}
+
+std::string ServeAlbum(TestHttpServer& server, const std::string& page, const std::vector<std::size_t>& sizes,
+                       const std::string& stem) {
+    std::vector<std::string> addresses;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::string path = stem + std::to_string(i + 1) + ".jpg";
+        server.Route(path, Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"},
+                                       PictureBytes(static_cast<int>(i + 1), sizes[i])));
+        addresses.push_back(server.Url(path));
+    }
+    server.Route(page, Reply::Page(AlbumPage(addresses)));
+    return server.Url(page);
+}
+
+std::string ServeAlbum(TestHttpServer& server, const std::string& page, int count, const std::string& stem) {
+    return ServeAlbum(server, page, std::vector<std::size_t>(static_cast<std::size_t>(count), 3000), stem);
 }
 
 }  // namespace ardelon::test

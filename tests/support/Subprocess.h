@@ -66,4 +66,11 @@ struct CommandResult {
 CommandResult RunCommand(const std::vector<std::string>& argv, const SpawnOptions& options = {},
                          std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+// True once something accepts connections on 127.0.0.1:`port`; false when
+// the program ended first or nothing listened within ten seconds.
+bool WaitUntilListening(Subprocess& program, int port);
+
+// A loopback port that was free a moment ago.
+int FreeLoopbackPort();
+
 }  // namespace ardelon::test

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestHttpServer.h"
 
 namespace ardelon::test {
 
@@ -14,6 +17,14 @@ std::string AlbumPage(const std::vector<std::string>& addresses);
 
 // Distinct, deterministic picture bytes for picture `n` (zero bytes included).
 std::string PictureBytes(int n, size_t size = 3000);
+
+// Serves picture i (PictureBytes(i) of sizes[i - 1] bytes, as image/jpeg) at
+// `stem` + "i.jpg" for each size, and an album page of them at `page`; gives
+// the page's link.
+std::string ServeAlbum(TestHttpServer& server, const std::string& page, const std::vector<std::size_t>& sizes,
+                       const std::string& stem = "/p/");
+// The same with `count` pictures of PictureBytes' default size.
+std::string ServeAlbum(TestHttpServer& server, const std::string& page, int count, const std::string& stem = "/p/");
 
 // GBK bytes of the log texts, written independently of the program's
 // converter (from `printf TEXT | iconv -t CP936 | xxd`).

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/app/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

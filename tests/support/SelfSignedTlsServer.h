@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/TempDir.h"
-#include "tests/web/ChildProcess.h"
+#include "tests/support/Subprocess.h"
 
 namespace ardelon::test {
 
@@ -27,7 +27,7 @@ public:
 private:
     TempDir dir_;
     int port_ = 0;
-    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<Subprocess> process_;
 };
 
 }  // namespace ardelon::test
