@@ -15,7 +15,9 @@ namespace {
 constexpr std::chrono::milliseconds kPauseSlice{100};
 
 // A header value from elsewhere (a cookies file) must not end the header line.
-bool FitsOneHeaderLine(const std::string& value) { return value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+bool FitsOneHeaderLine(const std::string& value) {
+    return value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
 
 std::optional<std::string_view> Present(const std::string& value) {
     if (value.empty()) return std::nullopt;
@@ -51,6 +53,8 @@ void PictureWindow::Attempt(Entry& entry, bool resume) {
     entry.file = std::make_unique<platform::StagedFile>(entry.path);
     entry.use = BodyUse::Undecided;
     entry.resumeFrom.reset();
+    entry.stored = 0;
+    entry.passedCap = false;
     platform::PictureRequest request{entry.address, {}};
     if (resume) {
         const std::optional<std::uint64_t> size = platform::PlainFileSize(entry.path);
@@ -70,7 +74,14 @@ void PictureWindow::Attempt(Entry& entry, bool resume) {
         if (self->use == BodyUse::Undecided) self->use = DecideBodyUse(*self);
         // A body that is of no use ends its transfer: its answer's headers
         // have said all that is needed.
-        return self->use != BodyUse::Discard && self->file->Write(data, size);
+        if (self->use == BodyUse::Discard) return false;
+        // The cap bounds the completed file, not only the rest.
+        if (self->use == BodyUse::Append && size > sizeCap_ - std::min(sizeCap_, self->stored)) {
+            self->passedCap = true;
+            return false;
+        }
+        self->stored += size;
+        return self->file->Write(data, size);
     });
 }
 
@@ -80,7 +91,9 @@ PictureWindow::BodyUse PictureWindow::DecideBodyUse(Entry& entry) {
         case ResumeStep::Append:
             // The rest goes after a copy of what the file holds, so the file
             // is replaced only by the whole picture, at its commit.
-            return entry.file->WriteCopyOf(entry.path, *entry.resumeFrom) ? BodyUse::Append : BodyUse::Discard;
+            if (!entry.file->WriteCopyOf(entry.path, *entry.resumeFrom)) return BodyUse::Discard;
+            entry.stored = *entry.resumeFrom;
+            return BodyUse::Append;
         case ResumeStep::StoreWhole:
             return BodyUse::Whole;
         case ResumeStep::KeepFile:
@@ -122,6 +135,9 @@ platform::PictureFetch PictureWindow::Wait(int index) {
     Entry& entry = *found->second;
     for (;;) {
         platform::PictureFetch fetch = reader_.Wait(entry.ticket);
+        if (entry.passedCap) {
+            fetch.error = "the completed file would pass the size cap of " + std::to_string(sizeCap_) + " bytes";
+        }
         if (entry.resumeFrom) {
             const ResumeStep step = StepFor(*entry.resumeFrom, fetch);
             if (step == ResumeStep::KeepFile) {
@@ -135,7 +151,7 @@ platform::PictureFetch PictureWindow::Wait(int index) {
         }
         // A file that could not be written is the caller's to handle; a
         // picture cut at the size cap would only be cut again.
-        const bool atCap = !fetch.complete && fetch.bytes >= sizeCap_;
+        const bool atCap = !fetch.complete && (fetch.bytes >= sizeCap_ || entry.passedCap);
         if (entry.retries < rules_.retries && entry.file->Usable() &&
             CallsForRetry(static_cast<int>(fetch.status), fetch.complete, atCap)) {
             ++entry.retries;

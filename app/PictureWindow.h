@@ -60,6 +60,8 @@ private:
         platform::PictureReader::Ticket ticket = 0;
         std::optional<std::uint64_t> resumeFrom;  // the size of the file asked to be completed
         BodyUse use = BodyUse::Undecided;
+        std::uint64_t stored = 0;  // bytes in the staged file, a copied start included
+        bool passedCap = false;    // a completion would have grown past the size cap
         int retries = 0;     // new attempts made
         bool whole = false;  // the earlier file is whole
         bool keepOld = false;  // the earlier file stays: its completion broke off

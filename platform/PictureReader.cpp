@@ -265,7 +265,8 @@ void PictureReader::Drive(std::chrono::milliseconds duration) {
         int running = 0;
         if (curl_multi_perform(e.multi, &running) != CURLM_OK) return;
         e.CollectEnded();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         // Wakes on any socket of the transfers, and sleeps the rest of the
         // pause when none is in flight.

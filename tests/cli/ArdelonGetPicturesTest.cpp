@@ -176,23 +176,42 @@ TEST_F(ArdelonGetTest, ContinueKeepsWholePicturesAndCompletesCutOnes) {
     }
 }
 
-// A completion that breaks off leaves the cut file as it was (whole or old,
-// never a torn one); without --continue the same folder is fetched whole.
+// A completion that breaks off, or that would grow the file past the size
+// cap, leaves the cut file as it was: whole or old, never torn.
 TEST_F(ArdelonGetTest, ContinueThatBreaksOffKeepsTheEarlierFile) {
-    const std::string path = "/c/cut.jpg";
-    Reply cut = Reply::Make("HTTP/1.1 206 Partial Content",
-                            {"Content-Type: image/jpeg", "Content-Range: bytes 5-25/26"}, kWhole.substr(5));
+    Reply rest = Reply::Make("HTTP/1.1 206 Partial Content",
+                             {"Content-Type: image/jpeg", "Content-Range: bytes 5-25/26"}, kWhole.substr(5));
+    Reply cut = rest;
     cut.closeAfter = 4;
-    server_.Route(path, cut);
-    const std::string link = Album({server_.Url(path)});
-    WriteFile(folder_ / "1.jpg", kWhole.substr(0, 5));
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        Reply reply;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"broken off", {"--retries", "0"}, cut, "broken off"},
+        {"past the size cap", {"--max-filesize=20"}, rest, "would pass the size cap of 20 bytes"},
+    };
+    int album = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/c/" + std::to_string(++album) + "/cut.jpg";
+        server_.Route(path, c.reply);
+        const std::string link = Album({server_.Url(path)}, "/album/" + std::to_string(album));
+        WriteFile(folder_ / "1.jpg", kWhole.substr(0, 5));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-c", link, folder_.string()});
 
-    const ProgramRun run = Get({"-c", "--retries", "0", link, folder_.string()});
-    EXPECT_EQ(run.exitStatus, 1) << run.err;
-    EXPECT_NE(run.err.find("broken off"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFile(folder_ / "1.jpg"), kWhole.substr(0, 5));
-    ASSERT_EQ(RequestsFor(server_, path).size(), 1u);
-    EXPECT_EQ(RequestsFor(server_, path)[0].Header("Range"), "bytes=5-");
+        const ProgramRun run = Get(args);
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(folder_ / "1.jpg"), kWhole.substr(0, 5));
+        // Neither is fetched again.
+        const std::vector<ReceivedRequest> asked = RequestsFor(server_, path);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Header("Range"), "bytes=5-");
+    }
 }
 
 // Which cookies of the file go with each picture request: by host, path,
