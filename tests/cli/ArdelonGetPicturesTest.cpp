@@ -133,13 +133,16 @@ TEST_F(ArdelonGetTest, ContinueKeepsWholePicturesAndCompletesCutOnes) {
     struct Case {
         const char* what;
         bool ranges;  // the server answers range requests
+        std::vector<std::string> options;
         std::vector<std::string> rangeAsked;
     };
     // Picture 1 asks past its end (26 bytes): a 416 or a 200 of that length
-    // says it is whole, and no body of it is taken.
+    // says it is whole, and no body of it is taken. Without the option every
+    // picture is fetched whole, as in the window.
     const Case cases[] = {
-        {"ranges allowed", true, {"bytes=26-", "bytes=7-", ""}},
-        {"ranges ignored", false, {"bytes=26-", "bytes=7-", ""}},
+        {"ranges allowed", true, {"--continue"}, {"bytes=26-", "bytes=7-", ""}},
+        {"ranges ignored", false, {"-c"}, {"bytes=26-", "bytes=7-", ""}},
+        {"without --continue", true, {}, {"", "", ""}},
     };
     int album = 0;
     for (const Case& c : cases) {
@@ -162,7 +165,9 @@ TEST_F(ArdelonGetTest, ContinueKeepsWholePicturesAndCompletesCutOnes) {
         WriteFile(folder_ / "2.jpg", two.substr(0, 7));
         fs::remove(folder_ / "3.jpg");
 
-        const ProgramRun run = Get({"--continue", link, folder_.string()});
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {link, folder_.string()});
+        const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, ExpectedOutput(3, 3));
