@@ -51,6 +51,8 @@ constexpr std::string_view kUsageText =
     "                          empty lines and lines starting with # are skipped; - is standard input\n"
     "  --cookies FILE          send the cookies of FILE (Netscape cookies file format) that match\n"
     "                          a request's host, path and scheme\n"
+    "  -c, --continue          keep the pictures of an earlier run into FOLDER that the server says\n"
+    "                          are whole; complete cut ones with a range request\n"
     "  -g, --print-urls        print each album's picture addresses, one per line; download nothing\n"
     "  --jobs N                picture requests in flight at once, 1 to 16 (default 6)\n"
     "  --retries N             fetch a failed picture again up to N more times, 0 to 10 (default 2)\n"
@@ -87,6 +89,7 @@ struct Arguments {
     std::vector<std::string> inputFiles;  // -i, in order; "-" is standard input
     std::optional<std::string> cookieFile;
     bool printUrls = false;
+    bool resume = false;
     int jobs = platform::kDefaultPicturesInFlight;
     int retries = ardelon::kDefaultRetries;
     std::optional<std::uint64_t> maxFileSize;
@@ -163,6 +166,9 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, std::string& erro
         } else if (option == "--new-folder") {
             args.newFolder = true;
             args.name = value.value_or("");
+        } else if (option == "-c" || option == "--continue") {
+            if (!noValue()) return std::nullopt;
+            args.resume = true;
         } else if (option == "-g" || option == "--print-urls") {
             if (!noValue()) return std::nullopt;
             args.printUrls = true;
@@ -306,6 +312,8 @@ int Run(const Arguments& args) {
     settings.printAddresses = args.printUrls;
     settings.pictureSizeCap = args.maxFileSize;
     settings.picturesInFlight = args.jobs;
+    settings.retries = args.retries;
+    settings.resume = args.resume;
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;

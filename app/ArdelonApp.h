@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/DownloadObserver.h"
+#include "app/PictureRules.h"
 #include "app/SharedState.h"
 #include "common/Types.h"
 #include "platform/HttpRequest.h"
@@ -54,6 +55,10 @@ public:
     // platform::kMostPicturesInFlight. Set before any download starts.
     void SetPicturesInFlight(int count) { picturesInFlight_ = count; }
 
+    // Retries, resuming and cookies of picture requests; the window keeps the
+    // defaults (none of them). Set before any download starts.
+    void SetPictureRules(PictureRules rules) { pictureRules_ = std::move(rules); }
+
     // Told, on the window thread, how each analysis's page request went: its
     // status text ("200 OK", "404 Not Found" or a numbered error text) and how
     // its transfer ended (whole, no page at all, or only part of one).
@@ -86,6 +91,7 @@ private:
     DownloadObserver* observer_ = nullptr;
     std::uint64_t pictureSizeCap_ = platform::kPictureBytesCap;
     int picturesInFlight_ = platform::kDefaultPicturesInFlight;
+    PictureRules pictureRules_;
     AnalysisStatusObserver analysisStatusObserver_;
     RequestCookies requestCookies_;
     // Counts analyses on the window thread: an analysis that finds a newer one

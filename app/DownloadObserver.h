@@ -14,6 +14,7 @@ struct PictureOutcome {
     Text path;       // the file it was written to
     const platform::PictureFetch* fetch = nullptr;
     platform::WriteResult written = platform::WriteResult::Failed;
+    bool alreadyWhole = false;  // the file of an earlier run was whole: nothing fetched, nothing written
 };
 
 // Told about every picture a download worker stores, on the worker's thread.

@@ -58,7 +58,7 @@ void ArdelonApp::DownloadWorker() {
     if (FolderMissing()) return;
 
     // Up to K pictures in flight: the one whose turn it is and those after it.
-    PictureWindow window(pictureSizeCap_, picturesInFlight_, [this] { return state_.Released(); });
+    PictureWindow window(pictureSizeCap_, picturesInFlight_, pictureRules_, [this] { return state_.Released(); });
     for (int i = 1;; ++i) {
         // Count, mode and folders are read afresh for every picture: a new
         // analysis or another click changes what the rest of the run does.
@@ -110,7 +110,7 @@ void ArdelonApp::StorePicture(const Text& folder, int i, int count, PictureWindo
     // The bytes go to the disk as they come; the file takes its name only
     // when the transfer has ended, and not at all once the program is closing.
     platform::PictureFetch fetch = window.Wait(i);
-    if (!window.File(i)->Usable() && window.HoldsAfter(i) && !state_.Released()) {
+    if (window.File(i) && !window.File(i)->Usable() && window.HoldsAfter(i) && !state_.Released()) {
         // The disk may have run full with the later pictures' bytes: this one
         // again, alone, as it would have been written one at a time.
         window.DropAfter(i);
@@ -118,11 +118,14 @@ void ArdelonApp::StorePicture(const Text& folder, int i, int count, PictureWindo
         window.Begin(i, *address, path);
         fetch = window.Wait(i);
     }
-    platform::WriteResult written = platform::WriteResult::Failed;
-    const bool stored = state_.UnlessReleased([&] { written = window.File(i)->CommitAs(path); });
+    // Without a file to name, the file of an earlier run at `path` stays.
+    platform::WriteResult written = platform::WriteResult::Stored;
+    platform::StagedFile* file = window.File(i);
+    const bool stored = state_.UnlessReleased([&] { if (file) written = file->CommitAs(path); });
+    const bool alreadyWhole = window.AlreadyWhole(i);
     window.Drop(i);
     if (!stored) return;
-    if (observer_) observer_->PictureStored(PictureOutcome{i, *address, path, &fetch, written});
+    if (observer_) observer_->PictureStored(PictureOutcome{i, *address, path, &fetch, written, alreadyWhole});
 }
 
 }  // namespace ardelon

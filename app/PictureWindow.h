@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/PictureRules.h"
 #include "common/Types.h"
 #include "platform/FileStore.h"
 #include "platform/PictureReader.h"
@@ -17,13 +18,14 @@ namespace ardelon {
 // and up to size - 1 after it. Each is fetched into a staged file of the
 // folder that was current when it started; at its turn it is checked against
 // the address and the path of that moment, and fetched again when its address
-// has changed or its file could not be staged. Everything runs on the
-// worker's thread.
+// has changed or its file could not be staged. A failed attempt is made again
+// at the picture's turn, as the rules allow, while the others keep coming.
+// Everything runs on the worker's thread.
 class PictureWindow {
 public:
     // `stopped` is asked while bytes arrive: true ends every transfer, so that
     // nothing more is written once the program is closing.
-    PictureWindow(std::uint64_t sizeCap, int size, std::function<bool()> stopped);
+    PictureWindow(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped);
 
     int Size() const { return size_; }
     bool Holds(int index) const { return ahead_.count(index) != 0; }
@@ -34,28 +36,50 @@ public:
     // Makes sure picture `index` is in flight for `address` (into `path`
     // when it has to start now).
     void Begin(int index, const Text& address, const Text& path);
-    // Waits for picture `index`, which Begin started or confirmed.
+    // Waits for picture `index`, which Begin started or confirmed, through
+    // its new attempts; gives the last attempt's result.
     platform::PictureFetch Wait(int index);
-    // The file of picture `index` after Wait, to be named; null when none.
+    // The file of picture `index` after Wait, to be named; null when none,
+    // or when the file of an earlier run at its path is to stay as it is.
     platform::StagedFile* File(int index);
+    // After Wait: whether the server said the file of an earlier run is the
+    // whole picture, so nothing was fetched.
+    bool AlreadyWhole(int index) const;
     // Forgets picture `index`, ending its transfer when it still runs.
     void Drop(int index);
     // Forgets every picture after `index`.
     void DropAfter(int index);
 
 private:
+    // How the body of an attempt is taken, decided at its first bytes.
+    enum class BodyUse { Undecided, Whole, Append, Discard };
     struct Entry {
         Text address;
+        Text path;
         std::unique_ptr<platform::StagedFile> file;
         platform::PictureReader::Ticket ticket = 0;
+        std::optional<std::uint64_t> resumeFrom;  // the size of the file asked to be completed
+        BodyUse use = BodyUse::Undecided;
+        std::uint64_t stored = 0;  // bytes in the staged file, a copied start included
+        bool passedCap = false;    // a completion would have grown past the size cap
+        int retries = 0;     // new attempts made
+        bool whole = false;  // the earlier file is whole
+        bool keepOld = false;  // the earlier file stays: its completion broke off
     };
-    Entry Start(const Text& address, const Text& path);
+    std::unique_ptr<Entry> Start(const Text& address, const Text& path);
+    // A new attempt for `entry`: a fresh file, a range request only with `resume`.
+    void Attempt(Entry& entry, bool resume);
+    BodyUse DecideBodyUse(Entry& entry);
+    // A pause before a new attempt, driving the others; false when stopped.
+    bool Pause(std::chrono::milliseconds pause);
 
     int size_;
+    std::uint64_t sizeCap_;
+    PictureRules rules_;
     std::function<bool()> stopped_;
     // Before the reader, so that the reader, whose sinks write to these
     // files, goes first.
-    std::map<int, Entry> ahead_;
+    std::map<int, std::unique_ptr<Entry>> ahead_;
     platform::PictureReader reader_;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +99,21 @@ bool StagedFile::Write(const unsigned char* data, std::size_t size) {
     return !failed_;
 }
 
+bool StagedFile::WriteCopyOf(const Text& source, std::uint64_t bytes) {
+    if (failed_) return false;
+    const int in = ::open(Cp936ToUtf8(source).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    unsigned char buffer[64 * 1024];
+    while (in >= 0 && bytes > 0) {
+        const ssize_t n = ::read(in, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, sizeof buffer)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || !Write(buffer, static_cast<std::size_t>(n))) break;
+        bytes -= static_cast<std::uint64_t>(n);
+    }
+    if (in >= 0) ::close(in);
+    if (bytes > 0) failed_ = true;
+    return !failed_;
+}
+
 WriteResult StagedFile::Commit() {
     if (failed_ || fd_ < 0) return WriteResult::Failed;
     failed_ = true;  // once only
@@ -148,6 +164,14 @@ WriteResult StagedFile::CopyToOtherFileSystem() {
         offset += n;
     }
     return copy.Commit();
+}
+
+std::optional<std::uint64_t> PlainFileSize(const Text& path) {
+    struct stat existing {};
+    if (path.empty() || ::lstat(Cp936ToUtf8(path).c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(existing.st_size);
 }
 
 bool CreateFolder(const Text& path) {

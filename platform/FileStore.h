@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/Types.h"
@@ -41,6 +43,9 @@ public:
     // False when the temporary file could not be made or a write failed; the
     // file then stores nothing.
     bool Write(const unsigned char* data, std::size_t size);
+    // Writes the first `bytes` bytes of the plain file at `source`; false, and
+    // the file stores nothing, when it has fewer or cannot be read.
+    bool WriteCopyOf(const Text& source, std::uint64_t bytes);
     // Whether the bytes written so far are all kept.
     bool Usable() const { return !failed_; }
     // Names the file `path`; once only.
@@ -59,6 +64,10 @@ private:
     int fd_ = -1;
     bool failed_ = false;
 };
+
+// The size of the plain file at `path`; nothing when there is none (a link,
+// a folder or nothing at all).
+std::optional<std::uint64_t> PlainFileSize(const Text& path);
 
 // Creates one folder; the parent must exist. False when it was not created
 // (it exists already, say).

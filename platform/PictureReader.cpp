@@ -258,6 +258,31 @@ PictureFetch PictureReader::Wait(Ticket ticket) {
     return result;
 }
 
+void PictureReader::Drive(std::chrono::milliseconds duration) {
+    Engine& e = *engine_;
+    const auto until = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(e.multi, &running) != CURLM_OK) return;
+        e.CollectEnded();
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        // Wakes on any socket of the transfers, and sleeps the rest of the
+        // pause when none is in flight.
+        if (curl_multi_poll(e.multi, nullptr, 0, static_cast<int>(left.count()), nullptr) != CURLM_OK) return;
+    }
+}
+
+PictureFetch PictureReader::Answer(Ticket ticket) const {
+    auto found = engine_->slots.find(ticket);
+    if (found == engine_->slots.end()) return PictureFetch();
+    const Slot& slot = *found->second;
+    PictureFetch answer = slot.transfer.response;
+    if (slot.curl) curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    return answer;
+}
+
 void PictureReader::Cancel(Ticket ticket) {
     auto found = engine_->slots.find(ticket);
     if (found == engine_->slots.end()) return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,12 @@ public:
     PictureFetch Wait(Ticket ticket);
     // Ends a fetch that is no longer wanted; its sink is not called again.
     void Cancel(Ticket ticket);
+    // Drives every fetch in flight for `duration` (a pause before a fetch is
+    // made again), so that the others keep coming meanwhile.
+    void Drive(std::chrono::milliseconds duration);
+    // For a sink, while it runs: the status and header values of the response
+    // whose body it receives (bytes, complete and error are not filled in).
+    PictureFetch Answer(Ticket ticket) const;
 
     // One fetch from start to end.
     PictureFetch Fetch(const Text& address, const BodySink& sink);

@@ -88,10 +88,18 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         pageStatus = status;
         transfer = how;
     });
+    PictureRules pictures;
+    pictures.retries = settings.retries;
+    pictures.resume = settings.resume;
     if (settings.cookies) {
         const std::vector<FileCookie>& cookies = *settings.cookies;
         app.SetRequestCookies([&cookies](const Text& address) { return RequestCookieList(cookies, address); });
+        // The header carries the file's own bytes, not their GBK form.
+        pictures.cookies = [&cookies](const Text& address) {
+            return CookiesForUrl(cookies, platform::Cp936ToUtf8(address), std::time(nullptr));
+        };
     }
+    app.SetPictureRules(std::move(pictures));
     app.SetDownloadObserver(&report);
     if (settings.pictureSizeCap) app.SetPictureSizeCap(*settings.pictureSizeCap);
     app.SetPicturesInFlight(settings.picturesInFlight);

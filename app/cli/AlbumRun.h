@@ -10,6 +10,7 @@
 #include "common/Types.h"
 #include "platform/PictureReader.h"
 #include "web/CookieFile.h"
+#include "web/RetryRule.h"
 
 namespace ardelon {
 
@@ -19,6 +20,8 @@ struct AlbumRunSettings {
     bool printAddresses = false;                       // -g: the addresses only, nothing downloaded
     std::optional<std::uint64_t> pictureSizeCap;       // --max-filesize; nothing: the built-in cap
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // --jobs
+    int retries = kDefaultRetries;                              // --retries
+    bool resume = false;                                        // -c, --continue
 };
 
 // One album of the run: its link, and where its pictures go.

@@ -34,6 +34,10 @@ void DownloadReport::Start(int pictures) {
 void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     std::lock_guard lock(mutex_);
     const platform::PictureFetch& fetch = *outcome.fetch;
+    if (outcome.alreadyWhole) {
+        terminal_.Progress(ProgressLine(outcome.index));
+        return;
+    }
     bytes_ += static_cast<double>(fetch.bytes);
 
     std::vector<std::string> wrong;

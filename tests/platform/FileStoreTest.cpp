@@ -190,5 +190,47 @@ TEST_P(FileStore, AFileNamedInAnotherFolderLandsThereWhole) {
     if (!otherSystem.empty()) fs::remove_all(otherSystem);
 }
 
+// A file staged from the start of another (an earlier run's cut picture)
+// and what came after it; a source shorter than asked stores nothing.
+TEST_P(FileStore, AFileStagedFromAnEarlierOneHoldsItsStartThenTheRest) {
+    const auto path = Folder() / "1.jpg";
+    std::ofstream(path, std::ios::binary) << "0123456789";
+    struct Case {
+        const char* why;
+        std::uint64_t copied;
+        bool copies;
+        std::string after;  // the file after the commit
+    };
+    const Case cases[] = {
+        {"all of it", 10, true, "0123456789rest"},
+        {"its start", 4, true, "0123rest"},
+        {"more than it holds", 11, false, "0123rest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        StagedFile file(path.string());
+        EXPECT_EQ(file.WriteCopyOf(path.string(), c.copied), c.copies);
+        WriteText(file, "rest");
+        EXPECT_EQ(file.Commit() == WriteResult::Stored, c.copies);
+        EXPECT_EQ(test::ReadFileBytes(path), c.after);
+    }
+}
+
+// The size of a plain file only.
+TEST_P(FileStore, OnlyAPlainFileHasASize) {
+    std::ofstream(Folder() / "plain.jpg", std::ios::binary) << "12345";
+    std::ofstream(Folder() / "empty.jpg", std::ios::binary);
+    fs::create_directory(Folder() / "folder.jpg");
+    fs::create_symlink(Folder() / "plain.jpg", Folder() / "link.jpg");
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"plain.jpg", 5}, {"empty.jpg", 0}, {"folder.jpg", std::nullopt}, {"link.jpg", std::nullopt},
+        {"missing.jpg", std::nullopt},
+    };
+    for (const auto& [name, size] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PlainFileSize((Folder() / name).string()), size);
+    }
+}
+
 }  // namespace
 }  // namespace ardelon::platform

@@ -286,5 +286,33 @@ TEST(PictureReader, FetchesInFlightTogetherEndEachOnItsOwn) {
     EXPECT_EQ(server.RequestCount(), 5u);
 }
 
+// A sink learns the answer whose body it takes (that after the redirect),
+// and a pause drives the fetches in flight, so their bytes come meanwhile.
+TEST(PictureReader, SinksSeeTheirAnswerAndAPauseKeepsFetchesGoing) {
+    TestHttpServer server;
+    server.Route("/moved.jpg", Reply::Redirect("/part.jpg"));
+    server.Route("/part.jpg", Reply::Make("HTTP/1.1 206 Partial Content", {"Content-Range: bytes 4-8/9"}, "45678"));
+    PictureReader reader;
+    PictureReader::Ticket ticket = 0;
+    std::vector<PictureFetch> seen;
+    std::string bytes;
+    ticket = reader.Start(PictureRequest{server.Url("/moved.jpg"), {"Range: bytes=4-"}},
+                          [&](const unsigned char* data, std::size_t size) {
+                              seen.push_back(reader.Answer(ticket));
+                              bytes.append(reinterpret_cast<const char*>(data), size);
+                              return true;
+                          });
+    // Bounded by the number of slices, not by a time to be met.
+    for (int slice = 0; slice < 300 && bytes.size() < 5; ++slice) reader.Drive(std::chrono::milliseconds(100));
+    EXPECT_EQ(bytes, "45678");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().status, 206);
+    EXPECT_EQ(seen.front().contentRange, "bytes 4-8/9");
+    EXPECT_EQ(seen.front().contentLength, std::optional<std::uint64_t>(5));
+    const PictureFetch fetch = reader.Wait(ticket);
+    EXPECT_TRUE(fetch.complete) << fetch.error;
+    EXPECT_EQ(fetch.bytes, 5u);
+}
+
 }  // namespace
 }  // namespace ardelon::platform

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/Types.h"
+
+namespace ardelon {
+
+// How a download worker fetches each picture beyond one plain GET. The
+// window uses none of it (the defaults); ardelon-get sets them from its
+// options.
+struct PictureRules {
+    // New attempts at most for a picture whose transfer broke off, that got
+    // no response, or that was answered 5xx or 429 (--retries).
+    int retries = 0;
+    // A file of an earlier run at the picture's path is kept when the server
+    // says it is whole, completed with a range request when it is cut
+    // (--continue).
+    bool resume = false;
+    // The Cookie header value for a picture address (UTF-8); empty: none.
+    std::function<std::string(const Text& address)> cookies;
+};
+
+}  // namespace ardelon
