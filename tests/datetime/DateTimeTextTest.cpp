@@ -30,8 +30,10 @@ constexpr double kEvening = At(44199, 21 * 3600 + 5 * 60 + 7);  // 21:05:07
 // GBK bytes of the unit characters, from `printf '年月日时分秒' | iconv -t CP936 | xxd`:
 // 年 c4ea, 月 d4c2, 日 c8d5, 时 cab1, 分 b7d6, 秒 c3eb. Each escape stands in a
 // literal of its own, so the digits after it are not read as more hex digits.
+// clang-format off
 constexpr const char* kStyle0Morning =
     "2021" "\xc4\xea" "01" "\xd4\xc2" "03" "\xc8\xd5" " 09" "\xca\xb1" "05" "\xb7\xd6" "07" "\xc3\xeb";
+// clang-format on
 
 struct StyleCase {
     std::optional<int> style;
@@ -43,6 +45,7 @@ TEST(DateTimeToText, StylesAndPartsIn24HourLocale) {
     ASSERT_TRUE(LocaleInstalled(k24HourLocale));
     LocaleEnvironment environment(k24HourLocale, nullptr, nullptr);
 
+    // clang-format off
     const StyleCase cases[] = {
         {std::nullopt, std::nullopt, kStyle0Morning},
         {0, 0, kStyle0Morning},
@@ -79,6 +82,7 @@ TEST(DateTimeToText, StylesAndPartsIn24HourLocale) {
         {0, -1, kStyle0Morning},
         {1, 6, "2021-01-03 09:05:07"},
     };
+    // clang-format on
     for (const StyleCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << (c.style ? std::to_string(*c.style) : "omitted")
                                         << ", parts " << (c.parts ? std::to_string(*c.parts) : "omitted"));
@@ -93,6 +97,7 @@ TEST(DateTimeToText, HourFollowsTheLocaleClock) {
         ASSERT_TRUE(LocaleInstalled(locale));
     }
 
+    // clang-format off
     const struct {
         const char* locale;
         double value;
@@ -114,6 +119,7 @@ TEST(DateTimeToText, HourFollowsTheLocaleClock) {
         {k24HourLocale, At(44199, 45000), 1, 3, "12:30:00"},
         {k12HourLocale, At(44199, 45000), 1, 3, "12:30:00"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.locale << " " << c.value);
         LocaleEnvironment environment(c.locale, nullptr, nullptr);
@@ -139,6 +145,7 @@ TEST(DateTimeToText, EmptyOutsideTheYears100To9999) {
 }
 
 TEST(FormatWithPictures, PictureShorterThanThreeBytesGivesNothing) {
+    // clang-format off
     const struct {
         const char* datePicture;
         const char* timePicture;
@@ -152,6 +159,7 @@ TEST(FormatWithPictures, PictureShorterThanThreeBytesGivesNothing) {
         {"yyyy", "", "2021"},
         {"", "", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.datePicture << "\" \"" << c.timePicture << '"');
         EXPECT_EQ(FormatWithPictures(kEvening, c.datePicture, c.timePicture), c.expected);
@@ -163,6 +171,7 @@ TEST(FormatWithPictures, PictureShorterThanThreeBytesGivesNothing) {
 // `printf '\x95\x68' | iconv -f CP936`). A formatter that reads bytes one by
 // one takes such a trail byte and the letter after it for a picture letter.
 TEST(FormatWithPictures, TrailBytesAreNeverPictureLetters) {
+    // clang-format off
     const struct {
         const char* picture;
         const char* expected;
@@ -176,6 +185,7 @@ TEST(FormatWithPictures, TrailBytesAreNeverPictureLetters) {
         // A lead byte at the very end has no trail byte: it is copied alone.
         {"ss\x95", "07\x95"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(FormatWithPictures(kEvening, c.picture, ""), c.expected);

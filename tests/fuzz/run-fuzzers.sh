@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzzing build for a number of seconds, each on a
-# copy of its seed corpus in a temporary folder, so that new units never land
-# in the source tree, and with its dictionary (NAME.dict here) when it has one. Crash, leak and time-out inputs go to BUILD/fuzz-artifacts/,
-# each run's output to BUILD/fuzz-logs/. Fails when any target fails.
+# Runs every fuzz target of a fuzzing build (or the TARGETs named) for a
+# number of seconds, each on a copy of its seed corpus in a temporary folder,
+# so that new units never land in the source tree, and with its dictionary
+# (NAME.dict here) when it has one. Crash, leak and time-out inputs go to
+# BUILD/fuzz-artifacts/, each run's output to BUILD/fuzz-logs/. Fails when any
+# target fails.
 #
 #   tests/fuzz/run-fuzzers.sh BUILD SECONDS [TARGET...]
 set -uo pipefail
@@ -11,10 +13,11 @@ build=$(cd "${1:?usage: run-fuzzers.sh BUILD SECONDS [TARGET...]}" && pwd)
 seconds=${2:?usage: run-fuzzers.sh BUILD SECONDS [TARGET...]}
 shift 2
 targets=("$@")
+# Without names, every target the build made: CMake writes their list.
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(fuzz_text_ops fuzz_cookie_text fuzz_pattern_matcher fuzz_code_page fuzz_response_headers
-    fuzz_cookie_file)
+  mapfile -t targets <"$build/tests/fuzz/fuzz-targets.txt" || exit 1
 fi
+[[ ${#targets[@]} -gt 0 ]] || { echo "fuzz: no targets to run"; exit 1; }
 
 # Inputs stay small so that no single run can take long; one that takes
 # more than 10 seconds counts as a hang.

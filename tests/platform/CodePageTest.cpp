@@ -23,6 +23,7 @@ struct RoundTrip {
     std::string utf8;
 };
 
+// clang-format off
 const RoundTrip kRoundTrips[] = {
     {"empty", "", u"", ""},
     {"ascii", "src='a.jpg'\r\n", u"src='a.jpg'\r\n", "src='a.jpg'\r\n"},
@@ -40,6 +41,7 @@ const RoundTrip kRoundTrips[] = {
     // A compatibility ideograph stays itself: composition is no normalisation.
     {"compatibility ideograph FD9C", "\xFD\x9C", u"\xF92C", "\xEF\xA4\xAC"},
 };
+// clang-format on
 
 TEST(CodePageTest, ConvertsBothWaysBetweenGbkUtf16AndUtf8) {
     for (const RoundTrip& c : kRoundTrips) {
@@ -64,6 +66,7 @@ struct BadGbk {
     std::string utf8;
 };
 
+// clang-format off
 const BadGbk kBadGbk[] = {
     {"lead byte at the end", "a\xD6", u"a?", "a?"},
     // A lead byte before a byte that cannot be a trail byte stands alone: the
@@ -72,6 +75,7 @@ const BadGbk kBadGbk[] = {
     {"lead byte before DEL", "\xB0\x7F", u"?\x7F", "?\x7F"},
     {"lead byte before 0xFF", "\xFE\xFF", u"?\xF8F5", "?\xEF\xA3\xB5"},
 };
+// clang-format on
 
 TEST(CodePageTest, InvalidGbkBytesBecomeQuestionMarks) {
     for (const BadGbk& c : kBadGbk) {
@@ -114,6 +118,7 @@ TEST(CodePageTest, APageOfMegabytesDecodesAsItsPieces) {
         std::string gbk;
         std::u16string utf16;
     };
+    // clang-format off
     const Piece pieces[] = {
         {"<img class='detail_std' src='a.jpg' />\n", u"<img class='detail_std' src='a.jpg' />\n"},
         {"\xD6\xD0\xCE\xC4", u"\x4E2D\x6587"},  // 中文
@@ -123,6 +128,7 @@ TEST(CodePageTest, APageOfMegabytesDecodesAsItsPieces) {
         {"\xAA\xA1", u"\xE000"},               // the user-defined area
         {std::string(600000, '\xB0'), std::u16string(300000, u'\x978D')},  // 鞍 after 鞍: nowhere to cut
     };
+    // clang-format on
     std::string gbk;
     std::u16string expected;
     std::uint32_t seed = 12345;
@@ -164,6 +170,7 @@ struct Composite {
     std::string gbk;
 };
 
+// clang-format off
 const Composite kComposites[] = {
     {"e and U+0301: e acute", u"e\x0301", "\xA8\xA6"},
     {"in a text", u"caf" "e\x0301!", "caf\xA8\xA6!"},
@@ -174,6 +181,7 @@ const Composite kComposites[] = {
     {"a mark with no base", u"\x0301" "e", "?e"},
     {"a composition GBK lacks stays apart", u"a\x030A", "a?"},  // å: not in code page 936
 };
+// clang-format on
 
 TEST(CodePageTest, ABaseAndACombiningMarkBecomeThePrecomposedCharacter) {
     for (const Composite& c : kComposites) {
@@ -192,11 +200,13 @@ struct Unmappable {
     std::string gbk;
 };
 
+// clang-format off
 const Unmappable kUnmappable[] = {
     {"sharp s", u"a\x00DF" "b", "a\xC3\x9F" "b", "a?b"},
     {"emoji (surrogate pair)", u"a\xD83D\xDE00" "b", "a\xF0\x9F\x98\x80" "b", "a?b"},
     {"two emoji", u"\xD83D\xDE00\xD83D\xDE00", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "??"},
 };
+// clang-format on
 
 TEST(CodePageTest, CharactersGbkCannotHoldBecomeOneQuestionMark) {
     for (const Unmappable& c : kUnmappable) {
@@ -216,6 +226,7 @@ TEST(CodePageTest, BrokenUnicodeInputBecomesQuestionMarks) {
 // `python3 -c "print(b'...'.decode('utf-8', 'replace'))"` gives one U+FFFD.
 // The charset decoder reads UTF-8 with the same rule (CharsetDecoderTest).
 TEST(CodePageTest, IllFormedUtf8BecomesOneQuestionMarkPerMaximalSubpart) {
+    // clang-format off
     const struct {
         const char* name;
         std::string utf8;
@@ -231,6 +242,7 @@ TEST(CodePageTest, IllFormedUtf8BecomesOneQuestionMarkPerMaximalSubpart) {
         {"lone continuation bytes", "\x80\xBF", "??"},
         {"a character, then a bad byte", "\xE6\x97\xA5\xFF", "\xC8\xD5?"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf8ToCp936(c.utf8), c.gbk);

@@ -183,8 +183,14 @@ TEST_P(FileStore, AFileNamedInAnotherFolderLandsThereWhole) {
             EXPECT_TRUE(WriteText(file, bytes));
             EXPECT_EQ(file.CommitAs(target.string()), result);
         }
-        if (result == WriteResult::Stored) EXPECT_EQ(test::ReadFileBytes(target), bytes);
-        if (result == WriteResult::Failed) EXPECT_FALSE(fs::exists(target));
+        // The gtest assertions expand to an if-else of their own: braces keep
+        // each one under its own condition.
+        if (result == WriteResult::Stored) {
+            EXPECT_EQ(test::ReadFileBytes(target), bytes);
+        }
+        if (result == WriteResult::Failed) {
+            EXPECT_FALSE(fs::exists(target));
+        }
         EXPECT_EQ(EntryCount(Folder()), 1u);  // only the other folder
     }
     if (!otherSystem.empty()) fs::remove_all(otherSystem);

@@ -34,6 +34,7 @@ struct FindCase {
     Spans expected;
 };
 
+// clang-format off
 const FindCase kFindCases[] = {
     {"lazy quantifier stops at the first end", u"<(.*?)>", kGlobal, u"<a><b>", {{0, 3}, {3, 6}}},
     {"greedy quantifier runs to the last end", u"<(.*)>", kGlobal, u"<a><b>", {{0, 6}}},
@@ -51,6 +52,7 @@ const FindCase kFindCases[] = {
     {"\\u names a UTF-16 unit", u"\\u4E2D", kPlain, u"x\x4E2D", {{1, 2}}},
     {"offsets count UTF-16 units", u"b", kPlain, u"\x4E2D\x6587" u"b", {{2, 3}}},
 };
+// clang-format on
 
 TEST(RegexEngineTest, FindsMatchesWithScriptPatternMeaning) {
     for (const FindCase& c : kFindCases) {

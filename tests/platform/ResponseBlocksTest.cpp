@@ -31,6 +31,7 @@ struct Case {
 };
 
 TEST(ResponseBlocks, FollowsResponsesThroughOneTransfer) {
+    // clang-format off
     const Case cases[] = {
         {"one response", true, {"HTTP/1.1 200 OK", "A: 1", ""}, Line::Taken, true, 200,
          "HTTP/1.1 200 OK\r\nA: 1\r\n", 0},
@@ -58,6 +59,7 @@ TEST(ResponseBlocks, FollowsResponsesThroughOneTransfer) {
          {"HTTP/1.1 200 OK", "Transfer-Encoding: gzip, chunked", ""}, Line::CodingRefused, false, 200,
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ResponseBlocks blocks(64 * 1024, c.follow);

@@ -22,6 +22,7 @@ TEST(CharsetDecoder, KnownSetsBecomeGbk) {
         std::string charset;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"utf-8", "a\xe4\xb8\xad\xe6\x96\x87", "utf-8", "a\xd6\xd0\xce\xc4"},
         {"letter case of the name does not matter", "\xe4\xb8\xad", "UTF-8", "\xd6\xd0"},
@@ -69,6 +70,7 @@ TEST(CharsetDecoder, KnownSetsBecomeGbk) {
         {"the letter ends a run of ASCII taken eight bytes at a time", "abcdefge\xcc\x81", "utf-8", "abcdefg\xa8\xa6"},
         {"e and U+0301 in UTF-16", std::string("e\0\x01\x03", 4), "unicode", "\xa8\xa6"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         std::optional<Text> decoded = DecodeToCp936(c.bytes, c.charset);
