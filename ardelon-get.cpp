@@ -19,8 +19,8 @@
 #include "app/cli/LinkList.h"
 #include "app/cli/ShownText.h"
 #include "app/cli/Terminal.h"
-#include "platform/CodePage.h"
-#include "platform/FileStore.h"
+#include "platform/text/CodePage.h"
+#include "platform/system/FileStore.h"
 #include "web/CookieFile.h"
 #include "web/RetryRule.h"
 

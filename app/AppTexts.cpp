@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppTexts.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon::texts {
 

@@ -8,9 +8,9 @@
 #include "app/PictureRules.h"
 #include "app/SharedState.h"
 #include "common/Types.h"
-#include "platform/HttpRequest.h"
-#include "platform/PictureReader.h"
-#include "platform/WindowRunTime.h"
+#include "platform/http/HttpRequest.h"
+#include "platform/http/PictureReader.h"
+#include "platform/runtime/WindowRunTime.h"
 
 namespace ardelon {
 

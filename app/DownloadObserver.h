@@ -2,8 +2,8 @@
 #pragma once
 
 #include "common/Types.h"
-#include "platform/FileStore.h"
-#include "platform/PictureReader.h"
+#include "platform/system/FileStore.h"
+#include "platform/http/PictureReader.h"
 
 namespace ardelon {
 

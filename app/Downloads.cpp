@@ -6,7 +6,7 @@
 #include "app/PictureWindow.h"
 #include "common/TextOps.h"
 #include "datetime/DateTimeText.h"
-#include "platform/FileStore.h"
+#include "platform/system/FileStore.h"
 
 namespace ardelon {
 

@@ -2,7 +2,7 @@
 #include "app/MainForm.h"
 
 #include "app/AppTexts.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {

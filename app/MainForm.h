@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/WindowForm.h"
+#include "platform/runtime/WindowForm.h"
 
 namespace ardelon {
 

@@ -9,8 +9,8 @@
 
 #include "app/PictureRules.h"
 #include "common/Types.h"
-#include "platform/FileStore.h"
-#include "platform/PictureReader.h"
+#include "platform/system/FileStore.h"
+#include "platform/http/PictureReader.h"
 
 namespace ardelon {
 

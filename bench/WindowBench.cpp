@@ -32,7 +32,7 @@
 #include "app/DownloadObserver.h"
 #include "app/MainForm.h"
 #include "common/TextOps.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "platform/console/ConsoleRunTime.h"
 #include "platform/qt/QtWindowRunTime.h"
 

@@ -5,9 +5,9 @@
 
 #include "common/TextOps.h"
 #include "datetime/OleDate.h"
-#include "platform/CodePage.h"
-#include "platform/LocalClock.h"
-#include "platform/TimeLocale.h"
+#include "platform/text/CodePage.h"
+#include "platform/system/LocalClock.h"
+#include "platform/system/TimeLocale.h"
 
 namespace ardelon {
 namespace {

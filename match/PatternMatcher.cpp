@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "common/TextOps.h"
-#include "platform/CodePage.h"
-#include "platform/RegexEngine.h"
+#include "platform/text/CodePage.h"
+#include "platform/regex/RegexEngine.h"
 
 namespace ardelon {
 namespace {

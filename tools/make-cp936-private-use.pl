@@ -1,10 +1,10 @@
 #!/usr/bin/perl
-# Writes platform/Cp936PrivateUse.inc: the characters of code page 936 that
+# Writes platform/text/Cp936PrivateUse.inc: the characters of code page 936 that
 # the vendor's table maps to private-use code points (the user-defined areas
 # AAA1-AFFE, F8A1-FEFE, A140-A7A0, further pairs, and the byte FF), which
 # glibc's CP936 lacks. Perl's Encode generates its cp936 from the vendor's
 # published table. Run from the project folder:
-#   perl tools/make-cp936-private-use.pl > platform/Cp936PrivateUse.inc
+#   perl tools/make-cp936-private-use.pl > platform/text/Cp936PrivateUse.inc
 use strict;
 use warnings;
 use Encode;

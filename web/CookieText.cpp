@@ -2,7 +2,7 @@
 #include "web/CookieText.h"
 
 #include "common/TextOps.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {

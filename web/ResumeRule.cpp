@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "platform/HeaderText.h"
+#include "platform/http/HeaderText.h"
 
 namespace ardelon {
 namespace {

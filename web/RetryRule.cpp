@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/HeaderText.h"
+#include "platform/http/HeaderText.h"
 
 namespace ardelon {
 namespace {

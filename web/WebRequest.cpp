@@ -8,10 +8,10 @@
 
 #include "common/TextOps.h"
 #include "match/PatternMatcher.h"
-#include "platform/CharsetDecoder.h"
-#include "platform/CodePage.h"
-#include "platform/HttpRequest.h"
-#include "platform/PendingEvents.h"
+#include "platform/text/CharsetDecoder.h"
+#include "platform/text/CodePage.h"
+#include "platform/http/HttpRequest.h"
+#include "platform/runtime/PendingEvents.h"
 #include "web/ResponseHeaders.h"
 #include "web/WideText.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/CodePage.h"
-#include "platform/WideBytes.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/WideBytes.h"
 
 namespace ardelon {
 

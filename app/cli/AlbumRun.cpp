@@ -13,8 +13,8 @@
 #include "app/cli/PageVerdict.h"
 #include "app/cli/ShownText.h"
 #include "datetime/DateTimeText.h"
-#include "platform/CodePage.h"
-#include "platform/FileStore.h"
+#include "platform/text/CodePage.h"
+#include "platform/system/FileStore.h"
 #include "platform/console/ConsoleRunTime.h"
 
 namespace ardelon {

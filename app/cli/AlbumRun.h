@@ -8,7 +8,7 @@
 
 #include "app/cli/Terminal.h"
 #include "common/Types.h"
-#include "platform/PictureReader.h"
+#include "platform/http/PictureReader.h"
 #include "web/CookieFile.h"
 #include "web/RetryRule.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/cli/ShownText.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/Types.h"
-#include "platform/HttpRequest.h"
+#include "platform/http/HttpRequest.h"
 
 namespace ardelon {
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/TwoEndedText.h"
-#include "platform/WindowForm.h"
-#include "platform/WindowRunTime.h"
+#include "platform/runtime/WindowForm.h"
+#include "platform/runtime/WindowRunTime.h"
 
 namespace ardelon::platform {
 

@@ -24,9 +24,9 @@
 #include <cstdlib>
 #include <future>
 
-#include "platform/CodePage.h"
-#include "platform/FileStore.h"
-#include "platform/PendingEvents.h"
+#include "platform/text/CodePage.h"
+#include "platform/system/FileStore.h"
+#include "platform/runtime/PendingEvents.h"
 #include "platform/qt/OuterSizeKeeper.h"
 
 // The window icon is a resource of this static library; the linker keeps a

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/TwoEndedText.h"
-#include "platform/WindowForm.h"
-#include "platform/WindowRunTime.h"
+#include "platform/runtime/WindowForm.h"
+#include "platform/runtime/WindowRunTime.h"
 #include "platform/qt/WaitingWindow.h"
 #include "platform/qt/WindowThreadQueue.h"
 

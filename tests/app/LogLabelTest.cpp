@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/MainForm.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {

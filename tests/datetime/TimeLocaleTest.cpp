@@ -9,8 +9,8 @@
 #include "LocaleEnvironment.h"
 #include "datetime/DateTimeText.h"
 #include "datetime/OleDate.h"
-#include "platform/LocalClock.h"
-#include "platform/TimeLocale.h"
+#include "platform/system/LocalClock.h"
+#include "platform/system/TimeLocale.h"
 
 namespace ardelon {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/AppTexts.h"
 #include "match/PatternMatcher.h"
-#include "platform/PendingEvents.h"
+#include "platform/runtime/PendingEvents.h"
 #include "tests/support/AlbumPages.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/faults/PeakMemory.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "common/TextOps.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "web/WideText.h"
 

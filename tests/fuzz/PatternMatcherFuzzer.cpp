@@ -9,7 +9,7 @@
 
 #include "common/TextOps.h"
 #include "match/PatternMatcher.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace ardelon {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/PendingEvents.h"
+#include "platform/runtime/PendingEvents.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace ardelon {

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#include "platform/http/CurlGlobal.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace ardelon::platform {
+
+void EnsureCurlGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace ardelon::platform

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+#include "platform/http/PictureReader.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "common/TextOps.h"
+#include "platform/text/CodePage.h"
+#include "platform/http/CurlGlobal.h"
+#include "platform/http/HeaderText.h"
+#include "platform/http/HttpRequest.h"
+#include "platform/http/UrlEncoding.h"
+
+namespace ardelon::platform {
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr long kMaxRedirects = 20;
+
+// One fetch's bookkeeping, seen by libcurl's callbacks.
+struct Transfer {
+    BodySink sink;
+    std::uint64_t cap = 0;
+    std::uint64_t bytes = 0;
+    std::size_t headerBytes = 0;
+    std::string blockCoding;  // a transfer coding of the current block that is not undone
+    std::string stopped;      // why a callback ended the transfer
+    PictureFetch response;    // the header values of the current response
+};
+
+std::string_view TrimmedValue(std::string_view line, std::size_t nameLength) {
+    std::string_view value = line.substr(nameLength);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return value;
+}
+
+// Digits only, and no more of them than fit.
+std::optional<std::uint64_t> ReadLength(std::string_view value) {
+    if (value.empty() || value.size() > 19) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n;
+}
+
+// Watches the header lines of every response on the way: the size of all
+// of them together, the transfer codings each one names, and the values the
+// caller may judge the response by.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    transfer->headerBytes += n;
+    if (transfer->headerBytes > kHeaderBytesCap) {
+        transfer->stopped = "header lines passed " + std::to_string(kHeaderBytesCap / 1024) + " KiB";
+        return 0;
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        transfer->blockCoding.clear();
+        transfer->response = PictureFetch();
+    } else if (StartsWithIgnoringCase(line, "transfer-encoding:")) {
+        // libcurl would inflate gzip and deflate unasked.
+        std::string refused = ReadTransferCodings(line.substr(18)).refused;
+        if (transfer->blockCoding.empty()) transfer->blockCoding = std::move(refused);
+    } else if (StartsWithIgnoringCase(line, "content-length:")) {
+        transfer->response.contentLength = ReadLength(TrimmedValue(line, 15));
+    } else if (StartsWithIgnoringCase(line, "content-range:")) {
+        transfer->response.contentRange = std::string(TrimmedValue(line, 14));
+    } else if (StartsWithIgnoringCase(line, "retry-after:")) {
+        transfer->response.retryAfter = std::string(TrimmedValue(line, 12));
+    } else if (line.empty() && !transfer->blockCoding.empty()) {
+        // Refused before any of the body is read.
+        transfer->stopped = "transfer coding \"" + transfer->blockCoding + "\" is not accepted";
+        return 0;
+    }
+    return n;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const size_t taken = static_cast<size_t>(std::min<std::uint64_t>(n, transfer->cap - transfer->bytes));
+    if (taken > 0 && !transfer->sink(reinterpret_cast<const unsigned char*>(data), taken)) {
+        transfer->stopped = "the file could not be written";
+        return 0;
+    }
+    transfer->bytes += taken;
+    if (taken < n) {
+        transfer->stopped = "passed the size cap of " + std::to_string(transfer->cap) + " bytes";
+        return taken;  // fewer than offered: libcurl aborts
+    }
+    return n;
+}
+
+bool HasWebScheme(const Text& address) {
+    return FindText(address, "http://", 1, true) == 1 || FindText(address, "https://", 1, true) == 1;
+}
+
+}  // namespace
+
+// One fetch, from Start to Wait or Cancel.
+struct Slot {
+    CURL* curl = nullptr;  // null once ended
+    curl_slist* headers = nullptr;
+    Transfer transfer;
+    bool done = false;
+    PictureFetch result;
+};
+
+struct PictureReader::Engine {
+    CURLM* multi = nullptr;
+    std::uint64_t cap = kPictureBytesCap;
+    std::vector<CURL*> idle;  // handles of ended fetches, for the next ones
+    std::map<Ticket, std::unique_ptr<Slot>> slots;
+    Ticket next = 1;
+
+    CURL* TakeHandle() {
+        if (idle.empty()) return curl_easy_init();
+        CURL* curl = idle.back();
+        idle.pop_back();
+        // Reset keeps nothing of the last fetch's options; the connections
+        // belong to the multi handle and stay.
+        curl_easy_reset(curl);
+        return curl;
+    }
+
+    // Takes the handle out of the transfers; with `result`, the fetch ended.
+    void Detach(Slot& slot) {
+        if (!slot.curl) return;
+        curl_multi_remove_handle(multi, slot.curl);
+        idle.push_back(slot.curl);
+        slot.curl = nullptr;
+        curl_slist_free_all(slot.headers);
+        slot.headers = nullptr;
+    }
+
+    void Finish(Slot& slot, CURLcode code) {
+        PictureFetch& result = slot.result;
+        result = std::move(slot.transfer.response);
+        curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &result.status);
+        result.bytes = slot.transfer.bytes;
+        result.complete = code == CURLE_OK;
+        if (!result.complete)
+            result.error = slot.transfer.stopped.empty() ? curl_easy_strerror(code) : slot.transfer.stopped;
+        Detach(slot);
+        slot.done = true;
+    }
+
+    void CollectEnded() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Slot* slot = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+            if (slot) Finish(*slot, message->data.result);
+        }
+    }
+};
+
+PictureReader::PictureReader(std::uint64_t sizeCap) : engine_(std::make_unique<Engine>()) {
+    EnsureCurlGlobalInit();
+    engine_->multi = curl_multi_init();
+    engine_->cap = sizeCap;
+}
+
+PictureReader::~PictureReader() {
+    for (auto& [ticket, slot] : engine_->slots) engine_->Detach(*slot);
+    for (CURL* curl : engine_->idle) curl_easy_cleanup(curl);
+    if (engine_->multi) curl_multi_cleanup(engine_->multi);
+}
+
+PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySink sink) {
+    Engine& e = *engine_;
+    const Ticket ticket = e.next++;
+    auto slot = std::make_unique<Slot>();
+    Slot& s = *slot;
+    e.slots.emplace(ticket, std::move(slot));
+    s.done = true;  // until the transfer is under way
+    // A relative or non-web address is never guessed into a host name.
+    if (!HasWebScheme(request.address)) {
+        s.result.error = "not an http or https address";
+        return ticket;
+    }
+    CURL* curl = e.multi ? e.TakeHandle() : nullptr;
+    if (!curl) {
+        s.result.error = "no connection handle";
+        return ticket;
+    }
+    s.curl = curl;
+    // HTTP/1.0 closes the connection after each response unless the client
+    // asks to keep it, as the browser whose user agent we send does; then the
+    // next picture from the same server needs no new connection.
+    s.headers = curl_slist_append(nullptr, "Connection: Keep-Alive");
+    for (const std::string& line : request.headers) s.headers = curl_slist_append(s.headers, line.c_str());
+    const std::string url = WireUrl(Cp936ToUtf8(request.address));
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, s.headers);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Certificates and host names are checked: libcurl's defaults, stated so
+    // that they stay.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    s.transfer.sink = std::move(sink);
+    s.transfer.cap = e.cap;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &s.transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s.transfer);
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, &s);
+    if (curl_multi_add_handle(e.multi, curl) != CURLM_OK) {
+        e.idle.push_back(curl);
+        s.curl = nullptr;
+        s.result.error = "the transfer could not be started";
+        return ticket;
+    }
+    s.done = false;
+    return ticket;
+}
+
+PictureFetch PictureReader::Wait(Ticket ticket) {
+    Engine& e = *engine_;
+    auto found = e.slots.find(ticket);
+    if (found == e.slots.end()) {
+        PictureFetch none;
+        none.error = "no such fetch";
+        return none;
+    }
+    Slot& slot = *found->second;
+    while (!slot.done) {
+        int running = 0;
+        if (curl_multi_perform(e.multi, &running) != CURLM_OK) break;
+        e.CollectEnded();
+        if (slot.done) break;
+        // Wakes on any socket of the transfers; the time-out only bounds how
+        // long libcurl's own timers may wait.
+        if (curl_multi_poll(e.multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+    if (!slot.done) {
+        slot.result.error = "the transfers could not be driven";
+        e.Detach(slot);
+    }
+    PictureFetch result = std::move(slot.result);
+    e.slots.erase(found);
+    return result;
+}
+
+void PictureReader::Drive(std::chrono::milliseconds duration) {
+    Engine& e = *engine_;
+    const auto until = std::chrono::steady_clock::now() + duration;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(e.multi, &running) != CURLM_OK) return;
+        e.CollectEnded();
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        // Wakes on any socket of the transfers, and sleeps the rest of the
+        // pause when none is in flight.
+        if (curl_multi_poll(e.multi, nullptr, 0, static_cast<int>(left.count()), nullptr) != CURLM_OK) return;
+    }
+}
+
+PictureFetch PictureReader::Answer(Ticket ticket) const {
+    auto found = engine_->slots.find(ticket);
+    if (found == engine_->slots.end()) return PictureFetch();
+    const Slot& slot = *found->second;
+    PictureFetch answer = slot.transfer.response;
+    if (slot.curl) curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    return answer;
+}
+
+void PictureReader::Cancel(Ticket ticket) {
+    auto found = engine_->slots.find(ticket);
+    if (found == engine_->slots.end()) return;
+    engine_->Detach(*found->second);
+    engine_->slots.erase(found);
+}
+
+PictureFetch PictureReader::Fetch(const Text& address, const BodySink& sink) {
+    return Wait(Start(PictureRequest{address, {}}, sink));
+}
+
+}  // namespace ardelon::platform

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// Writing a picture file: it holds exactly the bytes of its last whole write,
+// and nothing else of ours stays in the folder.
+#include "platform/system/FileStore.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace ardelon::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the files are written: a folder of the temporary file system, which
+// has unnamed files, or one seen through FUSE (bindfs), which has none, so
+// that the named temporary files are used.
+enum class Kind { Unnamed, Named };
+
+class FileStore : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        folder_ = dir_.path();
+        if (GetParam() == Kind::Unnamed) return;
+        if (geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0 ||
+            ::access("/dev/fuse", F_OK) != 0)
+            GTEST_SKIP() << "bindfs, /dev/fuse and root are needed for a folder without unnamed files";
+        source_ = dir_.path() / "source";
+        folder_ = dir_.path() / "seen";
+        fs::create_directory(source_);
+        fs::create_directory(folder_);
+        const std::string mount = "bindfs '" + source_.string() + "' '" + folder_.string() + "'";
+        if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bindfs could not mount";
+        mounted_ = true;
+        const int probe = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+        if (probe >= 0) ::close(probe);
+        ASSERT_LT(probe, 0) << "this FUSE has unnamed files";
+    }
+    void TearDown() override {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    const fs::path& Folder() const { return folder_; }
+
+private:
+    test::TempDir dir_;
+    fs::path source_;
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, FileStore, ::testing::Values(Kind::Unnamed, Kind::Named),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return info.param == Kind::Unnamed ? "UnnamedFiles" : "NoUnnamedFiles";
+                         });
+
+std::size_t EntryCount(const fs::path& folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+bool WriteText(StagedFile& file, const std::string& text) {
+    return file.Write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// Whatever the file held before, it holds the new bytes and nothing else:
+// a longer file is cut to them, an empty or new one grows to them.
+TEST_P(FileStore, ACommitReplacesWhatTheFileHeld) {
+    struct Case {
+        const char* why;
+        std::optional<std::string> before;  // none: no such file yet
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a new file", std::nullopt, "new bytes"},
+        {"a longer file", std::string(100000, 'o'), "short"},
+        {"a shorter file", "old", std::string(5000, 'n')},
+        {"an empty file", "", "filled"},
+        {"nothing written over bytes", "old bytes", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto path = Folder() / (std::to_string(++n) + ".jpg");
+        if (c.before) std::ofstream(path, std::ios::binary) << *c.before;
+        StagedFile file(path.string());
+        // In pieces, as a body arrives.
+        for (std::size_t at = 0; at < c.bytes.size(); at += 4096)
+            EXPECT_TRUE(WriteText(file, c.bytes.substr(at, 4096)));
+        EXPECT_EQ(file.Commit(), WriteResult::Stored);
+        EXPECT_EQ(test::ReadFileBytes(path), c.bytes);
+        // The mode of any new file: 0666 less the umask.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0666 & ~mask));
+    }
+    EXPECT_EQ(EntryCount(Folder()), std::size(cases));
+}
+
+// Until the commit the name shows what it held before; a file dropped
+// without a commit leaves nothing; two files of one name never mix.
+TEST_P(FileStore, AFileTakesItsNameOnlyWhenCommitted) {
+    const auto path = Folder() / "1.jpg";
+    std::ofstream(path, std::ios::binary) << "before";
+    {
+        StagedFile dropped(path.string());
+        EXPECT_TRUE(WriteText(dropped, "never stored"));
+        EXPECT_EQ(test::ReadFileBytes(path), "before");
+    }
+    EXPECT_EQ(test::ReadFileBytes(path), "before");
+    EXPECT_EQ(EntryCount(Folder()), 1u);
+
+    StagedFile first(path.string());
+    StagedFile second(path.string());
+    EXPECT_TRUE(WriteText(first, std::string(10000, '1')));
+    EXPECT_TRUE(WriteText(second, "2"));
+    EXPECT_TRUE(WriteText(first, std::string(10000, '1')));
+    EXPECT_EQ(second.Commit(), WriteResult::Stored);
+    EXPECT_EQ(test::ReadFileBytes(path), "2");
+    EXPECT_EQ(first.Commit(), WriteResult::Stored);
+    EXPECT_EQ(test::ReadFileBytes(path), std::string(20000, '1'));
+    EXPECT_EQ(first.Commit(), WriteResult::Failed);  // once only
+    EXPECT_EQ(EntryCount(Folder()), 1u);
+}
+
+// Only a plain file is replaced; a missing folder stores nothing.
+TEST_P(FileStore, OnlyAPlainFileIsReplaced) {
+    const fs::path& folder = Folder();
+    std::ofstream(folder / "outside.txt") << "kept";
+    fs::create_symlink("outside.txt", folder / "link.jpg");
+    fs::create_directory(folder / "folder.jpg");
+    ASSERT_EQ(::mkfifo((folder / "pipe.jpg").c_str(), 0644), 0);
+    for (const char* name : {"link.jpg", "folder.jpg", "pipe.jpg", "missing/1.jpg"}) {
+        SCOPED_TRACE(name);
+        StagedFile file((folder / name).string());
+        WriteText(file, "bytes");
+        EXPECT_EQ(file.Commit(), WriteResult::Failed);
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "link.jpg"));
+    EXPECT_EQ(test::ReadFileBytes(folder / "outside.txt"), "kept");
+    EXPECT_TRUE(fs::is_directory(folder / "folder.jpg"));
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe.jpg"));
+    EXPECT_EQ(EntryCount(folder), 4u);
+}
+
+// A file staged for one folder can be named in another, as the picture
+// fetched ahead of its turn is when the folder changed meanwhile: in a folder
+// of the same file system, of another one (a copy), or not at all when the
+// folder is gone; the first folder keeps nothing either way.
+TEST_P(FileStore, AFileNamedInAnotherFolderLandsThereWhole) {
+    const std::string bytes(300000, 'p');
+    const fs::path sameSystem = Folder() / "other";
+    fs::create_directory(sameSystem);
+    // /dev/shm is a file system of its own where it is a tmpfs.
+    struct stat here {}, there {};
+    const bool shm = ::stat("/dev/shm", &there) == 0 && ::stat(Folder().c_str(), &here) == 0 &&
+                     here.st_dev != there.st_dev && ::access("/dev/shm", W_OK) == 0;
+    std::vector<std::pair<fs::path, WriteResult>> targets = {{sameSystem / "1.jpg", WriteResult::Stored},
+                                                              {Folder() / "gone" / "1.jpg", WriteResult::Failed}};
+    fs::path otherSystem;
+    if (shm) {
+        otherSystem = fs::path("/dev/shm") / ("ardelon-test-" + std::to_string(::getpid()));
+        fs::create_directories(otherSystem);
+        targets.emplace_back(otherSystem / "1.jpg", WriteResult::Stored);
+    }
+    for (const auto& [target, result] : targets) {
+        SCOPED_TRACE(target.string());
+        {
+            StagedFile file((Folder() / "1.jpg").string());
+            EXPECT_TRUE(WriteText(file, bytes));
+            EXPECT_EQ(file.CommitAs(target.string()), result);
+        }
+        // The gtest assertions expand to an if-else of their own: braces keep
+        // each one under its own condition.
+        if (result == WriteResult::Stored) {
+            EXPECT_EQ(test::ReadFileBytes(target), bytes);
+        }
+        if (result == WriteResult::Failed) {
+            EXPECT_FALSE(fs::exists(target));
+        }
+        EXPECT_EQ(EntryCount(Folder()), 1u);  // only the other folder
+    }
+    if (!otherSystem.empty()) fs::remove_all(otherSystem);
+}
+
+// A file staged from the start of another (an earlier run's cut picture)
+// and what came after it; a source shorter than asked stores nothing.
+TEST_P(FileStore, AFileStagedFromAnEarlierOneHoldsItsStartThenTheRest) {
+    const auto path = Folder() / "1.jpg";
+    std::ofstream(path, std::ios::binary) << "0123456789";
+    struct Case {
+        const char* why;
+        std::uint64_t copied;
+        bool copies;
+        std::string after;  // the file after the commit
+    };
+    const Case cases[] = {
+        {"all of it", 10, true, "0123456789rest"},
+        {"its start", 4, true, "0123rest"},
+        {"more than it holds", 11, false, "0123rest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        StagedFile file(path.string());
+        EXPECT_EQ(file.WriteCopyOf(path.string(), c.copied), c.copies);
+        WriteText(file, "rest");
+        EXPECT_EQ(file.Commit() == WriteResult::Stored, c.copies);
+        EXPECT_EQ(test::ReadFileBytes(path), c.after);
+    }
+}
+
+// The size of a plain file only.
+TEST_P(FileStore, OnlyAPlainFileHasASize) {
+    std::ofstream(Folder() / "plain.jpg", std::ios::binary) << "12345";
+    std::ofstream(Folder() / "empty.jpg", std::ios::binary);
+    fs::create_directory(Folder() / "folder.jpg");
+    fs::create_symlink(Folder() / "plain.jpg", Folder() / "link.jpg");
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"plain.jpg", 5}, {"empty.jpg", 0}, {"folder.jpg", std::nullopt}, {"link.jpg", std::nullopt},
+        {"missing.jpg", std::nullopt},
+    };
+    for (const auto& [name, size] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PlainFileSize((Folder() / name).string()), size);
+    }
+}
+
+}  // namespace
+}  // namespace ardelon::platform
