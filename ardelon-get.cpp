@@ -19,8 +19,8 @@
 #include "app/cli/LinkList.h"
 #include "app/cli/ShownText.h"
 #include "app/cli/Terminal.h"
-#include "platform/text/CodePage.h"
 #include "platform/system/FileStore.h"
+#include "platform/text/CodePage.h"
 #include "web/CookieFile.h"
 #include "web/RetryRule.h"
 
@@ -34,7 +34,6 @@ using ardelon::Text;
 using ardelon::WriteAll;
 namespace fs = std::filesystem;
 namespace platform = ardelon::platform;
-
 
 constexpr std::string_view kUsageText =
     "Usage: ardelon-get [OPTION]... LINK [LINK]... FOLDER\n"
@@ -255,8 +254,8 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     for (const std::string& link : input.links) {
         const std::optional<Text> text = ToProgramText(link);
         if (!text) {
-            status = ArgumentError("LINK '" + ardelon::ShownText(link) +
-                                   "' holds characters that GBK cannot represent");
+            status =
+                ArgumentError("LINK '" + ardelon::ShownText(link) + "' holds characters that GBK cannot represent");
             return std::nullopt;
         }
         input.linkTexts.push_back(*text);
@@ -302,8 +301,7 @@ int Run(const Arguments& args) {
     if (!input) return status;
     const std::optional<Text> name = ToProgramText(args.name);
     if (!name) {
-        return ArgumentError("NAME '" + ardelon::ShownText(args.name) +
-                             "' holds characters that GBK cannot represent");
+        return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
     }
 
     ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1);

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTexts);
     }
     ardelon::platform::QtWindowRunTime runTime;  // the program's folder becomes current
-    ardelon::ArdelonApp app(runTime);             // ImageMatcher, fresh
+    ardelon::ArdelonApp app(runTime);            // ImageMatcher, fresh
     // The process ends right after the exit clean-up: download workers may
     // still be running, and ending at once means none of them outlives the
     // shared state in a half-destroyed program (they find it released and stop).

@@ -7,10 +7,10 @@ namespace ardelon::texts {
 
 // Each text is made from its readable UTF-8 form once; function-local statics
 // are initialised thread-safely, so workers may ask for them too.
-#define ARDELON_TEXT(name, utf8)                            \
-    const Text& name() {                                    \
-        static const Text value = platform::Gbk(utf8);      \
-        return value;                                       \
+#define ARDELON_TEXT(name, utf8)                       \
+    const Text& name() {                               \
+        static const Text value = platform::Gbk(utf8); \
+        return value;                                  \
     }
 
 ARDELON_TEXT(UrlBoxHint, "这里放入Korvale的链接-系统会自动识别")

@@ -14,11 +14,20 @@ void ArdelonApp::WindowCreated() {}
 
 void ArdelonApp::ButtonClicked(int control) {
     switch (control) {
-    case kDownloadButton: DownloadClicked(); break;
-    case kDownloadNewButton: DownloadNewClicked(); break;
-    case kDownloadRootButton: DownloadRootClicked(); break;
-    case kBrowseButton: Browse(); break;
-    default: break;
+        case kDownloadButton:
+            DownloadClicked();
+            break;
+        case kDownloadNewButton:
+            DownloadNewClicked();
+            break;
+        case kDownloadRootButton:
+            DownloadRootClicked();
+            break;
+        case kBrowseButton:
+            Browse();
+            break;
+        default:
+            break;
     }
 }
 

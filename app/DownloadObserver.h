@@ -2,16 +2,16 @@
 #pragma once
 
 #include "common/Types.h"
-#include "platform/system/FileStore.h"
 #include "platform/http/PictureReader.h"
+#include "platform/system/FileStore.h"
 
 namespace ardelon {
 
 // What became of one picture of a download.
 struct PictureOutcome {
-    int index = 0;   // i of i.jpg
-    Text address;    // as found on the page
-    Text path;       // the file it was written to
+    int index = 0;  // i of i.jpg
+    Text address;   // as found on the page
+    Text path;      // the file it was written to
     const platform::PictureFetch* fetch = nullptr;
     platform::WriteResult written = platform::WriteResult::Failed;
     bool alreadyWhole = false;  // the file of an earlier run was whole: nothing fetched, nothing written

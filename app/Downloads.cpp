@@ -121,7 +121,9 @@ void ArdelonApp::StorePicture(const Text& folder, int i, int count, PictureWindo
     // Without a file to name, the file of an earlier run at `path` stays.
     platform::WriteResult written = platform::WriteResult::Stored;
     platform::StagedFile* file = window.File(i);
-    const bool stored = state_.UnlessReleased([&] { if (file) written = file->CommitAs(path); });
+    const bool stored = state_.UnlessReleased([&] {
+        if (file) written = file->CommitAs(path);
+    });
     const bool alreadyWhole = window.AlreadyWhole(i);
     window.Drop(i);
     if (!stored) return;

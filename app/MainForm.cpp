@@ -40,10 +40,10 @@ platform::WindowSpec MakeSpec() {
     url.hasBackground = true;
     url.background = Colour{255, 255, 255};
 
-    form.controls[kDownloadButton] = Place(Gbk("按钮_下载"), ControlKind::PushButton, 143, 40, 176, 28,
-                                      Gbk("一键下载到指定位置"));
-    form.controls[kDownloadNewButton] = Place(Gbk("按钮_下载新"), ControlKind::PushButton, 143, 84, 176, 37,
-                                         Gbk("下载到指定并新建文件夹存储"));
+    form.controls[kDownloadButton] =
+        Place(Gbk("按钮_下载"), ControlKind::PushButton, 143, 40, 176, 28, Gbk("一键下载到指定位置"));
+    form.controls[kDownloadNewButton] =
+        Place(Gbk("按钮_下载新"), ControlKind::PushButton, 143, 84, 176, 37, Gbk("下载到指定并新建文件夹存储"));
     ControlSpec& root = form.controls[kDownloadRootButton];
     root = Place(Gbk("按钮_下载新1"), ControlKind::PushButton, 143, 136, 176, 37, Gbk("存至根目录(暂停使用)"));
     root.enabled = false;

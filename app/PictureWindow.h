@@ -9,8 +9,8 @@
 
 #include "app/PictureRules.h"
 #include "common/Types.h"
-#include "platform/system/FileStore.h"
 #include "platform/http/PictureReader.h"
+#include "platform/system/FileStore.h"
 
 namespace ardelon {
 
@@ -62,9 +62,9 @@ private:
         BodyUse use = BodyUse::Undecided;
         std::uint64_t stored = 0;  // bytes in the staged file, a copied start included
         bool passedCap = false;    // a completion would have grown past the size cap
-        int retries = 0;     // new attempts made
-        bool whole = false;  // the earlier file is whole
-        bool keepOld = false;  // the earlier file stays: its completion broke off
+        int retries = 0;           // new attempts made
+        bool whole = false;        // the earlier file is whole
+        bool keepOld = false;      // the earlier file stays: its completion broke off
     };
     std::unique_ptr<Entry> Start(const Text& address, const Text& path);
     // A new attempt for `entry`: a fresh file, a range request only with `resume`.

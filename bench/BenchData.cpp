@@ -123,8 +123,7 @@ int Pictures(const fs::path& root, int small, int large, int pageMB) {
     const std::string gbk = BigPage(pageBytes, "gbk", std::mt19937_64(kSeed + 1));
     if (!WriteFile(root / "big-gbk.html", gbk)) return 1;
     // The same page in UTF-8, declaring it: the page request re-decodes it.
-    const std::string utf8 =
-        ardelon::platform::Cp936ToUtf8(BigPage(pageBytes, "utf-8", std::mt19937_64(kSeed + 1)));
+    const std::string utf8 = ardelon::platform::Cp936ToUtf8(BigPage(pageBytes, "utf-8", std::mt19937_64(kSeed + 1)));
     if (!WriteFile(root / "big-utf8.html", utf8)) return 1;
     return 0;
 }
@@ -155,8 +154,7 @@ int Albums(const fs::path& root, std::string_view base, const fs::path& out) {
         std::string curlList;
         std::string wgetList;
         for (int i = 1; i <= count; ++i) {
-            const std::string url =
-                std::string(base) + "/" + std::string(set) + "/" + std::to_string(i) + ".jpg";
+            const std::string url = std::string(base) + "/" + std::string(set) + "/" + std::to_string(i) + ".jpg";
             const fs::path file = out / "curl" / (std::to_string(i) + ".jpg");
             curlList += "url = \"" + url + "\"\noutput = \"" + file.string() + "\"\n";
             wgetList += url + "\n";
@@ -184,10 +182,11 @@ int RelativeAlbums(const fs::path& root, const std::vector<std::string>& counts)
 }
 
 int Usage() {
-    std::fputs("usage: bench-data pictures ROOT SMALL LARGE PAGE_MB\n"
-               "       bench-data albums ROOT BASE OUT\n"
-               "       bench-data relative ROOT COUNT...\n",
-               stderr);
+    std::fputs(
+        "usage: bench-data pictures ROOT SMALL LARGE PAGE_MB\n"
+        "       bench-data albums ROOT BASE OUT\n"
+        "       bench-data relative ROOT COUNT...\n",
+        stderr);
     return 2;
 }
 
@@ -197,8 +196,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "pictures") {
         fs::create_directories(args[1]);
-        return Pictures(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
-                        std::atoi(args[4].c_str()));
+        return Pictures(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
     }
     if (args.size() == 4 && args[0] == "albums") {
         fs::create_directories(args[3]);

@@ -32,9 +32,9 @@
 #include "app/DownloadObserver.h"
 #include "app/MainForm.h"
 #include "common/TextOps.h"
-#include "platform/text/CodePage.h"
 #include "platform/console/ConsoleRunTime.h"
 #include "platform/qt/QtWindowRunTime.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 
@@ -102,9 +102,9 @@ std::optional<Outcome> DownloadInWindow(const std::string& link, const std::stri
 
     auto* label = runTime.MainWindow()->findChild<QLabel*>(QStringLiteral("标签_执行记录"));
     // The label shows the line of the last picture first.
-    const QString lastLine = QString::fromUtf8(ardelon::platform::Cp936ToUtf8(
-        ardelon::texts::DownloadedPrefix() + ardelon::IntToText(outcome.pictures) +
-        ardelon::texts::DownloadedSuffix()));
+    const QString lastLine = QString::fromUtf8(ardelon::platform::Cp936ToUtf8(ardelon::texts::DownloadedPrefix() +
+                                                                              ardelon::IntToText(outcome.pictures) +
+                                                                              ardelon::texts::DownloadedSuffix()));
     const QString lastShown = lastLine.left(lastLine.size() - 2) + QLatin1Char('\n');
     QEventLoop loop;
     QTimer look;

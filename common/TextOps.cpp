@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::string_view::size_type kNotFound = std::string_view::npos;
 
-inline unsigned char ByteAt(std::string_view text, size_t index) {
-    return static_cast<unsigned char>(text[index]);
-}
+inline unsigned char ByteAt(std::string_view text, size_t index) { return static_cast<unsigned char>(text[index]); }
 
 inline unsigned char FoldAscii(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
@@ -20,9 +18,7 @@ inline unsigned char FoldAscii(unsigned char byte) {
 
 // Bytes in a character starting at `index`: 2 for a lead byte, else 1. A lead
 // byte at the very end still counts 2; callers bound their walks by the size.
-inline size_t CharLength(std::string_view text, size_t index) {
-    return IsLeadByte(ByteAt(text, index)) ? 2 : 1;
-}
+inline size_t CharLength(std::string_view text, size_t index) { return IsLeadByte(ByteAt(text, index)) ? 2 : 1; }
 
 // True when `sub` occurs at `index` of `text`, which starts a character.
 // Ignoring case folds only letters that are characters of their own: the
@@ -103,8 +99,8 @@ int FindText(std::string_view text, std::string_view sub, std::optional<int> sta
     return found == kNotFound ? -1 : static_cast<int>(found + 1);
 }
 
-Text ReplaceText(std::string_view text, std::string_view sub, std::string_view replacement,
-                 bool caseSensitive, int start, std::optional<int> count) {
+Text ReplaceText(std::string_view text, std::string_view sub, std::string_view replacement, bool caseSensitive,
+                 int start, std::optional<int> count) {
     if (start < 1) start = 1;
     const size_t from = static_cast<size_t>(start) - 1;
     const bool unlimited = !count.has_value();

@@ -28,8 +28,8 @@ int FindText(std::string_view text, std::string_view sub, std::optional<int> sta
 // flag). A start below 1 counts as 1. An empty text or sub-text, a start
 // beyond the end, or a count of 0 or less leaves the text unchanged. An
 // omitted count replaces every occurrence.
-Text ReplaceText(std::string_view text, std::string_view sub, std::string_view replacement,
-                 bool caseSensitive, int start = 1, std::optional<int> count = std::nullopt);
+Text ReplaceText(std::string_view text, std::string_view sub, std::string_view replacement, bool caseSensitive,
+                 int start = 1, std::optional<int> count = std::nullopt);
 
 // Texts that are themselves written inside double-quoted texts spell a double
 // quote as the marker "#引号" (GBK bytes 23 D2 FD BA C5); this puts the double

@@ -5,9 +5,9 @@
 
 #include "common/TextOps.h"
 #include "datetime/OleDate.h"
-#include "platform/text/CodePage.h"
 #include "platform/system/LocalClock.h"
 #include "platform/system/TimeLocale.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -49,9 +49,7 @@ void AppendDigits(Text& out, int value, int width) {
 Text FormatPicture(const Text& picture, const CalendarTime& time) {
     Text out;
     size_t i = 0;
-    const auto startsWith = [&](std::string_view letters) {
-        return picture.compare(i, letters.size(), letters) == 0;
-    };
+    const auto startsWith = [&](std::string_view letters) { return picture.compare(i, letters.size(), letters) == 0; };
     while (i < picture.size()) {
         if (IsLeadByte(static_cast<unsigned char>(picture[i])) && i + 1 < picture.size()) {
             out.append(picture, i, 2);
@@ -89,8 +87,7 @@ Text FormatPicture(const Text& picture, const CalendarTime& time) {
 
 }  // namespace
 
-Text DateTimeToText(std::optional<DateTimeValue> dateTime, std::optional<int> style,
-                    std::optional<int> parts) {
+Text DateTimeToText(std::optional<DateTimeValue> dateTime, std::optional<int> style, std::optional<int> parts) {
     const DateTimeValue value = dateTime ? *dateTime : platform::LocalNowAsOleDate();
     int row = style.value_or(0);
     if (row < 0 || row > 3) row = 0;

@@ -33,8 +33,7 @@ std::optional<CalendarTime> OleDateToCalendar(DateTimeValue value) {
         ++day;
     }
 
-    const std::chrono::year_month_day date{
-        std::chrono::sys_days{std::chrono::days{day - kOleDayOfUnixEpoch}}};
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day - kOleDayOfUnixEpoch}}};
     const int year = static_cast<int>(date.year());
     if (year < 100 || year > 9999) return std::nullopt;
 

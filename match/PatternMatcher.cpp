@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "common/TextOps.h"
-#include "platform/text/CodePage.h"
 #include "platform/regex/RegexEngine.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -118,8 +118,7 @@ bool PatternMatcher::Create(const Text& pattern, const Text& subject, std::optio
     options.ignoreCase = !caseSensitive.value_or(false);
     options.multiline = multiline.value_or(true);
     options.global = global.value_or(true);
-    const Text patternText =
-        quoteMarker.value_or(false) ? RestoreQuotes(pattern) : pattern;
+    const Text patternText = quoteMarker.value_or(false) ? RestoreQuotes(pattern) : pattern;
 
     // The run is built outside the lock, so readers on other threads are not
     // held up while a large page is matched; publishing it is one swap.
@@ -142,7 +141,8 @@ Text PatternMatcher::Replace(std::optional<Text> replacement) const {
     const std::u16string units = platform::Cp936ToUtf16(replacement.value_or(Text()));
     std::lock_guard lock(mutex_);
     if (!run_) return Text();
-    const std::optional<std::u16string> replaced = run_->regex.Replace(run_->subject, units, platform::SubjectCheck::KnownValid);
+    const std::optional<std::u16string> replaced =
+        run_->regex.Replace(run_->subject, units, platform::SubjectCheck::KnownValid);
     return replaced ? platform::Utf16ToCp936(*replaced) : Text();
 }
 

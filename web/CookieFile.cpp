@@ -15,9 +15,7 @@ namespace {
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
 
-bool OnlyBlanks(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
+bool OnlyBlanks(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 std::vector<std::string_view> SplitAtTabs(std::string_view line) {
     std::vector<std::string_view> fields;

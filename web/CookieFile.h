@@ -13,14 +13,14 @@ namespace ardelon {
 // One line of a cookies file in the Netscape format that curl -c, wget
 // --save-cookies and browser extensions write: seven fields separated by TAB.
 struct FileCookie {
-    std::string domain;        // lower case, without a leading dot
-    bool includeSubdomains;    // the flag field, or a leading dot on the domain
-    std::string path;          // begins with "/"
-    bool secure;               // only sent over https
-    std::int64_t expires;      // seconds since 1970 (UTC); 0: a session cookie, never expired
+    std::string domain;      // lower case, without a leading dot
+    bool includeSubdomains;  // the flag field, or a leading dot on the domain
+    std::string path;        // begins with "/"
+    bool secure;             // only sent over https
+    std::int64_t expires;    // seconds since 1970 (UTC); 0: a session cookie, never expired
     std::string name;
     std::string value;
-    bool httpOnly;             // the line began with "#HttpOnly_"
+    bool httpOnly;  // the line began with "#HttpOnly_"
 };
 
 // The cookies of a cookies file's text. Lines end in LF or CR LF; empty lines

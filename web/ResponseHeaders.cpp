@@ -20,8 +20,7 @@ void ProcessResponseHeaders(const ByteSet& rawHeaders, const ResponseHeaderField
     responseHeaders = WideToText(rawHeaders);
 
     const int lineEnd = FindText(responseHeaders, "\r\n", kStatusStart, false);
-    fields.statusText =
-        lineEnd == -1 ? Text() : MiddleText(responseHeaders, kStatusStart, lineEnd - kStatusStart);
+    fields.statusText = lineEnd == -1 ? Text() : MiddleText(responseHeaders, kStatusStart, lineEnd - kStatusStart);
 
     responseHeaders = ReplaceText(responseHeaders, "Set-Cookie", "Set-Cookie", false);
 

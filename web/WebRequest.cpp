@@ -8,10 +8,10 @@
 
 #include "common/TextOps.h"
 #include "match/PatternMatcher.h"
-#include "platform/text/CharsetDecoder.h"
-#include "platform/text/CodePage.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/runtime/PendingEvents.h"
+#include "platform/text/CharsetDecoder.h"
+#include "platform/text/CodePage.h"
 #include "web/ResponseHeaders.h"
 #include "web/WideText.h"
 
@@ -58,8 +58,7 @@ struct DefaultHeader {
     std::string_view line;
 };
 constexpr DefaultHeader kDefaultHeaders[] = {
-    {"User-Agent: ", true,
-     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"},
+    {"User-Agent: ", true, "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"},
     {"Accept: ", true, "Accept: text/html, application/xhtml+xml, */*\r\n"},
     {"Accept-Encoding: ", true, "Accept-Encoding: gbk, GB2312\r\n"},
     {"Accept-Language: ", true, "Accept-Language: zh-cn\r\n"},
@@ -90,8 +89,7 @@ Text HeaderBlock(const Text& extraHeaders, const Text& cookies) {
     for (const DefaultHeader& header : kDefaultHeaders) {
         if (FindText(block, header.search, 1, header.ignoreCase) == -1) block += header.line;
     }
-    if (!cookies.empty() && FindText(block, "Cookie: ", 1, true) == -1)
-        block += "Cookie: " + cookies + "\r\n";
+    if (!cookies.empty() && FindText(block, "Cookie: ", 1, true) == -1) block += "Cookie: " + cookies + "\r\n";
     return block;
 }
 
@@ -156,8 +154,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
 
     const int seconds = options.timeoutSeconds.value_or(0);
     const long long milliseconds = seconds > 0 ? static_cast<long long>(seconds) * 1000 : kDefaultTimeoutMs;
-    if (!http.SetTimeouts(static_cast<int>(milliseconds < INT_MAX ? milliseconds : INT_MAX)))
-        return fail(705);
+    if (!http.SetTimeouts(static_cast<int>(milliseconds < INT_MAX ? milliseconds : INT_MAX))) return fail(705);
 
     const Text user = options.user.value_or(Text());
     const Text password = options.password.value_or(Text());
@@ -168,8 +165,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     const Text proxyUser = options.proxyUser.value_or(Text());
     const Text proxyPassword = options.proxyPassword.value_or(Text());
     if (!proxyUser.empty() && !proxyPassword.empty() &&
-        !http.SetCredentials(platform::CredentialTarget::Proxy, TextToWide(proxyUser),
-                             TextToWide(proxyPassword))) {
+        !http.SetCredentials(platform::CredentialTarget::Proxy, TextToWide(proxyUser), TextToWide(proxyPassword))) {
         return fail(707);
     }
 
@@ -195,8 +191,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     // takes; more only as bytes arrive, so a false length cannot claim memory
     // that no bytes fill.
     std::uint64_t announced = 0;
-    if (http.QueryContentLength(announced))
-        body.reserve(std::min<std::uint64_t>(announced, platform::kPageBytesCap));
+    if (http.QueryContentLength(announced)) body.reserve(std::min<std::uint64_t>(announced, platform::kPageBytesCap));
     for (;;) {
         std::size_t available = 0;
         if (!http.QueryDataAvailable(available) || available < 1) break;

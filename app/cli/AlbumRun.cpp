@@ -6,16 +6,16 @@
 #include <system_error>
 
 #include "app/ArdelonApp.h"
-#include "app/cli/AlbumFolders.h"
 #include "app/MainForm.h"
+#include "app/cli/AlbumFolders.h"
 #include "app/cli/DownloadReport.h"
 #include "app/cli/ExitStatus.h"
 #include "app/cli/PageVerdict.h"
 #include "app/cli/ShownText.h"
 #include "datetime/DateTimeText.h"
-#include "platform/text/CodePage.h"
-#include "platform/system/FileStore.h"
 #include "platform/console/ConsoleRunTime.h"
+#include "platform/system/FileStore.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -76,11 +76,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     // has stored, and starts no other. With -g standard output holds the
     // addresses alone.
     if (!settings.printAddresses) {
-        runTime.SetTextObserver([&terminal, &app](int control, platform::ConsoleRunTime::TextChange change,
-                                                  std::string_view text) {
-            if (control != kLogLabel || change == platform::ConsoleRunTime::TextChange::Replaced) return;
-            if (!terminal.Output(ForTerminal(text))) app.ExitCleanUp();
-        });
+        runTime.SetTextObserver(
+            [&terminal, &app](int control, platform::ConsoleRunTime::TextChange change, std::string_view text) {
+                if (control != kLogLabel || change == platform::ConsoleRunTime::TextChange::Replaced) return;
+                if (!terminal.Output(ForTerminal(text))) app.ExitCleanUp();
+            });
     }
     Text pageStatus;
     platform::TransferReport transfer;
@@ -155,8 +155,8 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     return report.Failed() ? kSomeFailed : kAllStored;
 }
 
-int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
-                          const Text& parent, const AlbumRunSettings& settings, Terminal& terminal) {
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts, const Text& parent,
+                          const AlbumRunSettings& settings, Terminal& terminal) {
     const std::string parentPath = platform::Cp936ToUtf8(parent);
     AlbumFolders names([&parentPath](const std::string& name) {
         std::error_code error;
@@ -173,16 +173,16 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         }
         const std::string shownLink = ShownAddress(links[k]);
         if (!folder) {
-            terminal.Problem("no folder for the album '" + shownLink + "' in '" + ShownText(parentPath) +
-                             "'" + (why.empty() ? "" : ": " + why));
+            terminal.Problem("no folder for the album '" + shownLink + "' in '" + ShownText(parentPath) + "'" +
+                             (why.empty() ? "" : ": " + why));
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
         const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(*folder) + " <==\n");
         first = false;
-        const int albumStatus = named ? RunAlbum({.link = links[k], .linkText = linkTexts[k], .folder = *folder},
-                                                 settings, terminal)
-                                      : kOutputLost;
+        const int albumStatus =
+            named ? RunAlbum({.link = links[k], .linkText = linkTexts[k], .folder = *folder}, settings, terminal)
+                  : kOutputLost;
         // An album whose page did not come, or that never began, leaves no folder behind.
         std::error_code notRemoved;
         if (albumStatus == kPageFailed || !named) fs::remove(fs::path(platform::Cp936ToUtf8(*folder)), notRemoved);

@@ -16,9 +16,9 @@ namespace ardelon {
 
 // What every album of one ardelon-get run shares.
 struct AlbumRunSettings {
-    const std::vector<FileCookie>* cookies = nullptr;  // from --cookies; null when none was given
-    bool printAddresses = false;                       // -g: the addresses only, nothing downloaded
-    std::optional<std::uint64_t> pictureSizeCap;       // --max-filesize; nothing: the built-in cap
+    const std::vector<FileCookie>* cookies = nullptr;           // from --cookies; null when none was given
+    bool printAddresses = false;                                // -g: the addresses only, nothing downloaded
+    std::optional<std::uint64_t> pictureSizeCap;                // --max-filesize; nothing: the built-in cap
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // --jobs
     int retries = kDefaultRetries;                              // --retries
     bool resume = false;                                        // -c, --continue
@@ -46,8 +46,8 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
 // log. An album whose page did not come leaves no folder behind. Gives the
 // worst of the albums' statuses; after standard output was lost no further
 // album is fetched.
-int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
-                          const Text& parent, const AlbumRunSettings& settings, Terminal& terminal);
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts, const Text& parent,
+                          const AlbumRunSettings& settings, Terminal& terminal);
 
 // Makes the folder `name` (GBK; empty: named after the current date and
 // time) inside `parent`, or takes the folder of that name already there.

@@ -6,11 +6,16 @@ namespace ardelon {
 int WorseStatus(int a, int b) {
     const auto rank = [](int status) {
         switch (status) {
-        case kOutputLost: return 4;
-        case kPageFailed: return 3;
-        case kPageIncomplete: return 2;
-        case kSomeFailed: return 1;
-        default: return 0;
+            case kOutputLost:
+                return 4;
+            case kPageFailed:
+                return 3;
+            case kPageIncomplete:
+                return 2;
+            case kSomeFailed:
+                return 1;
+            default:
+                return 0;
         }
     };
     return rank(b) > rank(a) ? b : a;

@@ -24,18 +24,35 @@ std::string TransferProblem(const platform::TransferReport& transfer) {
     using platform::TransferEnd;
     std::string why;
     switch (transfer.end) {
-    case TransferEnd::Whole: break;
-    case TransferEnd::RedirectLoop: why = "more redirects than are followed"; break;
-    case TransferEnd::RedirectRefused:
-        why = "redirected to an address that is not fetched (only http and https are)";
-        break;
-    case TransferEnd::BrokenBeforeBody: why = "the transfer broke before any of the page came"; break;
-    case TransferEnd::Cut: why = "the page ended before the length it announced"; break;
-    case TransferEnd::Stalled: why = "nothing more of the page came within the time-out"; break;
-    case TransferEnd::BrokenChunking: why = "the page's chunked transfer was malformed"; break;
-    case TransferEnd::TooLarge: why = "the page passed the size cap"; break;
-    case TransferEnd::CodingRefused: why = "the page came in a transfer coding that is not read"; break;
-    case TransferEnd::HeadersTooLarge: why = "the header or trailer lines passed their size cap"; break;
+        case TransferEnd::Whole:
+            break;
+        case TransferEnd::RedirectLoop:
+            why = "more redirects than are followed";
+            break;
+        case TransferEnd::RedirectRefused:
+            why = "redirected to an address that is not fetched (only http and https are)";
+            break;
+        case TransferEnd::BrokenBeforeBody:
+            why = "the transfer broke before any of the page came";
+            break;
+        case TransferEnd::Cut:
+            why = "the page ended before the length it announced";
+            break;
+        case TransferEnd::Stalled:
+            why = "nothing more of the page came within the time-out";
+            break;
+        case TransferEnd::BrokenChunking:
+            why = "the page's chunked transfer was malformed";
+            break;
+        case TransferEnd::TooLarge:
+            why = "the page passed the size cap";
+            break;
+        case TransferEnd::CodingRefused:
+            why = "the page came in a transfer coding that is not read";
+            break;
+        case TransferEnd::HeadersTooLarge:
+            why = "the header or trailer lines passed their size cap";
+            break;
     }
     if (!transfer.detail.empty()) why += " (" + ShownText(transfer.detail) + ")";
     return why;
@@ -47,10 +64,8 @@ PageVerdict JudgePage(const Text& status, const platform::TransferReport& transf
     using platform::TransferEnd;
     PageVerdict verdict;
     const int number = StatusNumber(status);
-    const bool noResponse = transfer.end == TransferEnd::RedirectLoop ||
-                            transfer.end == TransferEnd::RedirectRefused ||
-                            transfer.end == TransferEnd::BrokenBeforeBody ||
-                            transfer.end == TransferEnd::CodingRefused;
+    const bool noResponse = transfer.end == TransferEnd::RedirectLoop || transfer.end == TransferEnd::RedirectRefused ||
+                            transfer.end == TransferEnd::BrokenBeforeBody || transfer.end == TransferEnd::CodingRefused;
     if (number == 0 || number >= 400 || noResponse || (transfer.end != TransferEnd::Whole && pageEmpty)) {
         verdict.fetched = PageFetched::No;
         std::vector<std::string> parts;

@@ -61,9 +61,15 @@ bool ConsoleRunTime::Change(int control, TextChange change, std::string_view tex
     if (control < 0 || control >= static_cast<int>(texts_.size())) return false;
     TwoEndedText& now = texts_[control];
     switch (change) {
-    case TextChange::Replaced: now.Assign(text); break;
-    case TextChange::AddedInFront: now.Prepend(text); break;
-    case TextChange::AddedAtEnd: now.Append(text); break;
+        case TextChange::Replaced:
+            now.Assign(text);
+            break;
+        case TextChange::AddedInFront:
+            now.Prepend(text);
+            break;
+        case TextChange::AddedAtEnd:
+            now.Append(text);
+            break;
     }
     if (observer_) observer_(control, change, text);
     return true;
@@ -96,8 +102,7 @@ void ConsoleRunTime::ShowMessage(const Text& text, const Text& title, int /*styl
 
 Text ConsoleRunTime::BrowseForFolder(const Text& /*title*/) { return Text(); }
 
-bool ConsoleRunTime::AskForText(const Text& /*prompt*/, const Text& /*title*/, const Text& /*initial*/,
-                                Text& value) {
+bool ConsoleRunTime::AskForText(const Text& /*prompt*/, const Text& /*title*/, const Text& /*initial*/, Text& value) {
     std::lock_guard lock(answerMutex_);
     if (!answer_) return false;
     value = *answer_;

@@ -9,8 +9,8 @@
 namespace ardelon::platform {
 
 std::string AsciiHostName(std::string_view utf8Host) {
-    const bool ascii = std::all_of(utf8Host.begin(), utf8Host.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(utf8Host.begin(), utf8Host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) return std::string(utf8Host);
     const std::string input(utf8Host);
     // Non-transitional IDNA 2008 first, and transitional processing for names

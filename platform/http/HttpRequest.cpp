@@ -4,8 +4,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +15,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/CodePage.h"
 #include "platform/http/CurlGlobal.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HostName.h"
-#include "platform/runtime/PendingEvents.h"
 #include "platform/http/ProxyList.h"
 #include "platform/http/RequestHeaders.h"
 #include "platform/http/ResponseBlocks.h"
 #include "platform/http/UrlEncoding.h"
 #include "platform/http/UrlSplit.h"
+#include "platform/runtime/PendingEvents.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/WideBytes.h"
 
 namespace ardelon::platform {
@@ -42,8 +42,7 @@ constexpr int kPollSliceMs = 100;
 std::string SchemeOf(std::string_view location) {
     std::size_t colon = location.find(':');
     std::string_view scheme = location.substr(0, colon);
-    bool plain = colon != std::string_view::npos && colon > 0 &&
-                 std::all_of(scheme.begin(), scheme.end(), [](char c) {
+    bool plain = colon != std::string_view::npos && colon > 0 && std::all_of(scheme.begin(), scheme.end(), [](char c) {
                      return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
                  });
     return std::string(plain ? scheme : location);
@@ -110,8 +109,7 @@ bool EnsureCurl() {
 
 // Names whose libcurl-made header lines are suppressed unless the caller's
 // block carries them itself.
-constexpr std::string_view kCurlOwnHeaders[] = {"Accept", "Content-Type", "Expect", "Pragma",
-                                                "Proxy-Connection"};
+constexpr std::string_view kCurlOwnHeaders[] = {"Accept", "Content-Type", "Expect", "Pragma", "Proxy-Connection"};
 
 }  // namespace
 
@@ -125,8 +123,8 @@ bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
     // libcurl judges whether the URL is well formed and knows the ports. The
     // host goes to it as written (an international name included), the rest
     // as it would go on the wire.
-    std::string checked = Utf16ToUtf8(pieces->front) +
-                          EncodeForUrl(Utf16ToUtf8(std::u16string_view(units).substr(pieces->front.size())));
+    std::string checked =
+        Utf16ToUtf8(pieces->front) + EncodeForUrl(Utf16ToUtf8(std::u16string_view(units).substr(pieces->front.size())));
     if (!EnsureCurl()) return false;
     CURLU* handle = curl_url();
     if (!handle) return false;
@@ -179,7 +177,7 @@ struct HttpRequest::State {
 
     // What the bounds and the report need to know.
     char errorText[CURL_ERROR_SIZE] = {};
-    std::uint64_t bodyBytes = 0;      // of the current response
+    std::uint64_t bodyBytes = 0;  // of the current response
     bool inTrailers = false;
     Clock::time_point trailersSince;
     TransferEnd stopped = TransferEnd::Whole;  // a bound of ours that ended the transfer
@@ -228,8 +226,7 @@ struct HttpRequest::State {
     }
 
     bool TrailersOverdue() const {
-        return inTrailers && timeoutMs > 0 &&
-               Clock::now() - trailersSince > std::chrono::milliseconds(timeoutMs);
+        return inTrailers && timeoutMs > 0 && Clock::now() - trailersSince > std::chrono::milliseconds(timeoutMs);
     }
 
     // Notes which bound ended the transfer; false, for the callback to abort with.
@@ -266,22 +263,20 @@ struct HttpRequest::State {
         }
         if (TrailersOverdue()) return Stop(TransferEnd::Stalled);
         if (!requestWentOut || timeoutMs <= 0) return true;
-        return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs) ||
-               Stop(TransferEnd::Stalled);
+        return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs) || Stop(TransferEnd::Stalled);
     }
 
     void Finish(CURLcode result) {
         done = true;
         if (result == CURLE_OK) return;
-        if ((result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) &&
-            blocks.Provisional() && blocks.Complete()) {
+        if ((result == CURLE_TOO_MANY_REDIRECTS || result == CURLE_UNSUPPORTED_PROTOCOL) && blocks.Provisional() &&
+            blocks.Complete()) {
             // A redirect that may not be followed: its own response stands.
             blocks.RedirectNotFollowed();
             if (result == CURLE_TOO_MANY_REDIRECTS) {
                 Tell(TransferEnd::RedirectLoop, "more than " + std::to_string(kMaxRedirects) + " redirects");
             } else {
-                Tell(TransferEnd::RedirectRefused,
-                     "redirect to " + SchemeOf(blocks.Location()) + ": not followed");
+                Tell(TransferEnd::RedirectRefused, "redirect to " + SchemeOf(blocks.Location()) + ": not followed");
             }
             return;
         }
@@ -305,8 +300,7 @@ struct HttpRequest::State {
     }
 
     std::string Seconds() const {
-        return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s"
-                                     : std::to_string(timeoutMs) + " ms";
+        return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s" : std::to_string(timeoutMs) + " ms";
     }
 
     // Why a transfer that failed ended, from our own bounds first, then from
@@ -322,10 +316,8 @@ struct HttpRequest::State {
             case TransferEnd::TooLarge:
                 return Tell(stopped, "the page passed " + std::to_string(kPageBytesCap >> 20) + " MiB");
             case TransferEnd::Stalled:
-                if (inTrailers)
-                    return Tell(stopped, "trailer lines went on past the time-out of " + Seconds());
-                if (bodyPhase)
-                    return Tell(stopped, "nothing arrived for " + Seconds() + " in the middle of the body");
+                if (inTrailers) return Tell(stopped, "trailer lines went on past the time-out of " + Seconds());
+                if (bodyPhase) return Tell(stopped, "nothing arrived for " + Seconds() + " in the middle of the body");
                 return Tell(TransferEnd::BrokenBeforeBody, "no response within the time-out of " + Seconds());
             default:
                 break;
@@ -337,8 +329,7 @@ struct HttpRequest::State {
             if (bodyBytes == 0 && result != CURLE_PARTIAL_FILE) {
                 return Tell(TransferEnd::BrokenBeforeBody, "broken chunked body: " + CurlText(result));
             }
-            return Tell(TransferEnd::BrokenChunking, "the chunked body broke off after " +
-                                                         std::to_string(bodyBytes) +
+            return Tell(TransferEnd::BrokenChunking, "the chunked body broke off after " + std::to_string(bodyBytes) +
                                                          " bytes: " + CurlText(result));
         }
         std::string detail = "the body ended after " + std::to_string(bodyBytes) + " bytes";
@@ -359,8 +350,7 @@ struct HttpRequest::State {
             }
             int queued = 0;
             while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-                    Finish(message->data.result);
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) Finish(message->data.result);
             }
             if (done || enough()) break;
             // A wait on the window thread must not freeze the window.
@@ -442,9 +432,8 @@ bool HttpRequest::State::BuildHeaderList() {
         if (!append(header.name + ": " + header.value)) return false;
     }
     for (std::string_view own : kCurlOwnHeaders) {
-        bool present = std::any_of(headers.begin(), headers.end(), [own](const HeaderLine& header) {
-            return EqualsIgnoringCase(header.name, own);
-        });
+        bool present = std::any_of(headers.begin(), headers.end(),
+                                   [own](const HeaderLine& header) { return EqualsIgnoringCase(header.name, own); });
         if (!present && !append(std::string(own) + ":")) return false;
     }
     return curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList) == CURLE_OK;
@@ -462,28 +451,27 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
     if (!s.easy || !s.multi) return false;
     s.proxyList = Utf16ToCp936(UnitsOfWide(proxy));
     CURL* e = s.easy;
-    bool ok =
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.timeoutMs) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, State::HeaderCallback) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &s) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, State::BodyCallback) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &s) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, State::ProgressCallback) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, State::PrereqCallback) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_PREREQDATA, &s) == CURLE_OK &&
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorText) == CURLE_OK;
+    bool ok = curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.timeoutMs) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, State::HeaderCallback) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_HEADERDATA, &s) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, State::BodyCallback) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_WRITEDATA, &s) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, State::ProgressCallback) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, State::PrereqCallback) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_PREREQDATA, &s) == CURLE_OK &&
+              curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorText) == CURLE_OK;
     return ok;
 }
 

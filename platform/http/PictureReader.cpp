@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/TextOps.h"
-#include "platform/text/CodePage.h"
 #include "platform/http/CurlGlobal.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/UrlEncoding.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
 namespace {

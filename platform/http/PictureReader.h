@@ -24,10 +24,10 @@ struct PictureRequest {
 // response (after redirects), as the server sent them; none of them is a
 // bound on what is read.
 struct PictureFetch {
-    std::uint64_t bytes = 0;  // body bytes handed on, whatever the status; those before a break
-    long status = 0;          // HTTP status of the final response, 0 when none came
-    bool complete = false;    // the transfer ended normally
-    std::string error;        // why it did not, in English, for diagnostics
+    std::uint64_t bytes = 0;                     // body bytes handed on, whatever the status; those before a break
+    long status = 0;                             // HTTP status of the final response, 0 when none came
+    bool complete = false;                       // the transfer ended normally
+    std::string error;                           // why it did not, in English, for diagnostics
     std::optional<std::uint64_t> contentLength;  // the announced Content-Length, when one was
     std::string contentRange;                    // the Content-Range value, "" when none
     std::string retryAfter;                      // the Retry-After value, "" when none

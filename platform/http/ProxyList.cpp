@@ -27,8 +27,7 @@ std::string ProxyFor(std::string_view list, bool secure) {
         if (entry.empty()) continue;
         std::size_t bracket = entry.rfind(']');
         std::size_t colon = entry.rfind(':');
-        bool hasPort =
-            colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
+        bool hasPort = colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
         std::string url = "http://" + std::string(entry) + (hasPort ? "" : ":80");
         if (entryScheme.empty()) {
             if (any.empty()) any = url;

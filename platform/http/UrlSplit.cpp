@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/text/CodePage.h"
 #include "platform/http/HeaderText.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
 

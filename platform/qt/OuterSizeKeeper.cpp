@@ -52,7 +52,9 @@ bool OuterSizeKeeper::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-    if (change->window == window_->winId()) QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
+    if (change->window == window_->winId())
+        QMetaObject::invokeMethod(
+            this, [this] { Fit(); }, Qt::QueuedConnection);
 #else
     (void)eventType;
     (void)message;

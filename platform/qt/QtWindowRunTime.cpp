@@ -24,10 +24,10 @@
 #include <cstdlib>
 #include <future>
 
-#include "platform/text/CodePage.h"
-#include "platform/system/FileStore.h"
-#include "platform/runtime/PendingEvents.h"
 #include "platform/qt/OuterSizeKeeper.h"
+#include "platform/runtime/PendingEvents.h"
+#include "platform/system/FileStore.h"
+#include "platform/text/CodePage.h"
 
 // The window icon is a resource of this static library; the linker keeps a
 // static library's resources only when the program asks for them by name
@@ -43,8 +43,8 @@ QString ToQString(const Text& text) {
 }
 
 Text FromQString(const QString& text) {
-    return Utf16ToCp936(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<size_t>(text.size())));
+    return Utf16ToCp936(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
 
 // The label joins lines with CR LF; the widget shows plain line breaks.
@@ -120,44 +120,45 @@ protected:
 QWidget* MakeControl(const ControlSpec& control, QWidget* parent) {
     QWidget* widget = nullptr;
     switch (control.kind) {
-    case ControlKind::EditBox: {
-        auto* edit = new QLineEdit(parent);
-        edit->setReadOnly(control.readOnly);
-        QString style;
-        if (control.border == Border::Single) style += QStringLiteral("border: 1px solid #808080;");
-        if (control.hasBackground) style += QStringLiteral("background-color: %1;").arg(ToQColor(control.background).name());
-        if (control.hasTextColour) style += QStringLiteral("color: %1;").arg(ToQColor(control.textColour).name());
-        QString sheet = style.isEmpty() ? QString() : QStringLiteral("QLineEdit { %1 }").arg(style);
-        // A disabled box still shows its text (the folder hint, the chosen
-        // folder): dark grey, readable over a grey background.
-        if (!control.enabled) sheet += QStringLiteral(" QLineEdit:disabled { color: #404040; }");
-        if (!sheet.isEmpty()) edit->setStyleSheet(sheet);
-        widget = edit;
-        break;
-    }
-    case ControlKind::PushButton: {
-        auto* button = new QPushButton(parent);
-        button->setAutoDefault(false);
-        widget = button;
-        break;
-    }
-    case ControlKind::Label: {
-        auto* label = new ClippedLabel(parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        if (control.border == Border::Single) {
-            label->setFrameStyle(QFrame::Box | QFrame::Plain);
-            label->setLineWidth(1);
+        case ControlKind::EditBox: {
+            auto* edit = new QLineEdit(parent);
+            edit->setReadOnly(control.readOnly);
+            QString style;
+            if (control.border == Border::Single) style += QStringLiteral("border: 1px solid #808080;");
+            if (control.hasBackground)
+                style += QStringLiteral("background-color: %1;").arg(ToQColor(control.background).name());
+            if (control.hasTextColour) style += QStringLiteral("color: %1;").arg(ToQColor(control.textColour).name());
+            QString sheet = style.isEmpty() ? QString() : QStringLiteral("QLineEdit { %1 }").arg(style);
+            // A disabled box still shows its text (the folder hint, the chosen
+            // folder): dark grey, readable over a grey background.
+            if (!control.enabled) sheet += QStringLiteral(" QLineEdit:disabled { color: #404040; }");
+            if (!sheet.isEmpty()) edit->setStyleSheet(sheet);
+            widget = edit;
+            break;
         }
-        if (control.hasTextColour) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, ToQColor(control.textColour));
-            label->setPalette(palette);
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(parent);
+            button->setAutoDefault(false);
+            widget = button;
+            break;
         }
-        widget = label;
-        break;
-    }
+        case ControlKind::Label: {
+            auto* label = new ClippedLabel(parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(true);
+            if (control.border == Border::Single) {
+                label->setFrameStyle(QFrame::Box | QFrame::Plain);
+                label->setLineWidth(1);
+            }
+            if (control.hasTextColour) {
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, ToQColor(control.textColour));
+                label->setPalette(palette);
+            }
+            widget = label;
+            break;
+        }
     }
     widget->setObjectName(QString::fromUtf8(Cp936ToUtf8(control.name)));
     widget->setGeometry(control.left, control.top, control.width, control.height);
@@ -187,9 +188,15 @@ void AddShown(QString& shown, ControlKind kind, TextEnd end, const Text& piece) 
 
 void SetWidgetText(QWidget* widget, ControlKind kind, const QString& text) {
     switch (kind) {
-    case ControlKind::EditBox: static_cast<QLineEdit*>(widget)->setText(text); break;
-    case ControlKind::PushButton: static_cast<QPushButton*>(widget)->setText(text); break;
-    case ControlKind::Label: static_cast<QLabel*>(widget)->setText(text); break;
+        case ControlKind::EditBox:
+            static_cast<QLineEdit*>(widget)->setText(text);
+            break;
+        case ControlKind::PushButton:
+            static_cast<QPushButton*>(widget)->setText(text);
+            break;
+        case ControlKind::Label:
+            static_cast<QLabel*>(widget)->setText(text);
+            break;
     }
 }
 
@@ -263,9 +270,8 @@ void QtWindowRunTime::CreateMainWindow(const WindowSpec& form, WindowEvents& eve
                 waiting_.RunOrHold([this, id] { events_->TextChanged(id); });
             });
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            QObject::connect(button, &QPushButton::clicked, window, [this, id] {
-                waiting_.RunOrHold([this, id] { events_->ButtonClicked(id); });
-            });
+            QObject::connect(button, &QPushButton::clicked, window,
+                             [this, id] { waiting_.RunOrHold([this, id] { events_->ButtonClicked(id); }); });
         }
     }
 
@@ -420,9 +426,8 @@ void QtWindowRunTime::ShowMessage(const Text& text, const Text& title, int style
     // worker, which waits for it to close; the main window stays usable.
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
-    queue_.Post([this, text, title, style, closed] {
-        ShowMessageHere(text, title, style, [closed] { closed->set_value(); });
-    });
+    queue_.Post(
+        [this, text, title, style, closed] { ShowMessageHere(text, title, style, [closed] { closed->set_value(); }); });
     done.wait();
 }
 
@@ -451,9 +456,8 @@ Text QtWindowRunTime::BrowseForFolder(const Text& title) {
     auto result = std::make_shared<std::promise<Text>>();
     std::future<Text> chosen = result->get_future();
     // A modal dialog has a message loop of its own: not while a transfer waits.
-    queue_.Post([this, title, result] {
-        waiting_.RunOrHold([this, title, result] { result->set_value(BrowseHere(title)); });
-    });
+    queue_.Post(
+        [this, title, result] { waiting_.RunOrHold([this, title, result] { result->set_value(BrowseHere(title)); }); });
     return chosen.get();
 }
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/TwoEndedText.h"
-#include "platform/runtime/WindowForm.h"
-#include "platform/runtime/WindowRunTime.h"
 #include "platform/qt/WaitingWindow.h"
 #include "platform/qt/WindowThreadQueue.h"
+#include "platform/runtime/WindowForm.h"
+#include "platform/runtime/WindowRunTime.h"
 
 namespace ardelon::platform {
 
@@ -98,7 +98,7 @@ private:
     std::mutex textsMutex_;
     std::vector<TwoEndedText> texts_;  // the current text of each control
     std::vector<Unshown> unshown_;
-    std::vector<bool> showPending_;    // a coalesced update is on its way
+    std::vector<bool> showPending_;  // a coalesced update is on its way
     // Window thread only: the pace of workers' updates, and the controls whose
     // text waits for the end of the frame.
     static constexpr int kFrameMs = 16;

@@ -28,36 +28,36 @@ public:
 // click, a paste, a dropped text), or that a widget acts on by itself.
 bool IsUserInput(const QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-    case QEvent::Drop:
-        return true;
-    case QEvent::MouseMove:
-        // A move with no button down only hovers; one that drags belongs
-        // to a held press.
-        return static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
-    case QEvent::Close:
-        // The window system's close of another window (a message box).
-        return event->spontaneous();
-    default:
-        return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            return true;
+        case QEvent::MouseMove:
+            // A move with no button down only hovers; one that drags belongs
+            // to a held press.
+            return static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
+        case QEvent::Close:
+            // The window system's close of another window (a message box).
+            return event->spontaneous();
+        default:
+            return false;
     }
 }
 
@@ -151,13 +151,13 @@ bool WaitingWindow::ForMainWindow(QObject* receiver) const {
 
 bool WaitingWindow::EndsTheProgram(QObject* receiver, QEvent* event) const {
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-        return IsPlainEscape(static_cast<QKeyEvent*>(event)) && ForMainWindow(receiver);
-    case QEvent::Close:
-        return mainWindow_ && (receiver == mainWindow_ || receiver == mainWindow_->windowHandle());
-    default:
-        return false;
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            return IsPlainEscape(static_cast<QKeyEvent*>(event)) && ForMainWindow(receiver);
+        case QEvent::Close:
+            return mainWindow_ && (receiver == mainWindow_ || receiver == mainWindow_->windowHandle());
+        default:
+            return false;
     }
 }
 

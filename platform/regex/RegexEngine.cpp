@@ -26,10 +26,9 @@ constexpr uint32_t kHeapLimitKiB = 256 * 1024;
 // heavily before each short match multiplies the step limit by the number of
 // matches: (a|aa)*c|. took seconds over a few thousand a's, and its time grows
 // with their number. So the run as a whole has a budget too, four searches'
-// worth (a skipped attempt, below, takes three) plus a share per code unit of the subject, which keeps its work linear in
-// the subject's length. The engine does not tell how many steps a search
-// took, so each search first gets kFirstSearchLimit steps and is retried with
-// ten times as many while it runs out, up to kMatchLimit, and the run is
+// worth (a skipped attempt, below, takes three) plus a share per code unit of the subject, which keeps its work linear
+// in the subject's length. The engine does not tell how many steps a search took, so each search first gets
+// kFirstSearchLimit steps and is retried with ten times as many while it runs out, up to kMatchLimit, and the run is
 // charged every limit it tried. A search that ends within the first limit is
 // charged no more than the share of one unit, and every search but the last
 // moves on by a unit at least, so ordinary runs never reach the budget.
@@ -99,13 +98,12 @@ int Search(const pcre2_code* code, std::u16string_view subject, size_t start, ui
         if (allowed == 0) return PCRE2_ERROR_MATCHLIMIT;
         budget -= allowed;
         pcre2_set_match_limit(resources.Context(), allowed);
-        int rc = pcre2_match(code, Units(subject), subject.size(), start, flags, resources.Data(),
-                             resources.Context());
+        int rc = pcre2_match(code, Units(subject), subject.size(), start, flags, resources.Data(), resources.Context());
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
             // This one search needs more stack than the JIT has: let the
             // interpreter, bounded by its heap limit, try it.
-            rc = pcre2_match(code, Units(subject), subject.size(), start, flags | PCRE2_NO_JIT,
-                             resources.Data(), resources.Context());
+            rc = pcre2_match(code, Units(subject), subject.size(), start, flags | PCRE2_NO_JIT, resources.Data(),
+                             resources.Context());
         }
         if (rc != PCRE2_ERROR_MATCHLIMIT || limit == kMatchLimit) return rc;
     }
@@ -168,8 +166,8 @@ void AppendGroup(std::u16string& out, std::u16string_view subject, RegexMatches:
 }
 
 // Appends `replacement` for match `index`, resolving its "$" references.
-void AppendReplacement(std::u16string& out, std::u16string_view subject, const RegexMatches& matches,
-                       size_t index, std::u16string_view replacement) {
+void AppendReplacement(std::u16string& out, std::u16string_view subject, const RegexMatches& matches, size_t index,
+                       std::u16string_view replacement) {
     const RegexMatches::Span whole = matches.Group(index, 0);
     const int groups = matches.GroupCount();
     for (size_t k = 0; k < replacement.size(); ++k) {

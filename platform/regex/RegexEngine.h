@@ -74,8 +74,7 @@ public:
     // at the same place. Nullopt when the pattern was rejected or the run failed
     // (an invalid subject among the reasons, unless vouched for: then it must
     // be valid).
-    std::optional<RegexMatches> FindAll(std::u16string_view subject,
-                                        SubjectCheck check = SubjectCheck::Check) const;
+    std::optional<RegexMatches> FindAll(std::u16string_view subject, SubjectCheck check = SubjectCheck::Check) const;
 
     // The subject with the matches of FindAll replaced. In the replacement,
     // "$1".."$99" stand for a group (empty when it took no part), "$&" for the

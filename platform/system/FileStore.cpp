@@ -41,8 +41,7 @@ bool LinkInPlace(int fd, const std::string& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
         // Without the right to link by descriptor, through its /proc name.
-        if (errno != EEXIST &&
-            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST || !MayReplace(path)) return false;
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;

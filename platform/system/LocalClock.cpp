@@ -26,8 +26,7 @@ DateTimeValue LocalNowAsOleDate() {
     // A leap second (tm_sec 60) is shown as the last second of its minute.
     const int second = local.tm_sec < 59 ? local.tm_sec : 59;
     const int secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + second;
-    return static_cast<DateTimeValue>(date.time_since_epoch().count() + kOleDayOfUnixEpoch) +
-           secondOfDay / 86400.0;
+    return static_cast<DateTimeValue>(date.time_since_epoch().count() + kOleDayOfUnixEpoch) + secondOfDay / 86400.0;
 }
 
 }  // namespace ardelon::platform

@@ -24,11 +24,10 @@ struct Alias {
     const char* iconvName;
 };
 constexpr Alias kAliases[] = {
-    {"gb2312", "CP936"},    {"csgb2312", "CP936"},       {"gb_2312-80", "CP936"},
-    {"x-gbk", "CP936"},     {"x-cp20936", "GB2312"},     {"unicode", "UTF-16LE"},
-    {"utf-16", "UTF-16LE"}, {"unicodefffe", "UTF-16BE"}, {"ks_c_5601-1987", "CP949"},
-    {"euc-kr", "CP949"},    {"shift_jis", "CP932"},      {"x-sjis", "CP932"},
-    {"x-euc-jp", "EUC-JP"}, {"big5", "CP950"},           {"iso-8859-8-i", "ISO-8859-8"},
+    {"gb2312", "CP936"},         {"csgb2312", "CP936"},   {"gb_2312-80", "CP936"},        {"x-gbk", "CP936"},
+    {"x-cp20936", "GB2312"},     {"unicode", "UTF-16LE"}, {"utf-16", "UTF-16LE"},         {"unicodefffe", "UTF-16BE"},
+    {"ks_c_5601-1987", "CP949"}, {"euc-kr", "CP949"},     {"shift_jis", "CP932"},         {"x-sjis", "CP932"},
+    {"x-euc-jp", "EUC-JP"},      {"big5", "CP950"},       {"iso-8859-8-i", "ISO-8859-8"},
 };
 
 constexpr char32_t kByteOrderMark = 0xFEFF;
@@ -45,8 +44,8 @@ std::string Lower(std::string_view text) {
 // iconv's own syntax ("//" suffixes, lists) must not slip in with a name.
 bool IsPlainName(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-               c == '_' || c == '.' || c == ':';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == ':';
     });
 }
 
@@ -212,7 +211,6 @@ std::optional<std::string> IconvName(std::string_view charset) {
     }
     return name;
 }
-
 
 }  // namespace
 

@@ -329,7 +329,8 @@ Text Utf16ToCp936(std::u16string_view utf16) {
     Text out(utf16.size() * 2, '\0');  // at most two bytes per unit
     BufferSink sink(out.data());
     Cp936Writer writer(Cp936Encoder::Get(), sink);
-    ForEachUtf16(utf16, [&](char32_t c) { writer.Put(c); }, [&] { writer.Replacement(); });
+    ForEachUtf16(
+        utf16, [&](char32_t c) { writer.Put(c); }, [&] { writer.Replacement(); });
     KeepWritten(out, static_cast<std::size_t>(sink.End() - out.data()));
     return out;
 }
@@ -337,7 +338,8 @@ Text Utf16ToCp936(std::u16string_view utf16) {
 std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out(utf16.size() * 3, '\0');  // at most three bytes per unit
     char* at = out.data();
-    ForEachUtf16(utf16, [&](char32_t c) { at = PutUtf8(at, c); }, [&] { at = PutUtf8(at, 0xFFFD); });
+    ForEachUtf16(
+        utf16, [&](char32_t c) { at = PutUtf8(at, c); }, [&] { at = PutUtf8(at, 0xFFFD); });
     KeepWritten(out, static_cast<std::size_t>(at - out.data()));
     return out;
 }

@@ -26,8 +26,7 @@ Cp936Encoder& Cp936Encoder::Get() {
     return encoder;
 }
 
-Cp936Encoder::Cp936Encoder()
-    : cd_(iconv_open("CP936", "UTF-32LE")), known_(new std::atomic<std::uint16_t>[0x10000]()) {
+Cp936Encoder::Cp936Encoder() : cd_(iconv_open("CP936", "UTF-32LE")), known_(new std::atomic<std::uint16_t>[0x10000]()) {
     // Which characters can come second in a composition: the last of a
     // canonical decomposition into two. Text of other characters (Chinese,
     // say) then takes no composition look-up.

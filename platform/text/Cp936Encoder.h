@@ -53,9 +53,9 @@ public:
 private:
     [[gnu::noinline]] std::uint16_t Learn(char32_t c);
 
-    std::array<std::uint64_t, 0x10000 / 64> seconds_{};  // the second characters of canonical compositions
-    std::mutex mutex_;  // for cd_
-    void* cd_;          // iconv_t from UTF-32LE to CP936
+    std::array<std::uint64_t, 0x10000 / 64> seconds_{};    // the second characters of canonical compositions
+    std::mutex mutex_;                                     // for cd_
+    void* cd_;                                             // iconv_t from UTF-32LE to CP936
     std::unique_ptr<std::atomic<std::uint16_t>[]> known_;  // 0: not asked yet
 };
 

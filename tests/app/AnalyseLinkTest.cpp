@@ -5,8 +5,8 @@
 
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
-#include "tests/support/WindowFixture.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {
 namespace {
@@ -86,9 +86,10 @@ TEST_F(AnalyseLinkTest, ALinkThatCannotBeFetchedLogsZero) {
 TEST_F(AnalyseLinkTest, AUtf8PageIsReDecodedBeforeMatching) {
     // The address holds 相册 in UTF-8 (e7 9b b8 e5 86 8c); matched after
     // re-decoding it reads as GBK cf e0 b2 e1.
-    const std::string page = "<html><head><meta charset=utf-8></head><body>"
-                             "<img class='detail_std detail_clickable' src='http://x.invalid/\xe7\x9b\xb8\xe5\x86\x8c.jpg' />"
-                             "</body></html>";
+    const std::string page =
+        "<html><head><meta charset=utf-8></head><body>"
+        "<img class='detail_std detail_clickable' src='http://x.invalid/\xe7\x9b\xb8\xe5\x86\x8c.jpg' />"
+        "</body></html>";
     server_.Route("/utf8", Reply::Page(page));
     PasteLink(server_.Url("/utf8"));
     EXPECT_EQ(Log(), kInitialLog + kFound + "1" + kPictures);

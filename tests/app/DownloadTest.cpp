@@ -11,10 +11,10 @@
 
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
-#include "tests/support/WindowFixture.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {
 namespace {

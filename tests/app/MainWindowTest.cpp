@@ -10,8 +10,8 @@
 #include <QWindow>
 
 #include "app/MainForm.h"
-#include "tests/support/WindowFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {
 namespace {
@@ -69,8 +69,10 @@ TEST_F(MainWindowTest, FolderBoxIsReadOnlyAndLabelShowsPlainLineBreaks) {
     EXPECT_TRUE(log->wordWrap());
     EXPECT_EQ(log->palette().color(QPalette::WindowText), QColor(0, 136, 255));
     // The program's own copy keeps CR LF between the lines.
-    EXPECT_EQ(Log(), "-\xd6\xb4\xd0\xd0\xbc\xc7\xc2\xbc-\r\n\xd3\xd0\xca\xc2\xc7\xe9\xc1\xaa\xcf\xb5\xce\xd2\r\n"
-                     "UPTovik\r\nQQ\xa3\xba" "10001");
+    EXPECT_EQ(Log(),
+              "-\xd6\xb4\xd0\xd0\xbc\xc7\xc2\xbc-\r\n\xd3\xd0\xca\xc2\xc7\xe9\xc1\xaa\xcf\xb5\xce\xd2\r\n"
+              "UPTovik\r\nQQ\xa3\xba"
+              "10001");
 }
 
 TEST_F(MainWindowTest, WindowIsFixedCentredAndCaptioned) {
@@ -82,16 +84,14 @@ TEST_F(MainWindowTest, WindowIsFixedCentredAndCaptioned) {
     // is so thick that the link box (right edge 328) would be cut off.
     QCoreApplication::processEvents();
     const QMargins frame = window->windowHandle()->frameMargins();
-    EXPECT_EQ(window->frameGeometry().size(),
-              QSize(std::max(331, 328 + frame.left() + frame.right()), 243));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(std::max(331, 328 + frame.left() + frame.right()), 243));
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         EXPECT_TRUE(window->rect().contains(child->geometry())) << child->objectName().toStdString();
     }
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     const QRect screen = window->screen()->geometry();
-    EXPECT_EQ(window->frameGeometry().topLeft(),
-              QPoint((screen.width() - 331) / 2, (screen.height() - 243) / 2));
+    EXPECT_EQ(window->frameGeometry().topLeft(), QPoint((screen.width() - 331) / 2, (screen.height() - 243) / 2));
 }
 
 TEST_F(MainWindowTest, EscapeClosesTheWindowAndEndsTheLoop) {

@@ -18,8 +18,8 @@
 
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
-#include "tests/support/WindowFixture.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {
 namespace {
@@ -33,8 +33,7 @@ using namespace std::chrono_literals;
 Reply DrippingPage(const std::string& page, std::size_t pieces, std::chrono::milliseconds pause,
                    std::shared_ptr<std::atomic<std::size_t>> sent) {
     Reply reply;
-    reply.headers = {"Content-Type: text/html", "Content-Length: " + std::to_string(page.size()),
-                     "Connection: close"};
+    reply.headers = {"Content-Type: text/html", "Content-Length: " + std::to_string(page.size()), "Connection: close"};
     reply.stream = [page, pieces, pause, sent](const Reply::Send& send, const Reply::Pause& wait) {
         const std::size_t size = (page.size() + pieces - 1) / pieces;
         for (std::size_t at = 0; at < page.size(); at += size) {

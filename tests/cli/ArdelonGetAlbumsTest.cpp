@@ -138,12 +138,8 @@ TEST_F(ArdelonGetTest, SeveralAlbumsEndWithTheWorstOfTheirStatuses) {
         size_t folders;  // left in FOLDER
     };
     const Case cases[] = {
-        {{good, good}, 0, 2},
-        {{good, pictureGone}, 1, 2},
-        {{pictureGone, pageGone, good}, 3, 2},
-        {{pageCut, pictureGone}, 4, 2},
-        {{pictureGone, pageCut}, 4, 2},
-        {{pageGone, pageCut}, 3, 1},
+        {{good, good}, 0, 2},           {{good, pictureGone}, 1, 2},    {{pictureGone, pageGone, good}, 3, 2},
+        {{pageCut, pictureGone}, 4, 2}, {{pictureGone, pageCut}, 4, 2}, {{pageGone, pageCut}, 3, 1},
         {{pageCut, pageGone}, 3, 1},
     };
     for (const Case& c : cases) {
@@ -186,7 +182,7 @@ TEST_F(ArdelonGetTest, CookiesOfTheFileThatMatchGoWithThePageRequest) {
               "# Netscape HTTP Cookie File\n"
               "127.0.0.1\tFALSE\t/\tFALSE\t0\troot\tr1\n"
               "127.0.0.1\tFALSE\t/album\tFALSE\t4102444800\tdeep\td1\n"  // expires in 2100
-              "127.0.0.1\tFALSE\t/album/4\tFALSE\t0\tpartial\tno\n"       // not a whole path segment
+              "127.0.0.1\tFALSE\t/album/4\tFALSE\t0\tpartial\tno\n"      // not a whole path segment
               "127.0.0.1\tFALSE\t/other\tFALSE\t0\tother\tno\n"
               "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure\tno\n"  // https only
               "127.0.0.1\tFALSE\t/\tFALSE\t1000\texpired\tno\n"

@@ -51,8 +51,9 @@ std::string DatedName(std::time_t moment) {
     std::tm local{};
     localtime_r(&moment, &local);
     char text[64];
-    const char* format = "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5 "  // 年 月 日
-                         "%H\xe6\x97\xb6%M\xe5\x88\x86%S\xe7\xa7\x92";   // 时 分 秒
+    const char* format =
+        "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5 "  // 年 月 日
+        "%H\xe6\x97\xb6%M\xe5\x88\x86%S\xe7\xa7\x92";  // 时 分 秒
     std::strftime(text, sizeof text, format, &local);
     return text;
 }
@@ -330,8 +331,9 @@ TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
     server_.Route("/to-gopher", Reply::Redirect("gopher://127.0.0.1/album", "HTTP/1.1 302 Found", pictures));
     server_.Route("/to-data", Reply::Redirect("data:text/html," + pictures, "HTTP/1.1 302 Found", pictures));
     server_.Route("/huge-chunk", Reply::Raw("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
-                                           "Transfer-Encoding: chunked\r\n\r\n"
-                                           "1000000000000000000\r\n" + pictures));
+                                            "Transfer-Encoding: chunked\r\n\r\n"
+                                            "1000000000000000000\r\n" +
+                                            pictures));
     const Case cases[] = {
         {"nobody listens", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/album",
          // 711 发送请求失败!
@@ -353,7 +355,7 @@ TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
         SCOPED_TRACE(c.what);
         const ProgramRun run = Get({c.link, folder_.string()});
         EXPECT_EQ(run.exitStatus, 3);
-        EXPECT_NE(run.err.find("page '" + c.link + "': " ), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("page '" + c.link + "': "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
         EXPECT_TRUE(Entries(folder_).empty());  // nothing is downloaded from a failed page
@@ -363,10 +365,10 @@ TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
 TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
     struct Case {
         const char* what;
-        Reply reply;           // for the second picture
-        std::string stored;    // what 2.jpg then holds
-        std::string problem;   // in its line on standard error
-        bool unwritable = false;  // 2.jpg is a folder, so the file cannot be written
+        Reply reply;               // for the second picture
+        std::string stored;        // what 2.jpg then holds
+        std::string problem;       // in its line on standard error
+        bool unwritable = false;   // 2.jpg is a folder, so the file cannot be written
         bool unreachable = false;  // the address names a port nobody listens on
     };
     const std::string lost = "0123456789";
@@ -387,9 +389,8 @@ TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
         fs::create_directory(folder_);
         if (c.unwritable) fs::create_directory(folder_ / "2.jpg");
         server_.Route("/p/second.jpg", c.reply);
-        const std::string second = c.unreachable
-                                       ? "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/p/second.jpg"
-                                       : server_.Url("/p/second.jpg");
+        const std::string second = c.unreachable ? "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/p/second.jpg"
+                                                 : server_.Url("/p/second.jpg");
         const std::string link = Album({Picture("a.jpg", kJpeg), second, Picture("c.jpg", "CC")});
 
         const ProgramRun run = Get({link, folder_.string()});
@@ -424,7 +425,8 @@ TEST_F(ArdelonGetTest, ProblemLinesShowNeitherCredentialsNorControlCharacters) {
     EXPECT_NE(run.err.find("picture 1 http://" + hostPort + "/missing\\x1B]0;owned\\x07.jpg"), std::string::npos)
         << run.err;
 
-    const ProgramRun page = Get({"http://user:secret@127.0.0.1:" + std::to_string(ClosedPort()) + "/", folder_.string()});
+    const ProgramRun page =
+        Get({"http://user:secret@127.0.0.1:" + std::to_string(ClosedPort()) + "/", folder_.string()});
     EXPECT_EQ(page.exitStatus, 3);
     EXPECT_EQ(page.err.find("secret"), std::string::npos) << page.err;
 }
@@ -477,7 +479,9 @@ TEST_F(ArdelonGetTest, PageThatCameIncompleteIsSavedWithAWarningAndStatus4) {
 // would retitle the terminal, clear it or change its colours arrive as
 // visible \xNN, and the rest of the phrase is shown as sent.
 TEST_F(ArdelonGetTest, ServerTextReachesTheTerminalWithControlCharactersEscaped) {
-    const std::string phrase = "Gone\x1b]0;owned\x07\x1b[2J\x1b[31mred\r\x9b" "1m";
+    const std::string phrase =
+        "Gone\x1b]0;owned\x07\x1b[2J\x1b[31mred\r\x9b"
+        "1m";
     server_.Route("/album", Reply::Make("HTTP/1.1 404 " + phrase, {"Content-Type: text/html"}, ""));
 
     const ProgramRun run = Get({server_.Url("/album"), folder_.string()});
@@ -500,7 +504,7 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
     struct Case {
         const char* what;
         std::string name;
-        std::string reason;  // in the message
+        std::string reason;         // in the message
         bool rootBypasses = false;  // the superuser may write anyway
     };
     std::ofstream(folder_ / "taken") << "a file";
@@ -550,8 +554,7 @@ TEST_F(ArdelonGetTest, ClosedStandardOutputEndsTheRunCleanlyWithStatus5) {
         outputGone.wait_for(std::chrono::seconds(20));
         return Reply::Page(kLarge, "image/jpeg");
     });
-    const std::string link =
-        Album({server_.Url("/p/first.jpg"), Picture("b.jpg", "BB"), Picture("c.jpg", "CC")});
+    const std::string link = Album({server_.Url("/p/first.jpg"), Picture("b.jpg", "BB"), Picture("c.jpg", "CC")});
     RunOptions headOne;
     headOne.closeOutputAfterFirstLine = true;
     headOne.outputClosed = [&closed] { closed.set_value(); };

@@ -65,7 +65,8 @@ TEST(LinkListTest, UnreadableInputsNameThemselves) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {(dir.path() / "missing.txt").string(), "input file '" + (dir.path() / "missing.txt").string() + "': cannot be read"},
+        {(dir.path() / "missing.txt").string(),
+         "input file '" + (dir.path() / "missing.txt").string() + "': cannot be read"},
         {dir.str(), "input file '" + dir.str() + "': cannot be read"},
         {"/dev/zero", "input file '/dev/zero': larger than 16 MiB"},
         {"-", "standard input: cannot be read"},

@@ -14,12 +14,12 @@ namespace {
 
 // Single characters of code page 936, as separate literals so that a hex
 // escape never swallows a following letter.
-#define ZHONG "\xD6\xD0"   // 中
-#define WEN "\xCE\xC4"     // 文
-#define AH "\xB0\xA1"      // 啊: its second byte is 0xA1
+#define ZHONG "\xD6\xD0"     // 中
+#define WEN "\xCE\xC4"       // 文
+#define AH "\xB0\xA1"        // 啊: its second byte is 0xA1
 #define FW_SPACE "\xA1\xA1"  // full-width space
-#define SHANG "\x81\x41"   // 丄: its second byte is the letter A
-#define GA "\x81\x61"      // 乤: its second byte is the letter a
+#define SHANG "\x81\x41"     // 丄: its second byte is the letter A
+#define GA "\x81\x61"        // 乤: its second byte is the letter a
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -126,21 +126,18 @@ TEST(ReplaceText, CountStartCaseAndDoubleByteRules) {
         {"no overlap", "aaa", "aa", "b", true, 1, std::nullopt, "ba"},
         {"adjacent occurrences", "aaaa", "aa", "b", true, 1, std::nullopt, "bb"},
         {"replacement is not searched again", "aa", "a", "aa", true, 1, std::nullopt, "aaaa"},
-        {"no match across a character boundary", ZHONG ZHONG, "\xD0\xD6", "x", true, 1, std::nullopt,
-         ZHONG ZHONG},
+        {"no match across a character boundary", ZHONG ZHONG, "\xD0\xD6", "x", true, 1, std::nullopt, ZHONG ZHONG},
         {"trail byte is not replaced", ZHONG, "\xD0", "x", true, 1, std::nullopt, ZHONG},
         // After a match that ends inside a character the scan resumes at the
         // next character, not at that character's trail byte.
-        {"sub-text ending inside a character", ZHONG ZHONG, "\xD6", "x", true, 1, std::nullopt,
-         "x\xD0x\xD0"},
+        {"sub-text ending inside a character", ZHONG ZHONG, "\xD6", "x", true, 1, std::nullopt, "x\xD0x\xD0"},
         {"double-byte sub-text", "a" ZHONG "b" ZHONG, ZHONG, WEN, true, 1, std::nullopt, "a" WEN "b" WEN},
         {"ignoring case never folds a trail byte", GA, SHANG, "x", false, 1, std::nullopt, GA},
         {"ASCII trail byte is not replaced", SHANG "A", "A", "x", true, 1, std::nullopt, SHANG "x"},
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_BYTES(ReplaceText(c.text, c.sub, c.replacement, c.caseSensitive, c.start, c.count),
-                     c.expected);
+        EXPECT_BYTES(ReplaceText(c.text, c.sub, c.replacement, c.caseSensitive, c.start, c.count), c.expected);
     }
 }
 
@@ -313,8 +310,14 @@ TEST(Numbers, TextToInt) {
         {"space after the sign ends the number", "- 5", 0},
         {"full-width digits", "\xA3\xB1\xA3\xB2", 12},
         {"full-width zero and nine", "\xA3\xB9\xA3\xB0", 90},
-        {"half- and full-width digits mixed", "1\xA3\xB2" "3", 123},
-        {"other full-width character ends the number", "\xA3\xB1\xA3\xBA" "2", 1},
+        {"half- and full-width digits mixed",
+         "1\xA3\xB2"
+         "3",
+         123},
+        {"other full-width character ends the number",
+         "\xA3\xB1\xA3\xBA"
+         "2",
+         1},
         {"largest value", "2147483647", INT_MAX},
         {"smallest value", "-2147483648", INT_MIN},
         {"just above the range clamps", "2147483648", INT_MAX},

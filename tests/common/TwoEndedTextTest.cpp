@@ -17,10 +17,8 @@ TEST(TwoEndedTextTest, AdditionsAtBothEndsKeepEveryByteInPlace) {
         const char* what;
         int frontShare;  // of 100 additions, how many go in front
     };
-    const Case cases[] = {{"all in front, as the run log grows", 100},
-                          {"all at the end", 0},
-                          {"mixed", 50},
-                          {"mostly in front", 90}};
+    const Case cases[] = {
+        {"all in front, as the run log grows", 100}, {"all at the end", 0}, {"mixed", 50}, {"mostly in front", 90}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::mt19937 random(7);

@@ -84,8 +84,8 @@ TEST(DateTimeToText, StylesAndPartsIn24HourLocale) {
     };
     // clang-format on
     for (const StyleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << (c.style ? std::to_string(*c.style) : "omitted")
-                                        << ", parts " << (c.parts ? std::to_string(*c.parts) : "omitted"));
+        SCOPED_TRACE(testing::Message() << "style " << (c.style ? std::to_string(*c.style) : "omitted") << ", parts "
+                                        << (c.parts ? std::to_string(*c.parts) : "omitted"));
         EXPECT_EQ(DateTimeToText(kMorning, c.style, c.parts), c.expected);
     }
 }
@@ -248,7 +248,9 @@ TEST(DateTimeToText, OmittedDateTimeIsTheCurrentLocalTime) {
     ASSERT_EQ(text.size(), 27u) << text;
     EXPECT_EQ(text.substr(4, 2), "\xc4\xea");
     EXPECT_EQ(text.substr(8, 2), "\xd4\xc2");
-    EXPECT_EQ(text.substr(12, 3), "\xc8\xd5" " ");
+    EXPECT_EQ(text.substr(12, 3),
+              "\xc8\xd5"
+              " ");
     EXPECT_EQ(text.substr(17, 2), "\xca\xb1");
     EXPECT_EQ(text.substr(21, 2), "\xb7\xd6");
     EXPECT_EQ(text.substr(25, 2), "\xc3\xeb");

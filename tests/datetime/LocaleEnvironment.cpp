@@ -54,8 +54,7 @@ TimeZoneEnvironment::~TimeZoneEnvironment() {
 testing::AssertionResult LocaleInstalled(const char* name) {
     locale_t locale = newlocale(LC_TIME_MASK, name, static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0)) {
-        return testing::AssertionFailure()
-               << "locale " << name << " is not installed (Debian package locales-all)";
+        return testing::AssertionFailure() << "locale " << name << " is not installed (Debian package locales-all)";
     }
     freelocale(locale);
     return testing::AssertionSuccess() << "locale " << name << " is installed";

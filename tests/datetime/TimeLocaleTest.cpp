@@ -111,9 +111,8 @@ TEST(LocalNowAsOleDate, WholeSecondsOfLocalTime) {
     for (std::time_t s = before; s <= after && !matched; ++s) {
         std::tm local{};
         ASSERT_NE(localtime_r(&s, &local), nullptr);
-        matched = local.tm_year + 1900 == t->year && local.tm_mon + 1 == t->month &&
-                  local.tm_mday == t->day && local.tm_hour == t->hour && local.tm_min == t->minute &&
-                  local.tm_sec == t->second;
+        matched = local.tm_year + 1900 == t->year && local.tm_mon + 1 == t->month && local.tm_mday == t->day &&
+                  local.tm_hour == t->hour && local.tm_min == t->minute && local.tm_sec == t->second;
     }
     EXPECT_TRUE(matched) << t->hour << ":" << t->minute << ":" << t->second;
 }

@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 // Window titles as the window system reports them (UTF-8, from `printf TITLE | xxd`).
 const std::string kMainTitle = "Ardelon";
-const std::string kFolderBrowserTitle =
-    "\xe9\x80\x89\xe6\x8b\xa9\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9";  // 选择文件夹
+const std::string kFolderBrowserTitle = "\xe9\x80\x89\xe6\x8b\xa9\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9";  // 选择文件夹
 const std::string kNewFolderTitle =
     "\xe6\x96\xb0\xe5\xbb\xba\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9\xe5\xad\x98\xe6\x94\xbe";  // 新建文件夹存放
 
@@ -160,13 +159,11 @@ std::pair<int, int> DesktopFixture::Centre(int control) const {
 
 std::string DesktopFixture::ShownLog() const {
     const platform::ControlSpec& log = MainWindowSpec().controls[kLogLabel];
-    return desktop_->Pixels(window_, scale_ * log.left, scale_ * log.top, scale_ * log.width,
-                            scale_ * log.height);
+    return desktop_->Pixels(window_, scale_ * log.left, scale_ * log.top, scale_ * log.width, scale_ * log.height);
 }
 
 void DesktopFixture::Snapshot(const std::string& what) const {
-    EXPECT_TRUE(desktop_->Screenshot(artifacts_ / (label_ + "-" + what + ".png")))
-        << "no screenshot of " << what;
+    EXPECT_TRUE(desktop_->Screenshot(artifacts_ / (label_ + "-" + what + ".png"))) << "no screenshot of " << what;
 }
 
 bool DesktopFixture::ShootWindow(const std::string& name) const {
@@ -292,8 +289,7 @@ void DesktopFixture::ExpectPictures(const fs::path& folder, int count) {
             const std::string bytes = ReadFileBytes(file);
             EXPECT_TRUE(bytes == PictureBytes(i))
                 << file
-                << (fs::exists(file) ? " holds other bytes (" + std::to_string(bytes.size()) + ")"
-                                     : " is missing");
+                << (fs::exists(file) ? " holds other bytes (" + std::to_string(bytes.size()) + ")" : " is missing");
         }
     }
     EXPECT_FALSE(fs::exists(folder / (std::to_string(count + 1) + ".jpg")));

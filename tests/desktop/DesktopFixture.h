@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/Subprocess.h"
 #include "tests/desktop/XDesktop.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 
 namespace ardelon::test {

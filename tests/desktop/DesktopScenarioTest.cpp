@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "tests/support/AlbumPages.h"
 #include "tests/desktop/DesktopFixture.h"
+#include "tests/support/AlbumPages.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -88,9 +88,7 @@ TEST_P(DesktopScenarioTest, PasteBrowseDownloadIntoTheFolderAndANewOneThenEsc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DesktopScenarioTest, ::testing::ValuesIn(kWays),
-                         [](const ::testing::TestParamInfo<Way>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 using DesktopExitTest = AlbumDesktopTest;
 

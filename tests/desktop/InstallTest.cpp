@@ -66,8 +66,8 @@ TEST_F(InstallTest, AFreshInstallHoldsTheProgramsEntryAndIconsAndTheProgramRuns)
     if (!Step("install", [&] {
             SpawnOptions options;
             options.environment = {{"DESTDIR", std::nullopt}};
-            const CommandResult install = RunCommand(
-                {ARDELON_CMAKE, "--install", ARDELON_BUILD_DIR, "--prefix", prefix.str()}, options);
+            const CommandResult install =
+                RunCommand({ARDELON_CMAKE, "--install", ARDELON_BUILD_DIR, "--prefix", prefix.str()}, options);
             ASSERT_EQ(install.status, 0) << install.out << install.err;
 
             for (const InstalledFile& file : kInstalled) {
@@ -88,8 +88,7 @@ TEST_F(InstallTest, AFreshInstallHoldsTheProgramsEntryAndIconsAndTheProgramRuns)
             EXPECT_EQ(valid.status, 0) << "desktop-file-validate could not be run or found errors";
             EXPECT_EQ(valid.out + valid.err, "") << "desktop-file-validate has remarks";
 #ifdef ARDELON_GET_BUILT
-            const CommandResult version =
-                RunCommand({(prefix.path() / "bin/ardelon-get").string(), "--version"});
+            const CommandResult version = RunCommand({(prefix.path() / "bin/ardelon-get").string(), "--version"});
             EXPECT_EQ(version.status, 0) << version.err;
 #endif
         }))

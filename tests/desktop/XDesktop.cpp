@@ -252,8 +252,7 @@ bool XDesktop::Focus(const std::string& window) const {
 }
 
 bool XDesktop::Click(int x, int y) const {
-    return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"})
-               .status == 0;
+    return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}).status == 0;
 }
 
 bool XDesktop::Keys(const std::vector<std::string>& keys) const {
@@ -274,8 +273,8 @@ std::unique_ptr<Subprocess> XDesktop::OfferClipboard(const std::string& text) co
     options.environment = DisplayEnvironment();
     options.input = text;
     // -quiet keeps xclip in the foreground, serving the clipboard until it is ended.
-    auto owner = std::make_unique<Subprocess>(
-        std::vector<std::string>{"xclip", "-selection", "clipboard", "-quiet"}, options);
+    auto owner =
+        std::make_unique<Subprocess>(std::vector<std::string>{"xclip", "-selection", "clipboard", "-quiet"}, options);
     // Ready once another client reads the text back from it.
     auto readBack = [&] { return Tool({"xclip", "-selection", "clipboard", "-out"}).out == text; };
     const bool offered = owner->Started() && PollUntil(readBack, std::chrono::seconds(10));
@@ -301,8 +300,8 @@ bool XDesktop::WindowShot(const std::string& window, const std::filesystem::path
 }
 
 std::string XDesktop::Pixels(const std::string& window, int x, int y, int width, int height) const {
-    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
-                             "+" + std::to_string(y);
+    const std::string crop =
+        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
     const CommandResult raw = Tool({"import", "-window", window, "-crop", crop, "-depth", "8", "rgb:-"});
     const bool whole = raw.status == 0 && raw.out.size() == static_cast<size_t>(width) * height * 3;
     return whole ? raw.out : std::string();

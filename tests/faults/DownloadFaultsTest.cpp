@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +24,11 @@
 
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
-#include "tests/support/WindowFixture.h"
-#include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/Gate.h"
+#include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {
 namespace {
@@ -68,14 +68,11 @@ std::set<std::string> FolderOfPictures(const std::string& name, const std::vecto
 ::testing::AssertionResult SameBytes(const std::string& stored, const std::string& expected) {
     if (stored == expected) return ::testing::AssertionSuccess();
     const auto diff = std::mismatch(stored.begin(), stored.end(), expected.begin(), expected.end());
-    return ::testing::AssertionFailure()
-           << "holds " << stored.size() << " bytes instead of " << expected.size() << ", differing from byte "
-           << (diff.first - stored.begin());
+    return ::testing::AssertionFailure() << "holds " << stored.size() << " bytes instead of " << expected.size()
+                                         << ", differing from byte " << (diff.first - stored.begin());
 }
 
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // A small tmpfs mounted on a fresh folder for the length of a test; only root
 // may mount one. Unmounted (lazily, should a file still be open) when it goes.
@@ -221,8 +218,8 @@ TEST_F(DownloadFaultsTest, EachFaultyPictureKeepsWhatArrived) {
          .reply = Reply::Raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n\r\n" + picture),
          .kept = ""},
         {.what = "a header line that is no header",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nno colon at all\r\nContent-Length: " +
-                             std::to_string(picture.size()) + "\r\n\r\n" + picture),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nno colon at all\r\nContent-Length: " + std::to_string(picture.size()) +
+                             "\r\n\r\n" + picture),
          .kept = ""},
         {.what = "binary bytes in a header value",
          .reply = Reply::Raw("HTTP/1.1 200 OK\r\nX-Binary: \x01\x02\xfe\xff\r\nContent-Length: " +
@@ -231,13 +228,8 @@ TEST_F(DownloadFaultsTest, EachFaultyPictureKeepsWhatArrived) {
         {.what = "a header block over 300 KB",
          .reply = Reply::Make("HTTP/1.1 200 OK", hugeHeaders, picture),
          .kept = ""},
-        {.what = "a redirect loop",
-         .reply = Reply::Redirect("/loop.jpg", "HTTP/1.1 302 Found", "again"),
-         .kept = ""},
-        {.what = "a whole picture",
-         .kept = picture,
-         .where = Where::Literal,
-         .address = server_.Url("/whole.jpg")},
+        {.what = "a redirect loop", .reply = Reply::Redirect("/loop.jpg", "HTTP/1.1 302 Found", "again"), .kept = ""},
+        {.what = "a whole picture", .kept = picture, .where = Where::Literal, .address = server_.Url("/whole.jpg")},
         {.what = "a redirect is followed", .reply = Reply::Redirect("/whole.jpg"), .kept = picture},
         {.what = "a redirect to file:", .reply = Reply::Redirect("file:///etc/passwd"), .kept = ""},
         {.what = "a redirect to ftp:", .reply = Reply::Redirect("ftp://127.0.0.1/p.jpg"), .kept = ""},
@@ -265,8 +257,7 @@ TEST_F(DownloadFaultsTest, EachFaultyPictureKeepsWhatArrived) {
         // Only chunked is undone: a picture in another transfer coding is
         // refused before its body, whatever libcurl would inflate it to.
         {.what = "gzip as a transfer coding",
-         .reply =
-             Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nbytes\r\n0\r\n\r\n"),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nbytes\r\n0\r\n\r\n"),
          .kept = ""},
         {.what = "gzip as the Content-Encoding is stored as it came",
          .reply = Reply::Make("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, picture),
@@ -430,8 +421,7 @@ TEST_F(DownloadFaultsTest, AReadOnlyFolderKeepsWhatItHeld) {
     } else {
         fs::create_directory(folder);
         WriteFile(folder / "1.jpg", "the user's picture");
-        fs::permissions(folder / "1.jpg",
-                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(folder / "1.jpg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
         writableAgain.folder = folder;
@@ -551,8 +541,7 @@ TEST_F(DownloadFaultsTest, OnlyPlainFilesInTheFolderAreWritten) {
 TEST_F(DownloadFaultsTest, FileNamesNeverComeFromThePage) {
     const std::string picture = PictureBytes(3);
     const Reply named = Reply::Make(
-        "HTTP/1.1 200 OK",
-        {"Content-Type: image/jpeg", "Content-Disposition: attachment; filename=\"../../pwned.sh\""},
+        "HTTP/1.1 200 OK", {"Content-Type: image/jpeg", "Content-Disposition: attachment; filename=\"../../pwned.sh\""},
         picture);
     server_.Route("/pwned.sh", named);
     server_.Route("/p.jpg", named);
@@ -568,9 +557,8 @@ TEST_F(DownloadFaultsTest, FileNamesNeverComeFromThePage) {
         "\\\\server\\share\\pwned.jpg",
         "$(touch pwned)",
     };
-    server_.Route(
-        "/album",
-        Reply::Page(AlbumPage(std::vector<std::string>(std::begin(addresses), std::end(addresses)))));
+    server_.Route("/album",
+                  Reply::Page(AlbumPage(std::vector<std::string>(std::begin(addresses), std::end(addresses)))));
     PasteLink(server_.Url("/album"));
     const fs::path folder = root_.path() / "chosen";
     fs::create_directory(folder);

@@ -16,9 +16,9 @@
 #include "app/AppTexts.h"
 #include "match/PatternMatcher.h"
 #include "platform/runtime/PendingEvents.h"
+#include "tests/faults/PeakMemory.h"
 #include "tests/support/AlbumPages.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/faults/PeakMemory.h"
 #include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -56,8 +56,7 @@ std::string HexLength(std::size_t n) {
 // Header lines adding up to more than 300 KB.
 std::vector<std::string> HugeHeaderBlock() {
     std::vector<std::string> lines;
-    for (int i = 0; i < 320; ++i)
-        lines.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f'));
+    for (int i = 0; i < 320; ++i) lines.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f'));
     return lines;
 }
 
@@ -96,7 +95,7 @@ struct PageFault {
     std::optional<std::size_t> requests = std::nullopt;  // requests the server saw
     Where where = Where::Server;
     platform::TransferEnd end = platform::TransferEnd::Whole;  // how the transfer report says it ended
-    std::string detail = {};                                    // part of the report's detail
+    std::string detail = {};                                   // part of the report's detail
 };
 
 using End = platform::TransferEnd;
@@ -161,8 +160,8 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .body = kFirst,
          .pictures = 1,
          .end = End::Cut,
-         .detail = "after " + std::to_string(kFirst.size()) + " bytes of the " + std::to_string(kTwo.size()) +
-                   " announced"},
+         .detail =
+             "after " + std::to_string(kFirst.size()) + " bytes of the " + std::to_string(kTwo.size()) + " announced"},
         {.what = "a Content-Length of a terabyte, then a close",
          .reply = Reply::Raw("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n" + kFirst),
          .status = "200 OK",
@@ -179,8 +178,7 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .pictures = 1,
          .end = End::BrokenChunking},
         {.what = "a chunk size of 2^72",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000000\r\n" +
-                             kTwo),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000000000000000000\r\n" + kTwo),
          .status = "200 OK",
          .body = "",
          .end = End::BrokenBeforeBody},
@@ -190,16 +188,14 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .body = "",
          .end = End::BrokenBeforeBody},
         {.what = "a chunk size that is no number after a good chunk",
-         .reply =
-             Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkOne + "zz\r\n" + kTwo),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkOne + "zz\r\n" + kTwo),
          .status = "200 OK",
          .page = kFirst,
          .body = kFirst,
          .pictures = 1,
          .end = End::BrokenChunking},
         {.what = "gzip named before chunked",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunkOne +
-                             "0\r\n\r\n"),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunkOne + "0\r\n\r\n"),
          .status = k712,
          .end = End::CodingRefused,
          .detail = "\"gzip\""},
@@ -264,8 +260,8 @@ TEST(PageFaults, EachFaultGivesItsStatusAndWhatArrived) {
          .status = k712,
          .end = End::BrokenBeforeBody},
         {.what = "a header line that is no header",
-         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nno colon at all\r\nContent-Length: " +
-                             std::to_string(kTwo.size()) + "\r\n\r\n" + kTwo),
+         .reply = Reply::Raw("HTTP/1.1 200 OK\r\nno colon at all\r\nContent-Length: " + std::to_string(kTwo.size()) +
+                             "\r\n\r\n" + kTwo),
          .status = k712,
          .end = End::BrokenBeforeBody},
         {.what = "binary bytes in a header value",
@@ -468,12 +464,9 @@ std::vector<std::string> ServePictures(TestHttpServer& server) {
 
 // The first two lines of ardelon-get's output: 获取到：, then the count.
 std::string FoundLine(int count) {
-    return "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a\n" + std::to_string(count) +
-           "\xe5\xbc\xa0\xe5\x9b\xbe.";
+    return "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0\xef\xbc\x9a\n" + std::to_string(count) + "\xe5\xbc\xa0\xe5\x9b\xbe.";
 }
-std::string FirstTwoLines(const std::string& out) {
-    return out.substr(0, out.find('\n', out.find('\n') + 1));
-}
+std::string FirstTwoLines(const std::string& out) { return out.substr(0, out.find('\n', out.find('\n') + 1)); }
 
 // A page of exactly the cap, analysed by ardelon-get: the count takes in the
 // elements at the start, in the middle and at the very end, and the peak

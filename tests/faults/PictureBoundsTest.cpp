@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/faults/PeakMemory.h"
 #include "tests/support/AlbumPages.h"
 #include "tests/support/ProgramRun.h"
-#include "tests/faults/PeakMemory.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -51,8 +51,7 @@ Reply EndlessPicture(std::atomic<std::uint64_t>* sent = nullptr) {
 
 std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     return names;
 }
 
@@ -78,8 +77,7 @@ TEST(PictureBounds, AnEndlessPictureStopsAtTheSizeCap) {
         TempDir folder;
         const ProgramRun run = RunProgram(ARDELON_GET_PATH, {c.option, server.Url("/album"), folder.str()});
         EXPECT_EQ(run.exitStatus, 1) << run.err;
-        EXPECT_NE(run.err.find("broken off after " + std::to_string(c.size) + " bytes"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find("broken off after " + std::to_string(c.size) + " bytes"), std::string::npos) << run.err;
         const fs::path file = folder.path() / "1.jpg";
         ASSERT_EQ(fs::file_size(file), c.size);
         const std::string stored = ReadFileBytes(file);

@@ -21,9 +21,9 @@
 
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
-#include "tests/support/WindowFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/WindowFixture.h"
 
 namespace ardelon::test {
 namespace {
@@ -99,12 +99,10 @@ TEST_F(StressTest, WorkersAndAnalysesAtOnceLeaveWholePictures) {
         std::lock_guard lock(mutex);
         EXPECT_EQ(served.count(stored), 1u) << i << ".jpg is not one whole picture";
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
-              kScale.pictures);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), kScale.pictures);
     const Text log = Log();
     EXPECT_EQ(Count(log, kDownloaded), static_cast<std::size_t>(kWorkers) * kScale.pictures);
-    EXPECT_EQ(Count(log, kFound + std::to_string(kScale.pictures) + kPictures),
-              static_cast<std::size_t>(analyses));
+    EXPECT_EQ(Count(log, kFound + std::to_string(kScale.pictures) + kPictures), static_cast<std::size_t>(analyses));
     EXPECT_NE(log.find(kInitialLog), Text::npos);
 }
 

@@ -37,8 +37,7 @@ std::optional<bool> Option(uint8_t bits) {
 // The search for a sub-match starts where its whole match starts, so one that
 // lies before it (captured in a look-behind, or before a \K) may not be found:
 // `mayBeMissing` then lets the position be -2.
-void CheckPosition(const Text& subjectText, const Text& text, int position, bool ignoreCase,
-                   bool mayBeMissing) {
+void CheckPosition(const Text& subjectText, const Text& text, int position, bool ignoreCase, bool mayBeMissing) {
     if (text.empty()) {
         FUZZ_REQUIRE(position == 0 || position == -2);
         return;
@@ -46,8 +45,7 @@ void CheckPosition(const Text& subjectText, const Text& text, int position, bool
     if (mayBeMissing && position == -2) return;
     FUZZ_REQUIRE(position >= 0);
     FUZZ_REQUIRE(static_cast<size_t>(position) + text.size() <= subjectText.size());
-    FUZZ_REQUIRE(
-        CompareText(subjectText.substr(static_cast<size_t>(position), text.size()), text, !ignoreCase) == 0);
+    FUZZ_REQUIRE(CompareText(subjectText.substr(static_cast<size_t>(position), text.size()), text, !ignoreCase) == 0);
 }
 
 }  // namespace

@@ -69,9 +69,8 @@ void CheckLocation(const TextArray& lines, const Text& before, const Text& locat
 // The response's cookies come after the caller's text, one item per
 // "Set-Cookie" line, trimmed and joined by "; ".
 void CheckNewCookies(const TextArray& lines, const Text& before, const Text& newCookies) {
-    const auto cookieLines = std::count_if(lines.begin(), lines.end(), [](const Text& line) {
-        return FindText(line, "Set-Cookie", 1, false) != -1;
-    });
+    const auto cookieLines = std::count_if(
+        lines.begin(), lines.end(), [](const Text& line) { return FindText(line, "Set-Cookie", 1, false) != -1; });
     if (cookieLines == 0) {
         FUZZ_REQUIRE(newCookies == before);
         return;

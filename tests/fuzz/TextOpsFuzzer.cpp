@@ -90,8 +90,7 @@ void CheckReplace(const Text& text, const Text& sub, const Text& replacement, bo
 
     for (std::optional<int> limit : {std::optional<int>(), std::optional<int>(count)}) {
         Text expected(text);
-        const bool untouched = text.empty() || sub.empty() ||
-                               static_cast<size_t>(std::max(start, 1)) > text.size() ||
+        const bool untouched = text.empty() || sub.empty() || static_cast<size_t>(std::max(start, 1)) > text.size() ||
                                (limit && *limit <= 0);
         if (!untouched) {
             expected.clear();
@@ -188,9 +187,7 @@ void CheckCuts(const Text& text, int count) {
     FUZZ_REQUIRE(MiddleText(text, size + 1, 1).empty());
 }
 
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void CheckNumbers(const Text& text, int32_t value) {
     FUZZ_REQUIRE(TextToInt(IntToText(value)) == value);
@@ -207,8 +204,7 @@ void CheckNumbers(const Text& text, int32_t value) {
         long long parsed = 0;
         const auto [end, ec] = std::from_chars(text.data() + digits, text.data() + i, parsed);
         (void)end;
-        long long expected =
-            ec == std::errc() ? (negative ? -parsed : parsed) : (negative ? INT_MIN : INT_MAX);
+        long long expected = ec == std::errc() ? (negative ? -parsed : parsed) : (negative ? INT_MIN : INT_MAX);
         expected = std::clamp<long long>(expected, INT_MIN, INT_MAX);
         FUZZ_REQUIRE(TextToInt(text) == expected);
     } else {

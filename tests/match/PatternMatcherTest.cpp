@@ -15,9 +15,7 @@ namespace {
 const Text kPicturePattern = "<img class='detail_std detail_clickable' src='(.*?)' />";
 const Text kCharsetPattern = "<meta.+?charset=[^\\w]?([-\\w]+)";
 
-Text Picture(const Text& address) {
-    return "<img class='detail_std detail_clickable' src='" + address + "' />";
-}
+Text Picture(const Text& address) { return "<img class='detail_std detail_clickable' src='" + address + "' />"; }
 
 TEST(PatternMatcherTest, FreshMatcherReadsAsEmpty) {
     PatternMatcher matcher;
@@ -210,9 +208,15 @@ const PositionCase kPositionCases[] = {
     {"search ignoring case", "A", std::nullopt, "\xD6\xD0\xD6\xD0xyaA", 2, 0, "A", 6},
     {"search with case", "A", true, "\xD6\xD0\xD6\xD0xyaA", 1, 0, "A", 7},
     // 0x80 is one byte, the euro sign U+20AC: the match right after it is at byte 1.
-    {"after the one-byte euro sign", "a", std::nullopt, "\x80" "abc", 1, 0, "a", 1},
+    {"after the one-byte euro sign", "a", std::nullopt,
+     "\x80"
+     "abc",
+     1, 0, "a", 1},
     {"after euro signs and a double-byte character", "<b>", std::nullopt, "\x80\x80\xD6\xD0<b>", 1, 0, "<b>", 4},
-    {"after the private-use byte FF", "b", std::nullopt, "\xFF" "b", 1, 0, "b", 1},
+    {"after the private-use byte FF", "b", std::nullopt,
+     "\xFF"
+     "b",
+     1, 0, "b", 1},
 };
 
 TEST(PatternMatcherTest, PositionCountsBytesOfTheSubject) {
@@ -232,7 +236,9 @@ TEST(PatternMatcherTest, ReplaceUsesTheRunsOptions) {
     PatternMatcher matcher;
     ASSERT_TRUE(matcher.Create("\\d", "a1B2"));
     EXPECT_EQ(matcher.Replace(), "aB");
-    EXPECT_EQ(matcher.Replace(Text("\xCE\xC4")), "a\xCE\xC4" "B\xCE\xC4");
+    EXPECT_EQ(matcher.Replace(Text("\xCE\xC4")),
+              "a\xCE\xC4"
+              "B\xCE\xC4");
 
     ASSERT_TRUE(matcher.Create("(\\w+)=(\\w+)", "k=v;X=y"));
     EXPECT_EQ(matcher.Replace(Text("$2=$1")), "v=k;y=X");

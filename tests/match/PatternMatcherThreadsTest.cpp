@@ -19,7 +19,7 @@ const Text kPicturePattern = "<img class='detail_std detail_clickable' src='(.*?
 // One page and what each of its matches must read as.
 struct Page {
     Text subject;
-    std::vector<Text> matchTexts;    // [i - 1] for match i
+    std::vector<Text> matchTexts;  // [i - 1] for match i
     std::vector<Text> addresses;
     std::vector<int> positions;
 };
@@ -76,8 +76,8 @@ TEST(PatternMatcherThreadsTest, ReaderSeesWholeRunsWhileCreateRuns) {
 
                 const Text address = matcher.SubMatchText(i, 1, &position);
                 if (address.empty()) continue;
-                const Page* addressPage = PageOf(
-                    "<img class='detail_std detail_clickable' src='" + address + "' />", i, a, b);
+                const Page* addressPage =
+                    PageOf("<img class='detail_std detail_clickable' src='" + address + "' />", i, a, b);
                 const int offset = static_cast<int>(std::string_view(kPicturePattern).find('('));
                 if (!addressPage || addressPage->positions[i - 1] + offset != position) ++mixedReads;
             }

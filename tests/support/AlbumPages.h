@@ -28,7 +28,7 @@ std::string ServeAlbum(TestHttpServer& server, const std::string& page, int coun
 
 // GBK bytes of the log texts, written independently of the program's
 // converter (from `printf TEXT | iconv -t CP936 | xxd`).
-inline const std::string kFound = "\xbb\xf1\xc8\xa1\xb5\xbd\xa3\xba\r\n";  // 获取到：CR LF
+inline const std::string kFound = "\xbb\xf1\xc8\xa1\xb5\xbd\xa3\xba\r\n";   // 获取到：CR LF
 inline const std::string kPictures = "\xd5\xc5\xcd\xbc.";                   // 张图.
 inline const std::string kDownloaded = "\xcf\xc2\xd4\xd8\xb5\xda\xa3\xba";  // 下载第：
 inline const std::string kPiece = "\xb8\xf6\r\n";                           // 个 CR LF

@@ -60,8 +60,7 @@ void OpenTerminal(int& parentEnd, int& childEnd) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const RunOptions& options) {
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
     int outPipe[2];
     int errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");

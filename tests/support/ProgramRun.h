@@ -35,7 +35,6 @@ struct RunOptions {
 // with the test's environment less any proxy settings (the loopback server
 // is reached directly) and LC_ALL=C (a 24-hour clock for dated names), and
 // SIGPIPE at its default action, as a shell starts a program.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const RunOptions& options = {});
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace ardelon::test

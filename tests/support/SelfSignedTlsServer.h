@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/TempDir.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/TempDir.h"
 
 namespace ardelon::test {
 

@@ -26,9 +26,8 @@ std::vector<std::string> Environment(const SpawnOptions& options) {
     for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
     for (const auto& [name, value] : options.environment) {
         const std::string prefix = name + "=";
-        std::erase_if(env, [&prefix](const std::string& entry) {
-            return entry.compare(0, prefix.size(), prefix) == 0;
-        });
+        std::erase_if(env,
+                      [&prefix](const std::string& entry) { return entry.compare(0, prefix.size(), prefix) == 0; });
         if (value) env.push_back(prefix + *value);
     }
     return env;
@@ -72,8 +71,7 @@ void WriteAll(int fd, const std::string& data) {
 // input /dev/null, standard output the options' file (or /dev/null),
 // standard error the same as standard output. posix_spawn rather than fork:
 // the test process runs server threads.
-pid_t Launch(const std::vector<std::string>& argv, const SpawnOptions& options, int inFd, int outFd,
-             int errFd) {
+pid_t Launch(const std::vector<std::string>& argv, const SpawnOptions& options, int inFd, int outFd, int errFd) {
     if (argv.empty()) return -1;
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -100,8 +98,7 @@ pid_t Launch(const std::vector<std::string>& argv, const SpawnOptions& options, 
     if (outFd >= 0) {
         posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
     } else if (!output.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
@@ -204,8 +201,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const SpawnOption
     pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             result.timedOut = true;
             break;

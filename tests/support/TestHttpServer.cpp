@@ -3,9 +3,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,13 +65,11 @@ bool ParseHead(std::string_view head, ReceivedRequest& request) {
     while (lineEnd != std::string_view::npos) {
         std::size_t start = lineEnd + 2;
         lineEnd = head.find("\r\n", start);
-        std::string_view header =
-            head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
+        std::string_view header = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
         if (header.empty()) continue;
         std::size_t colon = header.find(':');
         if (colon == std::string_view::npos) return false;
-        request.headers.emplace_back(std::string(header.substr(0, colon)),
-                                     std::string(Trim(header.substr(colon + 1))));
+        request.headers.emplace_back(std::string(header.substr(0, colon)), std::string(Trim(header.substr(colon + 1))));
     }
     return true;
 }
@@ -140,8 +138,8 @@ std::string ReceivedRequest::Header(std::string_view name) const {
 }
 
 std::size_t ReceivedRequest::HeaderCount(std::string_view name) const {
-    return static_cast<std::size_t>(std::count_if(
-        headers.begin(), headers.end(), [name](const auto& header) { return SameName(header.first, name); }));
+    return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(),
+                                                  [name](const auto& header) { return SameName(header.first, name); }));
 }
 
 TestHttpServer::TestHttpServer() {
@@ -156,8 +154,7 @@ TestHttpServer::TestHttpServer() {
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, 128) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        listen(listenFd_, 128) != 0 || getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (listenFd_ >= 0) close(listenFd_);
         close(wakeRead_);
         close(wakeWrite_);
@@ -257,8 +254,7 @@ void TestHttpServer::AcceptLoop() {
             } else {
                 openFds_.insert(fd);
                 int connection = ++connections_;
-                connectionThreads_[connection] =
-                    std::thread([this, fd, connection] { Serve(fd, connection); });
+                connectionThreads_[connection] = std::thread([this, fd, connection] { Serve(fd, connection); });
             }
         }
         for (std::thread& thread : ended) thread.join();
@@ -353,8 +349,7 @@ bool TestHttpServer::SendReply(int fd, const Reply& reply, bool headRequest) con
     for (const std::string& line : reply.headers) head += line + "\r\n";
     head += "\r\n";
     std::string bodyPart;
-    if (!headRequest)
-        bodyPart = reply.chunkSize > 0 ? ChunkedEncoding(reply.body, reply.chunkSize) : reply.body;
+    if (!headRequest) bodyPart = reply.chunkSize > 0 ? ChunkedEncoding(reply.body, reply.chunkSize) : reply.body;
 
     if (cut && *cut < bodyPart.size()) bodyPart.resize(*cut);
     if (!SendAll(fd, head + bodyPart)) return false;

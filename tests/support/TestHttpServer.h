@@ -50,8 +50,7 @@ struct Reply {
     // "HTTP/1.1 200 OK" with Content-Type and Content-Length.
     static Reply Page(std::string body, std::string contentType = "text/html");
     // A redirect to `location`, "HTTP/1.1 302 Found" unless another status line is given.
-    static Reply Redirect(std::string location, std::string statusLine = "HTTP/1.1 302 Found",
-                          std::string body = "");
+    static Reply Redirect(std::string location, std::string statusLine = "HTTP/1.1 302 Found", std::string body = "");
     // "HTTP/1.1 200 OK", Content-Type and "Transfer-Encoding: chunked"; body in pieces of `chunkSize`.
     static Reply Chunked(std::string body, std::size_t chunkSize, std::string contentType = "text/html");
     static Reply Raw(std::string bytes);

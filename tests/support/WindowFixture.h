@@ -30,8 +30,8 @@ struct DialogSeen {
 class DialogScript {
 public:
     using Answer = std::function<void(QDialog*)>;
-    static Answer PressOk();                               // message box OK, or the dialog's OK as it is
-    static Answer Cancel();                                // reject
+    static Answer PressOk();                                // message box OK, or the dialog's OK as it is
+    static Answer Cancel();                                 // reject
     static Answer TypeFolder(const std::string& utf8Path);  // folder browser: type a path, confirm
     static Answer TypeName(const std::string& utf8Name);    // input dialog: replace the text, confirm
 

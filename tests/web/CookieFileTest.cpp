@@ -205,9 +205,7 @@ TEST(CookieFileTest, ChoosesByHostPathSchemeAndExpiry) {
     for (const Case& c : cases) EXPECT_EQ(CookiesForUrl(*jar, c.url, kNow), c.cookies) << c.url;
 }
 
-TEST(CookieFileTest, NoCookiesNoList) {
-    EXPECT_EQ(CookiesForUrl({}, "http://example.com/", kNow), "");
-}
+TEST(CookieFileTest, NoCookiesNoList) { EXPECT_EQ(CookiesForUrl({}, "http://example.com/", kNow), ""); }
 
 }  // namespace
 }  // namespace ardelon

@@ -35,15 +35,14 @@ TEST(TextBetween, MarkersStartAndCase) {
         {"markers side by side", "ab", "a", "b", std::nullopt, std::nullopt, ""},
         {"left marker at the very end", "abc:", ":", ";", std::nullopt, std::nullopt, ""},
         {"empty left marker starts at the text", "abc;d", "", ";", std::nullopt, std::nullopt, "abc"},
-        {"quote marker in both markers", "<img src=\"a.jpg\">", "src=" QUOTE_MARKER, QUOTE_MARKER,
-         std::nullopt, std::nullopt, "a.jpg"},
-        {"quote marker needs a real quote", "<img src=a.jpg>", "src=" QUOTE_MARKER, ">", std::nullopt,
-         std::nullopt, ""},
+        {"quote marker in both markers", "<img src=\"a.jpg\">", "src=" QUOTE_MARKER, QUOTE_MARKER, std::nullopt,
+         std::nullopt, "a.jpg"},
+        {"quote marker needs a real quote", "<img src=a.jpg>", "src=" QUOTE_MARKER, ">", std::nullopt, std::nullopt,
+         ""},
         {"start skips earlier markers", "a[1]b[2]", "[", "]", 4, std::nullopt, "2"},
         {"start beyond the end", "a[1]", "[", "]", 9, std::nullopt, ""},
         {"case matters by default", "set-cookie: a=1;", "Set-Cookie:", ";", std::nullopt, std::nullopt, ""},
-        {"case matters when ignoreCase is false", "set-cookie: a=1;", "Set-Cookie:", ";", std::nullopt, false,
-         ""},
+        {"case matters when ignoreCase is false", "set-cookie: a=1;", "Set-Cookie:", ";", std::nullopt, false, ""},
         {"ignoreCase", "set-cookie: a=1;", "Set-Cookie:", ";", std::nullopt, true, " a=1"},
         {"ignoreCase applies to the right marker", "<b>x</B>", "<b>", "</b>", std::nullopt, true, "x"},
         {"double-byte text between", "[\xD6\xD0]", "[", "]", std::nullopt, std::nullopt, "\xD6\xD0"},
@@ -96,12 +95,7 @@ TEST(CookieName, PartBeforeFirstEqualsTrimmed) {
         std::string name;
     };
     const Case cases[] = {
-        {"sid = 1", "sid"},
-        {"flag", "flag"},
-        {"=v", ""},
-        {"", ""},
-        {" a=b=c", "a"},
-        {FW_SPACE "x" FW_SPACE "=1", "x"},
+        {"sid = 1", "sid"}, {"flag", "flag"}, {"=v", ""}, {"", ""}, {" a=b=c", "a"}, {FW_SPACE "x" FW_SPACE "=1", "x"},
         {"\tx=1", "\tx"},
     };
     for (const Case& c : cases) EXPECT_EQ(CookieName(c.item), c.name) << c.item;
@@ -128,14 +122,8 @@ TEST(DropRepeatedParts, KeepsFirstOfEachPart) {
         std::string expected;
     };
     const Case cases[] = {
-        {"x; y; x", "; ", "x; y"},
-        {"", "; ", ""},
-        {"x; x; x", "; ", "x"},
-        {"a;b;a;c", ";", "a;b;c"},
-        {"X; x", "; ", "X; x"},
-        {"x; ", "; ", "x"},
-        {"; x; ", "; ", "; x"},
-        {"x", "; ", "x"},
+        {"x; y; x", "; ", "x; y"}, {"", "; ", ""},     {"x; x; x", "; ", "x"}, {"a;b;a;c", ";", "a;b;c"},
+        {"X; x", "; ", "X; x"},    {"x; ", "; ", "x"}, {"; x; ", "; ", "; x"}, {"x", "; ", "x"},
     };
     for (const Case& c : cases) EXPECT_EQ(DropRepeatedParts(c.text, c.separator), c.expected) << c.text;
 }
@@ -147,8 +135,8 @@ TEST(IndexInTextArray, OneBasedExactMatch) {
         int index;
     };
     const Case cases[] = {
-        {{}, "a", -1}, {{"a"}, "A", -1}, {{"a"}, "a", 1}, {{"a", "b", "b"}, "b", 2}, {{"", "a"}, "", 1},
-        {{"ab"}, "a", -1},
+        {{}, "a", -1},      {{"a"}, "A", -1},  {{"a"}, "a", 1}, {{"a", "b", "b"}, "b", 2},
+        {{"", "a"}, "", 1}, {{"ab"}, "a", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(IndexInTextArray(c.list, c.text), c.index) << c.text;
 }

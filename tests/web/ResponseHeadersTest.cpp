@@ -42,8 +42,7 @@ TEST(ResponseHeaders, StatusTextRunsFromByteTenToTheNextLineEnd) {
         Text newCookies;
         Text location;
         int lines = 0;
-        ProcessResponseHeaders(Raw(c.raw), {headers, status, newCookies, location, nullptr},
-                               [&lines] { ++lines; });
+        ProcessResponseHeaders(Raw(c.raw), {headers, status, newCookies, location, nullptr}, [&lines] { ++lines; });
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(lines, c.lines);
     }

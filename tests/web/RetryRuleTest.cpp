@@ -18,20 +18,14 @@ TEST(RetryRuleTest, RetriesMissingAnswersServerTroubleAndBrokenTransfers) {
         bool retry;
     };
     const std::vector<Case> cases = {
-        {0, false, false, true},     // no response at all
-        {200, true, false, false},   // whole
-        {200, false, false, true},   // broke off
-        {206, false, false, true},
-        {304, true, false, false},
-        {500, true, false, true},
-        {503, true, false, true},
-        {599, false, false, true},
-        {429, true, false, true},    // too many requests
-        {404, true, false, false},   // the server's final word, kept as it came
-        {404, false, false, false},
-        {403, true, false, false},
-        {400, true, false, false},
-        {200, false, true, false},   // cut at the size cap: it would only be cut again
+        {0, false, false, true},    // no response at all
+        {200, true, false, false},  // whole
+        {200, false, false, true},  // broke off
+        {206, false, false, true},  {304, true, false, false}, {500, true, false, true},
+        {503, true, false, true},   {599, false, false, true}, {429, true, false, true},  // too many requests
+        {404, true, false, false},  // the server's final word, kept as it came
+        {404, false, false, false}, {403, true, false, false}, {400, true, false, false},
+        {200, false, true, false},  // cut at the size cap: it would only be cut again
         {503, false, true, false},
     };
     for (const Case& c : cases) {

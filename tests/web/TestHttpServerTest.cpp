@@ -104,8 +104,7 @@ TEST(TestHttpServer, RoutesByTargetThenPathElse404) {
          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 7\r\n\r\nhandler"},
         {"GET /nothing HTTP/1.1\r\n\r\n",
          "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n\r\nnot found"},
-        {"HEAD /r HTTP/1.1\r\n\r\n",
-         "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 7\r\n\r\n"},
+        {"HEAD /r HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 7\r\n\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -240,8 +239,7 @@ TEST(TestHttpServer, StreamedBodiesFollowTheHeadAndEndWithTheServer) {
 
     Client whole(server->Port());
     whole.Send("GET /counted HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(whole.ReadToEnd(),
-              "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\naaabbbccc");
+    EXPECT_EQ(whole.ReadToEnd(), "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\naaabbbccc");
 
     Client dripping(server->Port());
     dripping.Send("GET /drip HTTP/1.1\r\n\r\n");

@@ -96,8 +96,7 @@ public:
     Tinyproxy(const std::string& user, const std::string& password) : port_(test::FreeLoopbackPort()) {
         std::filesystem::path config = dir_.path() / "tinyproxy.conf";
         std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
-                              << "MaxClients 20\nLogLevel Critical\nBasicAuth " << user << " " << password
-                              << "\n";
+                              << "MaxClients 20\nLogLevel Critical\nBasicAuth " << user << " " << password << "\n";
         test::SpawnOptions options;
         options.output = dir_.path() / "log";
         process_ = std::make_unique<test::Subprocess>(

@@ -32,8 +32,7 @@ using test::TestHttpServer;
 // "获取到" in UTF-8.
 #define UTF8_WORD "\xe8\x8e\xb7\xe5\x8f\x96\xe5\x88\xb0"
 
-const std::string kUserAgent =
-    "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
+const std::string kUserAgent = "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";
 const std::string kAccept = "Accept: text/html, application/xhtml+xml, */*";
 const std::string kAcceptEncoding = "Accept-Encoding: gbk, GB2312";
 const std::string kAcceptLanguage = "Accept-Language: zh-cn";
@@ -95,8 +94,8 @@ TEST_F(WebRequestTest, AllOptionsOmittedSendsExactlyTheDefaultHeaderBlock) {
     EXPECT_EQ(server.LastRequest().raw,
               "GET /album HTTP/1.1\r\n"
               "Host: " +
-                  server.HostPort() + "\r\n" + kUserAgent + "\r\n" + kAccept + "\r\n" + kAcceptEncoding +
-                  "\r\n" + kAcceptLanguage + "\r\n" + kContentType + "\r\n" + kCacheControl + "\r\n\r\n");
+                  server.HostPort() + "\r\n" + kUserAgent + "\r\n" + kAccept + "\r\n" + kAcceptEncoding + "\r\n" +
+                  kAcceptLanguage + "\r\n" + kContentType + "\r\n" + kCacheControl + "\r\n\r\n");
 }
 
 TEST_F(WebRequestTest, CallerLinesSuppressOrReplaceDefaults) {
@@ -116,8 +115,8 @@ TEST_F(WebRequestTest, CallerLinesSuppressOrReplaceDefaults) {
         {"content-type in lower case does not, and the default then replaces its value",
          "content-type: text/plain",
          std::nullopt,
-         {"content-type: application/x-www-form-urlencoded", kUserAgent, kAccept, kAcceptEncoding,
-          kAcceptLanguage, kCacheControl}},
+         {"content-type: application/x-www-form-urlencoded", kUserAgent, kAccept, kAcceptEncoding, kAcceptLanguage,
+          kCacheControl}},
         {"Content-Type exactly suppresses the default",
          "Content-Type: text/plain",
          std::nullopt,
@@ -154,8 +153,7 @@ TEST_F(WebRequestTest, CallerLinesSuppressOrReplaceDefaults) {
         {"the caller's own Pragma goes out",
          "Pragma: no-cache",
          std::nullopt,
-         {"Pragma: no-cache", kUserAgent, kAccept, kAcceptEncoding, kAcceptLanguage, kContentType,
-          kCacheControl}},
+         {"Pragma: no-cache", kUserAgent, kAccept, kAcceptEncoding, kAcceptLanguage, kContentType, kCacheControl}},
         {"a line with an empty value removes its name",
          "X-Gone: 1\r\nX-Gone:",
          std::nullopt,
@@ -325,14 +323,12 @@ TEST_F(WebRequestTest, NoRedirectHandsBackTheRedirectResponse) {
 }
 
 TEST_F(WebRequestTest, SetCookieLinesGiveNewCookiesAndOneSpelling) {
-    server.Route(
-        "/c", Reply::Make("HTTP/1.1 200 OK", {"Set-Cookie: sid=abc; path=/", "set-cookie: lang=cn"}, "ok"));
+    server.Route("/c", Reply::Make("HTTP/1.1 200 OK", {"Set-Cookie: sid=abc; path=/", "set-cookie: lang=cn"}, "ok"));
     Outputs out;
     EXPECT_EQ(WebRequest(server.Url("/c"), out.Options()), "ok");
     EXPECT_EQ(out.newCookies, "sid=abc; lang=cn");
-    EXPECT_EQ(
-        out.responseHeaders,
-        "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; path=/\r\nSet-Cookie: lang=cn\r\nContent-Length: 2\r\n");
+    EXPECT_EQ(out.responseHeaders,
+              "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; path=/\r\nSet-Cookie: lang=cn\r\nContent-Length: 2\r\n");
 }
 
 TEST_F(WebRequestTest, NewCookiesOfTheCallerAreNeverCut) {
@@ -438,8 +434,7 @@ TEST_F(WebRequestTest, DeclaredCharsetDecidesTheRedecoding) {
         {"a quote before the name",
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset='utf-8'\">" UTF8_WORD,
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset='utf-8'\">" GBK_WORD},
-        {"a character GBK lacks becomes ?", "<meta charset=utf-8>\xf0\x9f\x98\x80!",
-         "<meta charset=utf-8>?!"},
+        {"a character GBK lacks becomes ?", "<meta charset=utf-8>\xf0\x9f\x98\x80!", "<meta charset=utf-8>?!"},
         {"gbk is kept as it came", "<meta charset=gbk>\xff" GBK_WORD, "<meta charset=gbk>\xff" GBK_WORD},
         {"gb2312 is kept as it came", "<meta charset=gb2312>\xff", "<meta charset=gb2312>\xff"},
         {"GBK in capitals is re-decoded", "<meta charset=GBK>\xff" GBK_WORD, "<meta charset=GBK>?" GBK_WORD},
@@ -474,13 +469,8 @@ TEST_F(WebRequestTest, LargeUtf8PageIsRedecodedWhole) {
 }
 
 TEST_F(WebRequestTest, UrlsThatCannotBeCrackedGive701) {
-    const std::string urls[] = {"",
-                                "ftp://127.0.0.1/file",
-                                "127.0.0.1/page",
-                                "http://",
-                                "http:///path",
-                                "mailto:a@b.c",
-                                "http://[::1/"};
+    const std::string urls[] = {
+        "", "ftp://127.0.0.1/file", "127.0.0.1/page", "http://", "http:///path", "mailto:a@b.c", "http://[::1/"};
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
         Outputs out;

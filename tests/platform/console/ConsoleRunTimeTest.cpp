@@ -63,7 +63,7 @@ TEST(ConsoleRunTimeTest, EditBoxChangesRaiseTheirEventAtOnceOnTheCallingThread) 
     runTime.Click(kButton);
     runTime.SetControlText(99, "no such control");
 
-    const std::vector<std::string> expected = {"created", "changed 0 second", "changed 0 second",
+    const std::vector<std::string> expected = {"created",           "changed 0 second",   "changed 0 second",
                                                "changed 0 second!", "changed 0 <second!", "clicked 2"};
     EXPECT_EQ(recorder.events, expected);
     EXPECT_EQ(recorder.changedOn, std::this_thread::get_id());

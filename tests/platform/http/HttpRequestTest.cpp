@@ -50,15 +50,9 @@ TEST(CrackUrl, PartsAsWritten) {
 }
 
 TEST(CrackUrl, RejectsWhatIsNoHttpUrl) {
-    const std::string urls[] = {"",
-                                "ftp://h.test/",
-                                "file:///etc/passwd",
-                                "javascript:alert(1)",
-                                "h.test/p",
-                                "http:/h.test/",
-                                "http://",
-                                "http://h.test:99999/",
-                                "http://h.test:x/"};
+    const std::string urls[] = {
+        "",        "ftp://h.test/",        "file:///etc/passwd", "javascript:alert(1)", "h.test/p", "http:/h.test/",
+        "http://", "http://h.test:99999/", "http://h.test:x/"};
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
         CrackedUrl parts;

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <map>
-#include <optional>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,8 +129,7 @@ TEST(PictureReader, BodiesComeWholeWhateverTheirLengthSays) {
 // what the server sent. A body over the cap stops at the cap, as a break.
 TEST(PictureReader, OnlyChunkedIsUndoneAndTheCapEndsABody) {
     // `gzip -nc < /dev/null`: an empty gzip member.
-    const std::string gzipped(
-        "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+    const std::string gzipped("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
     struct Case {
         const char* why;
         Reply reply;
@@ -140,21 +139,18 @@ TEST(PictureReader, OnlyChunkedIsUndoneAndTheCapEndsABody) {
     };
     const Case cases[] = {
         {"gzip before chunked",
-         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n14\r\n" + gzipped +
-                    "\r\n0\r\n\r\n"),
+         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n14\r\n" + gzipped + "\r\n0\r\n\r\n"),
          "", false, "\"gzip\" is not accepted"},
-        {"deflate alone, with a close",
-         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\nxyz"), "", false,
-         "\"deflate\" is not accepted"},
+        {"deflate alone, with a close", Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\nxyz"), "",
+         false, "\"deflate\" is not accepted"},
         {"chunked in capitals",
-         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: CHUNKED\r\n\r\n3\r\nabc\r\n0\r\n\r\n"), "abc",
-         true, ""},
-        {"Content-Encoding is left as it is",
-         Reply::Make("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, gzipped), gzipped, true, ""},
+         Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: CHUNKED\r\n\r\n3\r\nabc\r\n0\r\n\r\n"), "abc", true, ""},
+        {"Content-Encoding is left as it is", Reply::Make("HTTP/1.1 200 OK", {"Content-Encoding: gzip"}, gzipped),
+         gzipped, true, ""},
         {"a body over the cap of 1000 bytes", Reply::Make("HTTP/1.1 200 OK", {}, std::string(1500, 'p')),
          std::string(1000, 'p'), false, "size cap of 1000 bytes"},
-        {"a body at the cap", Reply::Make("HTTP/1.1 200 OK", {}, std::string(1000, 'q')),
-         std::string(1000, 'q'), true, ""},
+        {"a body at the cap", Reply::Make("HTTP/1.1 200 OK", {}, std::string(1000, 'q')), std::string(1000, 'q'), true,
+         ""},
     };
     TestHttpServer server;
     PictureReader reader(1000);
@@ -220,12 +216,12 @@ TEST(PictureReader, ExtraHeadersGoOutAndTheFinalResponsesHeadersComeBack) {
                                           {"Content-Range: bytes 4-8/9", "Retry-After:  120 "}, "45678"));
     PictureReader reader;
     std::string bytes;
-    const PictureFetch fetch = reader.Wait(reader.Start(
-        PictureRequest{server.Url("/moved.jpg"), {"Range: bytes=4-", "Cookie: a=1"}},
-        [&bytes](const unsigned char* data, std::size_t size) {
-            bytes.append(reinterpret_cast<const char*>(data), size);
-            return true;
-        }));
+    const PictureFetch fetch =
+        reader.Wait(reader.Start(PictureRequest{server.Url("/moved.jpg"), {"Range: bytes=4-", "Cookie: a=1"}},
+                                 [&bytes](const unsigned char* data, std::size_t size) {
+                                     bytes.append(reinterpret_cast<const char*>(data), size);
+                                     return true;
+                                 }));
     EXPECT_TRUE(fetch.complete) << fetch.error;
     EXPECT_EQ(bytes, "45678");
     EXPECT_EQ(fetch.status, 206);

@@ -23,7 +23,7 @@ struct Case {
     const char* why;
     bool follow;
     std::vector<std::string> lines;
-    Line last;          // the verdict on the last line
+    Line last;  // the verdict on the last line
     bool finalComplete;
     int status;
     const char* block;

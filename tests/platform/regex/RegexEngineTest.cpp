@@ -92,7 +92,10 @@ TEST(RegexEngineTest, RejectedPatternFailsWithoutThrowing) {
 
 TEST(RegexEngineTest, InvalidUtf16SubjectFails) {
     Regex regex(u"a", kGlobal);
-    EXPECT_FALSE(regex.FindAll(u"a\xD800" u"a").has_value());
+    EXPECT_FALSE(regex
+                     .FindAll(u"a\xD800"
+                              u"a")
+                     .has_value());
 }
 
 // A repeated group backtracks once per repetition; the engine's default

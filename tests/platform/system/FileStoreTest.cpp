@@ -35,8 +35,7 @@ protected:
     void SetUp() override {
         folder_ = dir_.path();
         if (GetParam() == Kind::Unnamed) return;
-        if (geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0 ||
-            ::access("/dev/fuse", F_OK) != 0)
+        if (geteuid() != 0 || std::system("command -v bindfs >/dev/null") != 0 || ::access("/dev/fuse", F_OK) != 0)
             GTEST_SKIP() << "bindfs, /dev/fuse and root are needed for a folder without unnamed files";
         source_ = dir_.path() / "source";
         folder_ = dir_.path() / "seen";
@@ -85,10 +84,8 @@ TEST_P(FileStore, ACommitReplacesWhatTheFileHeld) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"a new file", std::nullopt, "new bytes"},
-        {"a longer file", std::string(100000, 'o'), "short"},
-        {"a shorter file", "old", std::string(5000, 'n')},
-        {"an empty file", "", "filled"},
+        {"a new file", std::nullopt, "new bytes"},         {"a longer file", std::string(100000, 'o'), "short"},
+        {"a shorter file", "old", std::string(5000, 'n')}, {"an empty file", "", "filled"},
         {"nothing written over bytes", "old bytes", ""},
     };
     int n = 0;
@@ -165,11 +162,12 @@ TEST_P(FileStore, AFileNamedInAnotherFolderLandsThereWhole) {
     const fs::path sameSystem = Folder() / "other";
     fs::create_directory(sameSystem);
     // /dev/shm is a file system of its own where it is a tmpfs.
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     const bool shm = ::stat("/dev/shm", &there) == 0 && ::stat(Folder().c_str(), &here) == 0 &&
                      here.st_dev != there.st_dev && ::access("/dev/shm", W_OK) == 0;
     std::vector<std::pair<fs::path, WriteResult>> targets = {{sameSystem / "1.jpg", WriteResult::Stored},
-                                                              {Folder() / "gone" / "1.jpg", WriteResult::Failed}};
+                                                             {Folder() / "gone" / "1.jpg", WriteResult::Failed}};
     fs::path otherSystem;
     if (shm) {
         otherSystem = fs::path("/dev/shm") / ("ardelon-test-" + std::to_string(::getpid()));
@@ -229,7 +227,10 @@ TEST_P(FileStore, OnlyAPlainFileHasASize) {
     fs::create_directory(Folder() / "folder.jpg");
     fs::create_symlink(Folder() / "plain.jpg", Folder() / "link.jpg");
     const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
-        {"plain.jpg", 5}, {"empty.jpg", 0}, {"folder.jpg", std::nullopt}, {"link.jpg", std::nullopt},
+        {"plain.jpg", 5},
+        {"empty.jpg", 0},
+        {"folder.jpg", std::nullopt},
+        {"link.jpg", std::nullopt},
         {"missing.jpg", std::nullopt},
     };
     for (const auto& [name, size] : cases) {

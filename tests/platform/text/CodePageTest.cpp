@@ -53,9 +53,7 @@ TEST(CodePageTest, ConvertsBothWaysBetweenGbkUtf16AndUtf8) {
     }
 }
 
-TEST(CodePageTest, GbkConstantsComeFromUtf8Source) {
-    EXPECT_EQ(Gbk("#引号"), "\x23\xD2\xFD\xBA\xC5");
-}
+TEST(CodePageTest, GbkConstantsComeFromUtf8Source) { EXPECT_EQ(Gbk("#引号"), "\x23\xD2\xFD\xBA\xC5"); }
 
 // Bytes that form no character of code page 936: each becomes one '?', and
 // the text after it is kept.
@@ -217,8 +215,10 @@ TEST(CodePageTest, CharactersGbkCannotHoldBecomeOneQuestionMark) {
 }
 
 TEST(CodePageTest, BrokenUnicodeInputBecomesQuestionMarks) {
-    EXPECT_EQ(Utf16ToCp936(u"a\xD800" "b"), "a?b");   // lone high surrogate
-    EXPECT_EQ(Utf16ToCp936(u"a\xDC00"), "a?");         // lone low surrogate at the end
+    EXPECT_EQ(Utf16ToCp936(u"a\xD800"
+                           "b"),
+              "a?b");                           // lone high surrogate
+    EXPECT_EQ(Utf16ToCp936(u"a\xDC00"), "a?");  // lone low surrogate at the end
     EXPECT_EQ(Utf16ToUtf8(u"a\xD800"), "a\xEF\xBF\xBD");
 }
 

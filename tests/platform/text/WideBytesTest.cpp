@@ -22,7 +22,12 @@ TEST(WideBytes, UnitsOfWideStopsWhereTold) {
         {"low byte first", {0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE}, SIZE_MAX, true, u"中😀"},
         {"an odd last byte is no unit", {'a', 0, 'b'}, SIZE_MAX, true, u"a"},
         {"the first zero unit ends it", {'a', 0, 0, 0, 'b', 0}, SIZE_MAX, true, u"a"},
-        {"a zero byte inside a unit is no zero unit", {0x00, 0x4E, 'b', 0}, SIZE_MAX, true, u"\u4E00" u"b"},
+        {"a zero byte inside a unit is no zero unit",
+         {0x00, 0x4E, 'b', 0},
+         SIZE_MAX,
+         true,
+         u"\u4E00"
+         u"b"},
         {"zero units kept when asked", {'a', 0, 0, 0, 'b', 0}, SIZE_MAX, false, std::u16string(u"a\0b", 3)},
         {"at most the limit", {'a', 0, 'b', 0, 'c', 0}, 2, false, u"ab"},
         {"nothing", {}, SIZE_MAX, true, u""},
