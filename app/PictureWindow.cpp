@@ -150,9 +150,10 @@ platform::PictureFetch PictureWindow::Wait(int index) {
             }
         }
         // A file that could not be written is the caller's to handle; a
-        // picture cut at the size cap would only be cut again.
+        // picture cut at the size cap would only be cut again, and an address
+        // that cannot be fetched (a relative one, say) would only be refused again.
         const bool atCap = !fetch.complete && (fetch.bytes >= sizeCap_ || entry.passedCap);
-        if (entry.retries < rules_.retries && entry.file->Usable() &&
+        if (entry.retries < rules_.retries && entry.file->Usable() && !fetch.unfetchable &&
             CallsForRetry(static_cast<int>(fetch.status), fetch.complete, atCap)) {
             ++entry.retries;
             const std::chrono::seconds pause =

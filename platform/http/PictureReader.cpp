@@ -150,6 +150,7 @@ struct PictureReader::Engine {
         result.complete = code == CURLE_OK;
         if (!result.complete)
             result.error = slot.transfer.stopped.empty() ? curl_easy_strerror(code) : slot.transfer.stopped;
+        result.unfetchable = code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
         Detach(slot);
         slot.done = true;
     }
@@ -187,6 +188,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     // A relative or non-web address is never guessed into a host name.
     if (!HasWebScheme(request.address)) {
         s.result.error = "not an http or https address";
+        s.result.unfetchable = true;
         return ticket;
     }
     CURL* curl = e.multi ? e.TakeHandle() : nullptr;

@@ -28,6 +28,8 @@ struct PictureFetch {
     long status = 0;                             // HTTP status of the final response, 0 when none came
     bool complete = false;                       // the transfer ended normally
     std::string error;                           // why it did not, in English, for diagnostics
+    bool unfetchable = false;                    // the address can never be fetched (not http or https,
+                                                 // malformed): another attempt would end the same way
     std::optional<std::uint64_t> contentLength;  // the announced Content-Length, when one was
     std::string contentRange;                    // the Content-Range value, "" when none
     std::string retryAfter;                      // the Retry-After value, "" when none

@@ -108,6 +108,13 @@ TEST_F(ArdelonGetTest, FailedPictureIsFetchedAgainAsTheRetriesAllow) {
          busy,
          1},
         {"cut at the size cap", {"--max-filesize=20"}, {Jpeg(kWhole, {"Retry-After: 0"})}, 1, kWhole.substr(0, 20), 1},
+        // An address that can never be fetched would only be refused again.
+        {"redirected to a scheme that is not fetched",
+         {},
+         {Reply::Redirect("ftp://127.0.0.1/x.jpg"), Jpeg(kWhole)},
+         1,
+         "",
+         1},
     };
     int album = 0;
     for (const Case& c : cases) {
