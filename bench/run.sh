@@ -48,12 +48,14 @@ sed -e "s|@PORT@|$port|g" -e "s|@ROOT@|$www|g" -e "s|@WORK@|$ngx|g" -e "s|@USER@
   -e "s|@GROUP@|$(id -gn)|g" "$here/nginx.conf" >"$ngx/nginx.conf"
 nginx -p "$ngx" -e "$ngx/error.log" -c "$ngx/nginx.conf" &
 nginx_pid=$!
-stop_nginx() {
-  if kill -0 "$nginx_pid" 2>/dev/null; then
-    kill "$nginx_pid" 2>/dev/null || true
-    wait "$nginx_pid" 2>/dev/null || true
+# Ends a server started in the background, once.
+stop_pid() {
+  if kill -0 "$1" 2>/dev/null; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
   fi
 }
+stop_nginx() { stop_pid "$nginx_pid"; }
 trap stop_nginx EXIT
 trap 'stop_nginx; exit 130' INT TERM
 
@@ -151,8 +153,7 @@ python3 "$here/DelayServer.py" "$www_delay" "$delay_address" "$delay_port" "$del
 delay_pid=$!
 stop_servers() {
   stop_nginx
-  kill "$delay_pid" 2>/dev/null || true
-  wait "$delay_pid" 2>/dev/null || true
+  stop_pid "$delay_pid"
 }
 trap stop_servers EXIT
 trap 'stop_servers; exit 130' INT TERM
@@ -193,8 +194,7 @@ if [[ -n $gallery ]]; then
     diff -rq "$www_delay/fast" "$out/$folder" >/dev/null || { echo "error: $out/$folder does not hold the pictures" >&2; exit 1; }
   done
 fi
-kill "$delay_pid" 2>/dev/null || true
-wait "$delay_pid" 2>/dev/null || true
+stop_pid "$delay_pid"
 trap stop_nginx EXIT
 trap 'stop_nginx; exit 130' INT TERM
 
