@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
 #include "platform/system/FileStore.h"
@@ -15,6 +17,8 @@ struct PictureOutcome {
     const platform::PictureFetch* fetch = nullptr;
     platform::WriteResult written = platform::WriteResult::Failed;
     bool alreadyWhole = false;  // the file of an earlier run was whole: nothing fetched, nothing written
+    std::string earlierKept;    // why the file of an earlier run stays as it was although it is not
+                                // known whole (nothing that came is verifiably the picture); "" if not
 };
 
 // Told about every picture a download worker stores, on the worker's thread.

@@ -125,9 +125,13 @@ void ArdelonApp::StorePicture(const Text& folder, int i, int count, PictureWindo
         if (file) written = file->CommitAs(path);
     });
     const bool alreadyWhole = window.AlreadyWhole(i);
+    std::string earlierKept = window.EarlierKept(i);
     window.Drop(i);
     if (!stored) return;
-    if (observer_) observer_->PictureStored(PictureOutcome{i, *address, path, &fetch, written, alreadyWhole});
+    if (observer_) {
+        observer_->PictureStored(
+            PictureOutcome{i, *address, path, &fetch, written, alreadyWhole, std::move(earlierKept)});
+    }
 }
 
 }  // namespace ardelon

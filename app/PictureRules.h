@@ -19,6 +19,9 @@ struct PictureRules {
     // says it is whole, completed with a range request when it is cut
     // (--continue).
     bool resume = false;
+    // Each file takes the server's Last-Modified as its time of last change,
+    // so that a later --continue can ask whether the picture is still the same.
+    bool serverTimes = false;
     // The Cookie header value for a picture address (UTF-8); empty: none.
     std::function<std::string(const Text& address)> cookies;
 };

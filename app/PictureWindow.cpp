@@ -5,14 +5,15 @@
 #include <ctime>
 #include <string>
 
+#include "web/HttpDate.h"
 #include "web/ResumeRule.h"
 #include "web/RetryRule.h"
 
 namespace ardelon {
 namespace {
 
-// The longest stretch of a retry pause before the stop flag is asked again.
-constexpr std::chrono::milliseconds kPauseSlice{100};
+// The longest stretch of waiting before the stop flag is asked again.
+constexpr std::chrono::milliseconds kStopCheck{100};
 
 // A header value from elsewhere (a cookies file) must not end the header line.
 bool FitsOneHeaderLine(const std::string& value) {
@@ -24,8 +25,11 @@ std::optional<std::string_view> Present(const std::string& value) {
     return value;
 }
 
-// The resume rule's view of an answer.
-ResumeStep StepFor(std::uint64_t localSize, const platform::PictureFetch& answer) {
+// What an answer means for the file of an earlier run of `localSize` bytes:
+// to a range request as the resume rule says; to a request for the whole
+// picture only a 200 may be the picture.
+ResumeStep StepFor(std::uint64_t localSize, bool ranged, const platform::PictureFetch& answer) {
+    if (!ranged) return answer.status == 200 ? ResumeStep::TakeIfWhole : ResumeStep::Refuse;
     std::optional<std::string> length;
     if (answer.contentLength) length = std::to_string(*answer.contentLength);
     return StepForRangeAnswer(localSize, static_cast<int>(answer.status), Present(answer.contentRange),
@@ -45,40 +49,51 @@ std::unique_ptr<PictureWindow::Entry> PictureWindow::Start(const Text& address, 
     auto entry = std::make_unique<Entry>();
     entry->address = address;
     entry->path = path;
-    Attempt(*entry, rules_.resume);
+    // An empty file has nothing to lose: it is fetched whole as in any run.
+    if (rules_.resume) {
+        entry->earlier = platform::PlainFile(path);
+        if (entry->earlier && entry->earlier->size == 0) entry->earlier.reset();
+    }
+    Attempt(*entry, entry->earlier.has_value());
     return entry;
 }
 
-void PictureWindow::Attempt(Entry& entry, bool resume) {
+void PictureWindow::Attempt(Entry& entry, bool ranged) {
     entry.file = std::make_unique<platform::StagedFile>(entry.path);
+    entry.ranged = ranged;
     entry.use = BodyUse::Undecided;
-    entry.resumeFrom.reset();
     entry.stored = 0;
+    entry.rangeEnd.reset();
     entry.passedCap = false;
     platform::PictureRequest request{entry.address, {}};
-    if (resume) {
-        const std::optional<std::uint64_t> size = platform::PlainFileSize(entry.path);
-        const std::optional<std::string> range = size ? ResumeRange(*size) : std::nullopt;
-        if (range) {
-            entry.resumeFrom = size;
-            request.headers.push_back("Range: " + *range);
-        }
+    if (ranged) {
+        request.headers.push_back("Range: " + ResumeRange(entry.earlier->size).value_or(""));
+        // The earlier file took the server's Last-Modified as its time: a
+        // picture changed since comes whole instead of its rest after the
+        // old start.
+        request.headers.push_back("If-Range: " + FormatHttpDate(entry.earlier->modified));
     }
     if (rules_.cookies) {
         const std::string cookies = rules_.cookies(entry.address);
         if (!cookies.empty() && FitsOneHeaderLine(cookies)) request.headers.push_back("Cookie: " + cookies);
     }
     Entry* self = &entry;
+    entry.inFlight = true;
     entry.ticket = reader_.Start(request, [this, self](const unsigned char* data, std::size_t size) {
         if (stopped_()) return false;
         if (self->use == BodyUse::Undecided) self->use = DecideBodyUse(*self);
         // A body that is of no use ends its transfer: its answer's headers
         // have said all that is needed.
         if (self->use == BodyUse::Discard) return false;
-        // The cap bounds the completed file, not only the rest.
-        if (self->use == BodyUse::Append && size > sizeCap_ - std::min(sizeCap_, self->stored)) {
-            self->passedCap = true;
-            return false;
+        if (self->use == BodyUse::Append) {
+            // Only the bytes the answer's range covers are the picture's.
+            if (self->stored >= *self->rangeEnd) return false;
+            size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *self->rangeEnd - self->stored));
+            // The cap bounds the completed file, not only the rest.
+            if (size > sizeCap_ - std::min(sizeCap_, self->stored)) {
+                self->passedCap = true;
+                return false;
+            }
         }
         self->stored += size;
         return self->file->Write(data, size);
@@ -86,31 +101,109 @@ void PictureWindow::Attempt(Entry& entry, bool resume) {
 }
 
 PictureWindow::BodyUse PictureWindow::DecideBodyUse(Entry& entry) {
-    if (!entry.resumeFrom) return BodyUse::Whole;
-    switch (StepFor(*entry.resumeFrom, reader_.Answer(entry.ticket))) {
-        case ResumeStep::Append:
+    if (!entry.earlier) return BodyUse::Whole;
+    const platform::PictureFetch answer = reader_.Answer(entry.ticket);
+    switch (StepFor(entry.earlier->size, entry.ranged, answer)) {
+        case ResumeStep::Append: {
             // The rest goes after a copy of what the file holds, so the file
             // is replaced only by the whole picture, at its commit.
-            if (!entry.file->WriteCopyOf(entry.path, *entry.resumeFrom)) return BodyUse::Discard;
-            entry.stored = *entry.resumeFrom;
+            const std::optional<ContentRange> range = ParseContentRange(answer.contentRange);
+            if (!range || !range->last || !entry.file->WriteCopyOf(entry.path, entry.earlier->size)) {
+                return BodyUse::Discard;
+            }
+            entry.stored = entry.earlier->size;
+            entry.rangeEnd = *range->last + 1;
             return BodyUse::Append;
-        case ResumeStep::StoreWhole:
+        }
+        case ResumeStep::TakeIfWhole:
             return BodyUse::Whole;
         case ResumeStep::KeepFile:
         case ResumeStep::FetchWhole:
+        case ResumeStep::Refuse:
             break;
     }
     return BodyUse::Discard;
 }
 
-bool PictureWindow::Pause(std::chrono::milliseconds pause) {
-    while (pause.count() > 0) {
-        if (stopped_()) return false;
-        const std::chrono::milliseconds slice = std::min(pause, kPauseSlice);
-        reader_.Drive(slice);
-        pause -= slice;
+std::string PictureWindow::WhyNotVerified(const Entry& entry, const platform::PictureFetch& fetch) const {
+    switch (StepFor(entry.earlier->size, entry.ranged, fetch)) {
+        case ResumeStep::Append:
+            if (entry.use == BodyUse::Append && entry.stored == *entry.rangeEnd) return "";
+            if (entry.passedCap) return fetch.error;
+            return "the rest was broken off after " + std::to_string(entry.stored - entry.earlier->size) + " bytes" +
+                   (fetch.error.empty() ? "" : " (" + fetch.error + ")");
+        case ResumeStep::TakeIfWhole:
+            if (entry.use == BodyUse::Whole && fetch.complete && fetch.contentLength &&
+                fetch.bytes == *fetch.contentLength) {
+                return "";
+            }
+            if (!fetch.complete) {
+                return "the picture was broken off after " + std::to_string(fetch.bytes) + " bytes" +
+                       (fetch.error.empty() ? "" : " (" + fetch.error + ")");
+            }
+            return "the server did not say how long the picture is, so it may not be whole";
+        case ResumeStep::KeepFile:
+            return "";
+        case ResumeStep::FetchWhole:
+        case ResumeStep::Refuse:
+            break;
     }
-    return !stopped_();
+    if (fetch.status == 0) return fetch.error.empty() ? "no answer" : fetch.error;
+    if (fetch.status == 416) return "the server cannot send the rest and does not confirm the file is whole";
+    if (fetch.status < 400) return "the answer (" + std::to_string(fetch.status) + ") is not the whole picture";
+    return "the server answered " + std::to_string(fetch.status);
+}
+
+void PictureWindow::Settle(Entry& entry, platform::PictureFetch fetch) {
+    entry.inFlight = false;
+    if (entry.passedCap) {
+        fetch.error = "the completed file would pass the size cap of " + std::to_string(sizeCap_) + " bytes";
+    }
+    std::string unverified;
+    if (entry.earlier) {
+        const ResumeStep step = StepFor(entry.earlier->size, entry.ranged, fetch);
+        if (step == ResumeStep::KeepFile) {
+            entry.whole = true;
+            entry.result = std::move(fetch);
+            return;
+        }
+        if (step == ResumeStep::FetchWhole && !stopped_()) {
+            Attempt(entry, false);
+            return;
+        }
+        unverified = WhyNotVerified(entry, fetch);
+        if (entry.use == BodyUse::Append) {
+            // The rest's own bytes, and an end at the range's end is whole
+            // however the transfer ended after it.
+            fetch.bytes = entry.stored - entry.earlier->size;
+            if (unverified.empty()) {
+                fetch.complete = true;
+                fetch.error.clear();
+            }
+        }
+        // An answer refused for what it is comes the same again; only a
+        // passing fault (no answer, 429, 5xx) is worth another attempt.
+        if (step == ResumeStep::Refuse || step == ResumeStep::FetchWhole) fetch.complete = true;
+    }
+    // A file that could not be written is the caller's to handle; a
+    // picture cut at the size cap would only be cut again, and an address
+    // that cannot be fetched (a relative one, say) would only be refused again.
+    const bool atCap = !fetch.complete && (fetch.bytes >= sizeCap_ || entry.passedCap);
+    const bool worthAnother = !entry.earlier || !unverified.empty();
+    if (worthAnother && entry.retries < rules_.retries && entry.file->Usable() && !fetch.unfetchable && !stopped_() &&
+        CallsForRetry(static_cast<int>(fetch.status), fetch.complete, atCap)) {
+        ++entry.retries;
+        entry.retryAt = Clock::now() + RetryPause(entry.retries, Present(fetch.retryAfter),
+                                                  static_cast<std::int64_t>(std::time(nullptr)));
+        return;
+    }
+    entry.earlierKept = unverified;
+    if (rules_.serverTimes && unverified.empty()) {
+        if (const std::optional<std::int64_t> modified = ParseHttpDate(fetch.lastModified)) {
+            entry.file->SetModified(*modified);
+        }
+    }
+    entry.result = std::move(fetch);
 }
 
 void PictureWindow::Prefetch(int index, const Text& address, const Text& path) {
@@ -133,45 +226,36 @@ platform::PictureFetch PictureWindow::Wait(int index) {
     auto found = ahead_.find(index);
     if (found == ahead_.end()) return platform::PictureFetch();
     Entry& entry = *found->second;
-    for (;;) {
-        platform::PictureFetch fetch = reader_.Wait(entry.ticket);
-        if (entry.passedCap) {
-            fetch.error = "the completed file would pass the size cap of " + std::to_string(sizeCap_) + " bytes";
+    while (!entry.result) {
+        if (stopped_()) {
+            platform::PictureFetch stopped;
+            stopped.error = "the download was stopped";
+            return stopped;
         }
-        if (entry.resumeFrom) {
-            const ResumeStep step = StepFor(*entry.resumeFrom, fetch);
-            if (step == ResumeStep::KeepFile) {
-                entry.whole = true;
-                return fetch;
-            }
-            if (step == ResumeStep::FetchWhole && !stopped_()) {
-                Attempt(entry, false);
-                continue;
-            }
-        }
-        // A file that could not be written is the caller's to handle; a
-        // picture cut at the size cap would only be cut again, and an address
-        // that cannot be fetched (a relative one, say) would only be refused again.
-        const bool atCap = !fetch.complete && (fetch.bytes >= sizeCap_ || entry.passedCap);
-        if (entry.retries < rules_.retries && entry.file->Usable() && !fetch.unfetchable &&
-            CallsForRetry(static_cast<int>(fetch.status), fetch.complete, atCap)) {
-            ++entry.retries;
-            const std::chrono::seconds pause =
-                RetryPause(entry.retries, Present(fetch.retryAfter), static_cast<std::int64_t>(std::time(nullptr)));
-            if (Pause(pause)) {
-                Attempt(entry, entry.resumeFrom.has_value());
-                continue;
+        // Every picture in the window is taken care of, not only this one: an
+        // attempt that ended is settled, and a new one starts once its pause
+        // is over, so that one picture's pauses never hold the others back.
+        const Clock::time_point now = Clock::now();
+        Clock::time_point nextAttempt = now + kStopCheck;
+        for (auto& [ignored, other] : ahead_) {
+            if (other->result) continue;
+            if (other->inFlight && reader_.Ended(other->ticket)) Settle(*other, reader_.Wait(other->ticket));
+            if (other->inFlight || other->result) continue;
+            if (other->retryAt <= now) {
+                Attempt(*other, other->ranged);
+            } else {
+                nextAttempt = std::min(nextAttempt, other->retryAt);
             }
         }
-        // A completion that broke off leaves the earlier file as it was.
-        entry.keepOld = entry.use == BodyUse::Append && !fetch.complete;
-        return fetch;
+        if (entry.result) break;
+        (void)reader_.Drive(std::chrono::ceil<std::chrono::milliseconds>(nextAttempt - now));
     }
+    return *entry.result;
 }
 
 platform::StagedFile* PictureWindow::File(int index) {
     auto found = ahead_.find(index);
-    if (found == ahead_.end() || found->second->whole || found->second->keepOld) return nullptr;
+    if (found == ahead_.end() || found->second->whole || !found->second->earlierKept.empty()) return nullptr;
     return found->second->file.get();
 }
 
@@ -180,10 +264,15 @@ bool PictureWindow::AlreadyWhole(int index) const {
     return found != ahead_.end() && found->second->whole;
 }
 
+std::string PictureWindow::EarlierKept(int index) const {
+    auto found = ahead_.find(index);
+    return found == ahead_.end() ? std::string() : found->second->earlierKept;
+}
+
 void PictureWindow::Drop(int index) {
     auto found = ahead_.find(index);
     if (found == ahead_.end()) return;
-    reader_.Cancel(found->second->ticket);
+    if (found->second->inFlight) reader_.Cancel(found->second->ticket);
     ahead_.erase(found);
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/PictureRules.h"
 #include "common/Types.h"
@@ -19,8 +21,9 @@ namespace ardelon {
 // folder that was current when it started; at its turn it is checked against
 // the address and the path of that moment, and fetched again when its address
 // has changed or its file could not be staged. A failed attempt is made again
-// at the picture's turn, as the rules allow, while the others keep coming.
-// Everything runs on the worker's thread.
+// as the rules allow as soon as its pause is over, whether or not its turn
+// has come, while the others keep coming. Everything runs on the worker's
+// thread.
 class PictureWindow {
 public:
     // `stopped` is asked while bytes arrive: true ends every transfer, so that
@@ -45,12 +48,17 @@ public:
     // After Wait: whether the server said the file of an earlier run is the
     // whole picture, so nothing was fetched.
     bool AlreadyWhole(int index) const;
+    // After Wait: why the file of an earlier run stays as it was although it
+    // is not known to be whole (nothing that came is verifiably the picture);
+    // empty when it does not.
+    std::string EarlierKept(int index) const;
     // Forgets picture `index`, ending its transfer when it still runs.
     void Drop(int index);
     // Forgets every picture after `index`.
     void DropAfter(int index);
 
 private:
+    using Clock = std::chrono::steady_clock;
     // How the body of an attempt is taken, decided at its first bytes.
     enum class BodyUse { Undecided, Whole, Append, Discard };
     struct Entry {
@@ -58,20 +66,30 @@ private:
         Text path;
         std::unique_ptr<platform::StagedFile> file;
         platform::PictureReader::Ticket ticket = 0;
-        std::optional<std::uint64_t> resumeFrom;  // the size of the file asked to be completed
+        bool inFlight = false;
+        // With --continue, the file of an earlier run at the path, which only
+        // bytes that are verifiably the picture may replace or extend.
+        std::optional<platform::PlainFileFacts> earlier;
+        bool ranged = false;  // this attempt asks for the bytes after the earlier file's end
         BodyUse use = BodyUse::Undecided;
-        std::uint64_t stored = 0;  // bytes in the staged file, a copied start included
-        bool passedCap = false;    // a completion would have grown past the size cap
-        int retries = 0;           // new attempts made
-        bool whole = false;        // the earlier file is whole
-        bool keepOld = false;      // the earlier file stays: its completion broke off
+        std::uint64_t stored = 0;                      // bytes in the staged file, a copied start included
+        std::optional<std::uint64_t> rangeEnd;         // with Append: the file's size once the answer's range is in
+        bool passedCap = false;                        // a completion would have grown past the size cap
+        int retries = 0;                               // new attempts made
+        Clock::time_point retryAt;                     // when no attempt is in flight and no result is known
+        std::optional<platform::PictureFetch> result;  // the last attempt's, once no other follows
+        bool whole = false;                            // the earlier file is whole
+        std::string earlierKept;                       // why the earlier file stays although not whole
     };
     std::unique_ptr<Entry> Start(const Text& address, const Text& path);
-    // A new attempt for `entry`: a fresh file, a range request only with `resume`.
-    void Attempt(Entry& entry, bool resume);
+    // A new attempt for `entry`: a fresh file, a range request with `ranged`.
+    void Attempt(Entry& entry, bool ranged);
     BodyUse DecideBodyUse(Entry& entry);
-    // A pause before a new attempt, driving the others; false when stopped.
-    bool Pause(std::chrono::milliseconds pause);
+    // Takes the end of an attempt: a result, another attempt now, or one after a pause.
+    void Settle(Entry& entry, platform::PictureFetch fetch);
+    // Whether the attempt that ended with `fetch` brought bytes that may take
+    // the earlier file's place; otherwise why not.
+    std::string WhyNotVerified(const Entry& entry, const platform::PictureFetch& fetch) const;
 
     int size_;
     std::uint64_t sizeCap_;

@@ -84,11 +84,11 @@ ResumeStep StepForRangeAnswer(std::uint64_t localSize, int status, std::optional
         }
         case 416:
             return rangeValid && !range.first && range.total.value_or(0) == localSize ? ResumeStep::KeepFile
-                                                                                      : ResumeStep::FetchWhole;
+                                                                                      : ResumeStep::Refuse;
         case 200:
-            return lengthKnown && length == localSize ? ResumeStep::KeepFile : ResumeStep::StoreWhole;
+            return lengthKnown && length == localSize ? ResumeStep::KeepFile : ResumeStep::TakeIfWhole;
         default:
-            return ResumeStep::StoreWhole;
+            return ResumeStep::Refuse;
     }
 }
 

@@ -28,11 +28,13 @@ std::optional<ContentRange> ParseContentRange(std::string_view value);
 
 // What to do with the answer to a request with ResumeRange(localSize).
 enum class ResumeStep {
-    KeepFile,    // the file already holds the whole picture: store nothing
-    Append,      // the answer's body is the rest of the picture: add it to the file
-    StoreWhole,  // the answer is the picture from its start (the server ignores
-                 // ranges) or its final word (an error status): replace the file, as any run would
-    FetchWhole,  // the answer does not fit the file: fetch the picture again without a range
+    KeepFile,     // the file already holds the whole picture: store nothing
+    Append,       // the answer's body is the rest of the picture: add the bytes its range covers
+    TakeIfWhole,  // the answer is the picture from its start (the server ignores ranges):
+                  // it replaces the file only once it has arrived whole
+    FetchWhole,   // the answer is a piece that does not fit the file: ask for the whole picture
+    Refuse,       // an error answer, or a 416 that does not give the file's size: the file
+                  // stays as it was, and the picture is not stored
 };
 
 // `status` and the answer's Content-Range and Content-Length headers (their

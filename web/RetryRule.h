@@ -35,9 +35,4 @@ bool CallsForRetry(int status, bool transferComplete, bool stoppedAtSizeCap);
 // A Retry-After that is neither counts as absent.
 std::chrono::seconds RetryPause(int retry, std::optional<std::string_view> retryAfter, std::int64_t now);
 
-// An HTTP date (RFC 9110: "Sun, 06 Nov 1994 08:49:37 GMT", and the obsolete
-// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994") as seconds
-// since 1970, UTC; nothing for any other text.
-std::optional<std::int64_t> ParseHttpDate(std::string_view text);
-
 }  // namespace ardelon

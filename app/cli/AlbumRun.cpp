@@ -91,6 +91,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     PictureRules pictures;
     pictures.retries = settings.retries;
     pictures.resume = settings.resume;
+    pictures.serverTimes = true;
     if (settings.cookies) {
         const std::vector<FileCookie>& cookies = *settings.cookies;
         app.SetRequestCookies([&cookies](const Text& address) { return RequestCookieList(cookies, address); });

@@ -41,6 +41,15 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     bytes_ += static_cast<double>(fetch.bytes);
 
     std::vector<std::string> wrong;
+    if (!outcome.earlierKept.empty()) {
+        // Nothing was written: what came does not count as the picture.
+        failed_ = true;
+        terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
+                          ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
+                          ": the earlier file stays as it was: " + ShownText(outcome.earlierKept));
+        terminal_.Progress(ProgressLine(outcome.index));
+        return;
+    }
     if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));
     if (fetch.bytes == 0) {
         wrong.push_back(fetch.error.empty() ? "no bytes" : "no bytes (" + ShownText(fetch.error) + ")");

@@ -29,6 +29,7 @@ struct Transfer {
     std::size_t headerBytes = 0;
     std::string blockCoding;  // a transfer coding of the current block that is not undone
     std::string stopped;      // why a callback ended the transfer
+    bool refused = false;     // a callback refused the answer for what it is, not for a passing fault
     PictureFetch response;    // the header values of the current response
 };
 
@@ -76,9 +77,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         transfer->response.contentRange = std::string(TrimmedValue(line, 14));
     } else if (StartsWithIgnoringCase(line, "retry-after:")) {
         transfer->response.retryAfter = std::string(TrimmedValue(line, 12));
+    } else if (StartsWithIgnoringCase(line, "last-modified:")) {
+        transfer->response.lastModified = std::string(TrimmedValue(line, 14));
     } else if (line.empty() && !transfer->blockCoding.empty()) {
         // Refused before any of the body is read.
         transfer->stopped = "transfer coding \"" + transfer->blockCoding + "\" is not accepted";
+        transfer->refused = true;
         return 0;
     }
     return n;
@@ -98,6 +102,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         return taken;  // fewer than offered: libcurl aborts
     }
     return n;
+}
+
+// Failures that come of the address or of the server's settings, not of the
+// moment: another attempt would end the same way.
+bool EndsTheSameEveryTime(CURLcode code) {
+    switch (code) {
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool HasWebScheme(const Text& address) {
@@ -121,6 +140,7 @@ struct PictureReader::Engine {
     std::vector<CURL*> idle;  // handles of ended fetches, for the next ones
     std::map<Ticket, std::unique_ptr<Slot>> slots;
     Ticket next = 1;
+    std::uint64_t ended = 0;  // fetches ended so far
 
     CURL* TakeHandle() {
         if (idle.empty()) return curl_easy_init();
@@ -150,9 +170,10 @@ struct PictureReader::Engine {
         result.complete = code == CURLE_OK;
         if (!result.complete)
             result.error = slot.transfer.stopped.empty() ? curl_easy_strerror(code) : slot.transfer.stopped;
-        result.unfetchable = code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL;
+        result.unfetchable = slot.transfer.refused || EndsTheSameEveryTime(code);
         Detach(slot);
         slot.done = true;
+        ++ended;
     }
 
     void CollectEnded() {
@@ -260,20 +281,27 @@ PictureFetch PictureReader::Wait(Ticket ticket) {
     return result;
 }
 
-void PictureReader::Drive(std::chrono::milliseconds duration) {
+bool PictureReader::Drive(std::chrono::milliseconds duration) {
     Engine& e = *engine_;
     const auto until = std::chrono::steady_clock::now() + duration;
+    const std::uint64_t endedBefore = e.ended;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(e.multi, &running) != CURLM_OK) return;
+        if (curl_multi_perform(e.multi, &running) != CURLM_OK) return e.ended != endedBefore;
         e.CollectEnded();
+        if (e.ended != endedBefore) return true;
         using std::chrono::milliseconds;
         const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
+        if (left.count() <= 0) return false;
         // Wakes on any socket of the transfers, and sleeps the rest of the
-        // pause when none is in flight.
-        if (curl_multi_poll(e.multi, nullptr, 0, static_cast<int>(left.count()), nullptr) != CURLM_OK) return;
+        // time when none is in flight.
+        if (curl_multi_poll(e.multi, nullptr, 0, static_cast<int>(left.count()), nullptr) != CURLM_OK) return false;
     }
+}
+
+bool PictureReader::Ended(Ticket ticket) const {
+    auto found = engine_->slots.find(ticket);
+    return found == engine_->slots.end() || found->second->done;
 }
 
 PictureFetch PictureReader::Answer(Ticket ticket) const {

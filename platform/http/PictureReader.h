@@ -28,8 +28,10 @@ struct PictureFetch {
     long status = 0;                             // HTTP status of the final response, 0 when none came
     bool complete = false;                       // the transfer ended normally
     std::string error;                           // why it did not, in English, for diagnostics
-    bool unfetchable = false;                    // the address can never be fetched (not http or https,
-                                                 // malformed): another attempt would end the same way
+    bool unfetchable = false;                    // another attempt would end the same way: the address
+                                                 // is not http or https or is malformed, the server's
+                                                 // certificate was refused, or its transfer coding
+    std::string lastModified;                    // the Last-Modified value, "" when none
     std::optional<std::uint64_t> contentLength;  // the announced Content-Length, when one was
     std::string contentRange;                    // the Content-Range value, "" when none
     std::string retryAfter;                      // the Retry-After value, "" when none
@@ -79,9 +81,13 @@ public:
     PictureFetch Wait(Ticket ticket);
     // Ends a fetch that is no longer wanted; its sink is not called again.
     void Cancel(Ticket ticket);
-    // Drives every fetch in flight for `duration` (a pause before a fetch is
-    // made again), so that the others keep coming meanwhile.
-    void Drive(std::chrono::milliseconds duration);
+    // Drives every fetch in flight for `duration`, or until one of them has
+    // ended; true in the second case. Waiting for several fetches at once, or
+    // pausing before a fetch is made again while the others keep coming.
+    bool Drive(std::chrono::milliseconds duration);
+    // Whether the fetch of `ticket` has ended (or is unknown), so that Wait
+    // gives its result at once.
+    bool Ended(Ticket ticket) const;
     // For a sink, while it runs: the status and header values of the response
     // whose body it receives (bytes, complete and error are not filled in).
     PictureFetch Answer(Ticket ticket) const;

@@ -116,6 +116,11 @@ bool StagedFile::WriteCopyOf(const Text& source, std::uint64_t bytes) {
 WriteResult StagedFile::Commit() {
     if (failed_ || fd_ < 0) return WriteResult::Failed;
     failed_ = true;  // once only
+    if (modified_) {
+        // Access time now; a time the file system cannot hold leaves the write's.
+        const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(*modified_), 0}};
+        (void)::futimens(fd_, times);
+    }
     bool stored;
     if (tempPath_.empty()) {
         stored = MayReplace(fsPath_) && LinkInPlace(fd_, fsPath_);
@@ -152,6 +157,7 @@ WriteResult StagedFile::CommitAs(const Text& otherPath) {
 
 WriteResult StagedFile::CopyToOtherFileSystem() {
     StagedFile copy(path_);
+    copy.modified_ = modified_;
     unsigned char buffer[64 * 1024];
     off_t offset = 0;
     for (;;) {
@@ -165,12 +171,12 @@ WriteResult StagedFile::CopyToOtherFileSystem() {
     return copy.Commit();
 }
 
-std::optional<std::uint64_t> PlainFileSize(const Text& path) {
+std::optional<PlainFileFacts> PlainFile(const Text& path) {
     struct stat existing {};
     if (path.empty() || ::lstat(Cp936ToUtf8(path).c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
         return std::nullopt;
     }
-    return static_cast<std::uint64_t>(existing.st_size);
+    return PlainFileFacts{static_cast<std::uint64_t>(existing.st_size), static_cast<std::int64_t>(existing.st_mtime)};
 }
 
 bool CreateFolder(const Text& path) {

@@ -48,6 +48,9 @@ public:
     bool WriteCopyOf(const Text& source, std::uint64_t bytes);
     // Whether the bytes written so far are all kept.
     bool Usable() const { return !failed_; }
+    // The time of last change the file gets when it is named (seconds since
+    // 1970, UTC), instead of the time of its last write.
+    void SetModified(std::int64_t secondsSince1970) { modified_ = secondsSince1970; }
     // Names the file `path`; once only.
     WriteResult Commit();
     // Names the file `otherPath` instead, which may lie in another folder: a
@@ -63,11 +66,17 @@ private:
     std::string tempPath_;  // the named temporary file; empty for an unnamed one
     int fd_ = -1;
     bool failed_ = false;
+    std::optional<std::int64_t> modified_;
 };
 
-// The size of the plain file at `path`; nothing when there is none (a link,
+// What a plain file holds and when it last changed.
+struct PlainFileFacts {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // seconds since 1970, UTC
+};
+// The facts of the plain file at `path`; nothing when there is none (a link,
 // a folder or nothing at all).
-std::optional<std::uint64_t> PlainFileSize(const Text& path);
+std::optional<PlainFileFacts> PlainFile(const Text& path);
 
 // Creates one folder; the parent must exist. False when it was not created
 // (it exists already, say).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,20 @@ INSTANTIATE_TEST_SUITE_P(Folders, FileStore, ::testing::Values(Kind::Unnamed, Ki
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return info.param == Kind::Unnamed ? "UnnamedFiles" : "NoUnnamedFiles";
                          });
+
+// A new folder on a file system other than the test folder's (/dev/shm, where
+// it is a tmpfs of its own); empty when there is none.
+fs::path OtherFileSystemFolder(const fs::path& testFolder) {
+    struct stat here {
+    }, there{};
+    if (::stat("/dev/shm", &there) != 0 || ::stat(testFolder.c_str(), &here) != 0 || here.st_dev == there.st_dev ||
+        ::access("/dev/shm", W_OK) != 0) {
+        return {};
+    }
+    const fs::path folder = fs::path("/dev/shm") / ("ardelon-test-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    return folder;
+}
 
 std::size_t EntryCount(const fs::path& folder) {
     std::size_t n = 0;
@@ -161,19 +176,10 @@ TEST_P(FileStore, AFileNamedInAnotherFolderLandsThereWhole) {
     const std::string bytes(300000, 'p');
     const fs::path sameSystem = Folder() / "other";
     fs::create_directory(sameSystem);
-    // /dev/shm is a file system of its own where it is a tmpfs.
-    struct stat here {
-    }, there{};
-    const bool shm = ::stat("/dev/shm", &there) == 0 && ::stat(Folder().c_str(), &here) == 0 &&
-                     here.st_dev != there.st_dev && ::access("/dev/shm", W_OK) == 0;
     std::vector<std::pair<fs::path, WriteResult>> targets = {{sameSystem / "1.jpg", WriteResult::Stored},
                                                              {Folder() / "gone" / "1.jpg", WriteResult::Failed}};
-    fs::path otherSystem;
-    if (shm) {
-        otherSystem = fs::path("/dev/shm") / ("ardelon-test-" + std::to_string(::getpid()));
-        fs::create_directories(otherSystem);
-        targets.emplace_back(otherSystem / "1.jpg", WriteResult::Stored);
-    }
+    const fs::path otherSystem = OtherFileSystemFolder(Folder());
+    if (!otherSystem.empty()) targets.emplace_back(otherSystem / "1.jpg", WriteResult::Stored);
     for (const auto& [target, result] : targets) {
         SCOPED_TRACE(target.string());
         {
@@ -235,8 +241,40 @@ TEST_P(FileStore, OnlyAPlainFileHasASize) {
     };
     for (const auto& [name, size] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(PlainFileSize((Folder() / name).string()), size);
+        const std::optional<PlainFileFacts> facts = PlainFile((Folder() / name).string());
+        EXPECT_EQ(facts.has_value(), size.has_value());
+        if (facts && size) {
+            EXPECT_EQ(facts->size, *size);
+        }
     }
+}
+
+// A staged file given a time of last change has it once named, also when it
+// is copied to another file system; without one it has the time it was written.
+TEST_P(FileStore, ANamedFileHasTheTimeItWasGiven) {
+    const auto path = Folder() / "1.jpg";
+    const std::int64_t given = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+    std::vector<fs::path> targets = {path};
+    const fs::path otherSystem = OtherFileSystemFolder(Folder());
+    if (!otherSystem.empty()) targets.push_back(otherSystem / "1.jpg");
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.string());
+        for (bool withTime : {true, false}) {
+            const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+            StagedFile file(path.string());
+            WriteText(file, "picture");
+            if (withTime) file.SetModified(given);
+            ASSERT_EQ(file.CommitAs(target.string()), WriteResult::Stored);
+            const std::optional<PlainFileFacts> facts = PlainFile(target.string());
+            ASSERT_TRUE(facts);
+            if (withTime) {
+                EXPECT_EQ(facts->modified, given);
+            } else {
+                EXPECT_GE(facts->modified, before - 1);
+            }
+        }
+    }
+    if (!otherSystem.empty()) fs::remove_all(otherSystem);
 }
 
 }  // namespace
