@@ -3,12 +3,15 @@
 // (--retries), finishing an earlier run (--continue) and cookies with picture
 // requests (--cookies); the built program as a child process against the
 // loopback server, whose log shows what was asked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +115,12 @@ TEST_F(ArdelonGetTest, FailedPictureIsFetchedAgainAsTheRetriesAllow) {
         {"redirected to a scheme that is not fetched",
          {},
          {Reply::Redirect("ftp://127.0.0.1/x.jpg"), Jpeg(kWhole)},
+         1,
+         "",
+         1},
+        {"a transfer coding that is refused",
+         {},
+         {Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxyz"), Jpeg(kWhole)},
          1,
          "",
          1},
@@ -242,6 +251,180 @@ TEST_F(ArdelonGetTest, ContinueThatBreaksOffKeepsTheEarlierFile) {
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Header("Range"), "bytes=5-");
     }
+}
+
+// A 3,000-byte picture whose first 1,000 bytes (or all of it) an earlier run
+// left, and answers that are not verifiably the picture: each leaves the file
+// byte for byte as it was and counts the picture as failed; only the bytes
+// that a 206's range covers, or a 200 that arrives whole, may change it.
+TEST_F(ArdelonGetTest, ContinueNeverLeavesTheEarlierFileWorse) {
+    std::string picture;
+    for (int k = 0; picture.size() < 3000; ++k) picture += static_cast<char>('a' + k % 26) + std::to_string(k);
+    picture.resize(3000);
+    const std::string start = picture.substr(0, 1000);
+    // An answer without Content-Length whose end is the connection's.
+    const auto unannounced = [](std::string statusLine, std::vector<std::string> headers, std::string body) {
+        Reply reply;
+        reply.statusLine = std::move(statusLine);
+        reply.headers = std::move(headers);
+        reply.body = std::move(body);
+        reply.close = true;
+        return reply;
+    };
+    Reply cutWhole = Jpeg(picture);
+    cutWhole.closeAfter = 500;
+    struct Case {
+        const char* what;
+        std::string earlier;
+        std::vector<std::string> options;
+        std::vector<Reply> replies;
+        std::string after;
+        int exitStatus;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"a 206 of the picture's start, to every request",
+         start,
+         {},
+         {Reply::Make("HTTP/1.1 206 Partial Content", {"Content-Range: bytes 0-499/3000"}, picture.substr(0, 500))},
+         start,
+         1,
+         2},
+        {"416 without Content-Range",
+         start,
+         {},
+         {Reply::Make("HTTP/1.1 416 Range Not Satisfiable", {}, "no range!")},
+         start,
+         1,
+         1},
+        {"404 to the range request", picture, {}, {Reply::Make("HTTP/1.1 404 Not Found", {}, "gone")}, picture, 1, 1},
+        {"503 until the retries are spent",
+         picture,
+         {"--retries", "1"},
+         {Reply::Make("HTTP/1.1 503 Service Unavailable", {"Retry-After: 0"}, "busy")},
+         picture,
+         1,
+         2},
+        {"a 200 of 3,000 bytes broken off after 500", start, {"--retries", "0"}, {cutWhole}, start, 1, 1},
+        {"a 200 without a length", start, {}, {unannounced("HTTP/1.1 200 OK", {}, picture)}, start, 1, 1},
+        {"a 206 without a length that sends more than its range",
+         start,
+         {},
+         {unannounced("HTTP/1.1 206 Partial Content", {"Content-Range: bytes 1000-2999/3000"},
+                      picture.substr(1000) + picture.substr(0, 1000))},
+         picture,
+         0,
+         1},
+        {"a 206 without a length that sends less than its range",
+         start,
+         {"--retries", "0"},
+         {unannounced("HTTP/1.1 206 Partial Content", {"Content-Range: bytes 1000-2999/3000"},
+                      picture.substr(1000, 500))},
+         start,
+         1,
+         1},
+        {"a 200 that arrives whole", start, {}, {Jpeg(picture)}, picture, 0, 1},
+    };
+    int album = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/w/" + std::to_string(++album) + "/1.jpg";
+        server_.Route(path, InTurn(c.replies));
+        const std::string link = Album({server_.Url(path)}, "/album/" + std::to_string(album));
+        WriteFile(folder_ / "1.jpg", c.earlier);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-c", link, folder_.string()});
+
+        const ProgramRun run = Get(args);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        EXPECT_EQ(run.out, ExpectedOutput(1, 1));
+        EXPECT_TRUE(ReadFile(folder_ / "1.jpg") == c.after) << ReadFile(folder_ / "1.jpg").size() << " bytes";
+        EXPECT_EQ(RequestsFor(server_, path).size(), c.requests);
+        if (c.exitStatus != 0) {
+            EXPECT_NE(run.err.find("the earlier file stays as it was"), std::string::npos) << run.err;
+        }
+    }
+}
+
+// Each file takes the server's Last-Modified as its time; a continuation asks
+// for the rest only of that version (If-Range), so a picture changed since
+// comes whole instead of its new end after the old start.
+TEST_F(ArdelonGetTest, FilesKeepTheServersTimeAndAContinuationAsksForTheSameVersion) {
+    // RFC 9110's example date, 784111777 seconds since 1970.
+    const std::string dated = "Sun, 06 Nov 1994 08:49:37 GMT";
+    const std::string later = "Mon, 07 Nov 1994 08:49:37 GMT";
+    const std::string changed = "a picture changed on the server";
+    // A server that honours If-Range: the rest only when the date is its own.
+    const auto serve = [](std::string bytes, std::string lastModified) {
+        return [bytes, lastModified](const ReceivedRequest& request) {
+            const std::string range = request.Header("Range");
+            if (range.empty() || request.Header("If-Range") != lastModified) {
+                return Jpeg(bytes, {"Last-Modified: " + lastModified});
+            }
+            const size_t from = std::stoul(range.substr(6));
+            return Reply::Make("HTTP/1.1 206 Partial Content",
+                               {"Last-Modified: " + lastModified, "Content-Range: bytes " + std::to_string(from) + "-" +
+                                                                      std::to_string(bytes.size() - 1) + "/" +
+                                                                      std::to_string(bytes.size())},
+                               bytes.substr(from));
+        };
+    };
+    server_.Route("/t/1.jpg", serve(kWhole, dated));
+    server_.Route("/t/2.jpg", serve(changed, later));
+    const std::string link = Album({server_.Url("/t/1.jpg"), server_.Url("/t/2.jpg")}, "/album/t");
+
+    // A first run stores both with the server's times.
+    ProgramRun run = Get({link, folder_.string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto modified = [](const fs::path& file) {
+        struct stat facts {};
+        return ::stat(file.c_str(), &facts) == 0 ? static_cast<std::int64_t>(facts.st_mtime) : -1;
+    };
+    EXPECT_EQ(modified(folder_ / "1.jpg"), 784111777);
+    EXPECT_EQ(modified(folder_ / "2.jpg"), 784111777 + 86400);
+
+    // Both cut to their first 5 bytes; picture 2's file now says the old date.
+    for (const char* name : {"1.jpg", "2.jpg"}) fs::resize_file(folder_ / name, 5);
+    const struct timespec old[2] = {{0, UTIME_NOW}, {784111777, 0}};
+    ::utimensat(AT_FDCWD, (folder_ / "1.jpg").c_str(), old, 0);
+    ::utimensat(AT_FDCWD, (folder_ / "2.jpg").c_str(), old, 0);
+    run = Get({"-c", link, folder_.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    for (const char* path : {"/t/1.jpg", "/t/2.jpg"}) {
+        SCOPED_TRACE(path);
+        const std::vector<ReceivedRequest> asked = RequestsFor(server_, path);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].Header("Range"), "bytes=5-");
+        EXPECT_EQ(asked[1].Header("If-Range"), dated);
+    }
+    EXPECT_EQ(ReadFile(folder_ / "1.jpg"), kWhole);
+    EXPECT_EQ(ReadFile(folder_ / "2.jpg"), changed);
+    EXPECT_EQ(modified(folder_ / "2.jpg"), 784111777 + 86400);
+}
+
+// A picture waiting out its pause before another attempt holds none of the
+// others back: every picture's second attempt comes before any third.
+TEST_F(ArdelonGetTest, PausesBeforeNewAttemptsRunSideBySide) {
+    const int pictures = 4;
+    std::vector<std::string> addresses;
+    for (int k = 1; k <= pictures; ++k) {
+        const std::string path = "/busy/" + std::to_string(k) + ".jpg";
+        server_.Route(path, Reply::Make("HTTP/1.1 503 Service Unavailable", {"Retry-After: 1"}, "busy"));
+        addresses.push_back(server_.Url(path));
+    }
+    const ProgramRun run = Get({"--retries", "2", Album(addresses, "/album/busy"), folder_.string()});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    std::map<std::string, int> attempts;
+    int lastSecond = -1, firstThird = -1, order = 0;
+    for (const ReceivedRequest& request : server_.Requests()) {
+        if (request.path.rfind("/busy/", 0) != 0) continue;
+        const int attempt = ++attempts[request.path];
+        if (attempt == 2) lastSecond = order;
+        if (attempt == 3 && firstThird < 0) firstThird = order;
+        ++order;
+    }
+    EXPECT_EQ(order, pictures * 3);
+    EXPECT_LT(lastSecond, firstThird);
 }
 
 // Which cookies of the file go with each picture request: by host, path,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace ardelon::platform {
@@ -163,6 +164,40 @@ TEST(PictureReader, OnlyChunkedIsUndoneAndTheCapEndsABody) {
         EXPECT_EQ(got.fetch.complete, c.complete) << got.fetch.error;
         EXPECT_TRUE(got.bytes == c.kept) << got.bytes.size() << " bytes";
         EXPECT_NE(got.fetch.error.find(c.error), std::string::npos) << got.fetch.error;
+    }
+}
+
+// A failure that comes of the address or of what the server is set up to
+// send is marked as one that another attempt would only repeat; a passing
+// fault is not.
+TEST(PictureReader, AFailureThatWouldRepeatIsMarkedAsSuch) {
+    TestHttpServer server;
+    test::SelfSignedTlsServer tls;
+    ASSERT_TRUE(tls.Running()) << "openssl could not start a TLS server";
+    std::string refused;
+    {
+        TestHttpServer gone;
+        refused = gone.Url("/x.jpg");
+    }
+    Reply cut = Reply::Make("HTTP/1.1 200 OK", {}, "0123456789");
+    cut.closeAfter = 4;
+    server.Route("/gzip.jpg", Reply::Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxyz"));
+    server.Route("/busy.jpg", Reply::Make("HTTP/1.1 503 Service Unavailable", {}, "busy"));
+    server.Route("/cut.jpg", cut);
+    struct Case {
+        std::string address;
+        bool unfetchable;
+    };
+    const Case cases[] = {
+        {server.Url("/gzip.jpg"), true},  {tls.Url("/x.jpg"), true},  // a certificate nobody vouches for
+        {"/relative/x.jpg", true},        {"ftp://127.0.0.1/x.jpg", true}, {"http://[127.0.0.1/x.jpg", true},
+        {server.Url("/busy.jpg"), false}, {server.Url("/cut.jpg"), false}, {refused, false},
+    };
+    PictureReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const Fetched got = FetchInto(reader, c.address);
+        EXPECT_EQ(got.fetch.unfetchable, c.unfetchable) << got.fetch.error;
     }
 }
 
