@@ -19,14 +19,6 @@ const Text& ModeNormal();
 const Text& ModeNewFolder();
 const Text& ModeRoot();
 
-// The album page's picture element, address in group 1, and the log lines
-// around the number of pictures found and the picture being downloaded.
-const Text& PicturePattern();
-const Text& FoundPrefix();
-const Text& FoundSuffix();
-const Text& DownloadedPrefix();
-const Text& DownloadedSuffix();
-
 // Message boxes and the new-folder dialog.
 const Text& WarningTitle();
 const Text& ChooseRightFolder();

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "app/ArdelonApp.h"
 
+#include "album/AlbumTexts.h"
+#include "album/DownloadJob.h"
 #include "app/AppTexts.h"
 #include "app/MainForm.h"
-#include "common/TextOps.h"
+#include "app/WindowDownload.h"
+#include "datetime/DateTimeText.h"
+#include "platform/system/FileStore.h"
 #include "web/WebRequest.h"
 
 namespace ardelon {
@@ -38,35 +42,14 @@ void ArdelonApp::TextChanged(int control) {
 void ArdelonApp::AnalyseLink() {
     const int generation = ++analysisGeneration_;
     const Text link = runTime_.ControlText(kUrlBox);
-
-    // The status text and the transfer's end are asked for only when someone
-    // listens for them; the request runs the same either way.
-    Text status;
-    platform::TransferReport transfer;
-    WebRequestOptions options;
-    if (analysisStatusObserver_) {
-        options.statusText = &status;
-        options.transfer = &transfer;
-    }
-    // In and out: the request adds what the response sets; only the page
-    // request's own use of them is wanted here.
-    Text cookies;
-    if (requestCookies_) {
-        cookies = requestCookies_(link);
-        options.cookies = &cookies;
-    }
-
     // The window handles its events inside the request, so a newer analysis
     // can run, finish and log while this one waits for its page.
-    Text page = WebRequest(link, options);
+    Text page = WebRequest(link);
     if (generation != analysisGeneration_) return;  // superseded: the newer link's matches stay
-    if (analysisStatusObserver_) analysisStatusObserver_(status, transfer);
-
     state_.SetPageSource(std::move(page));
     state_.MatchPageSource(texts::PicturePattern());
     const int count = state_.ImageMatchCount().value_or(0);
-    runTime_.AddToControlText(kLogLabel, platform::TextEnd::Back,
-                              texts::FoundPrefix() + IntToText(count) + texts::FoundSuffix());
+    runTime_.AddToControlText(kLogLabel, platform::TextEnd::Back, texts::FoundLine(count));
 }
 
 void ArdelonApp::Browse() { PromptForFolder(); }
@@ -75,9 +58,58 @@ void ArdelonApp::PromptForFolder() {
     runTime_.SetControlText(kFolderBox, runTime_.BrowseForFolder(texts::ChooseFolderTitle()));
 }
 
-bool ArdelonApp::NamesFolder(const Text& folderBox) { return !folderBox.empty() && folderBox != texts::FolderHint(); }
-
 bool ArdelonApp::FolderMissing() { return !NamesFolder(runTime_.ControlText(kFolderBox)); }
+
+void ArdelonApp::DownloadClicked() {
+    state_.SetDownloadMode(texts::ModeNormal());
+    runTime_.StartThread([this] { DownloadWorker(); });
+}
+
+void ArdelonApp::DownloadRootClicked() {
+    // The button stays disabled, so this is never reached from the window;
+    // a worker in this mode stores nothing.
+    state_.SetDownloadMode(texts::ModeRoot());
+    runTime_.StartThread([this] { DownloadWorker(); });
+}
+
+void ArdelonApp::DownloadNewClicked() {
+    state_.SetDownloadMode(texts::ModeNewFolder());
+    if (runTime_.ControlText(kFolderBox).empty()) {
+        runTime_.ShowMessage(texts::ChooseFolderFirst(), texts::AuthorTitle(), platform::kNoIcon);
+        PromptForFolder();
+    }
+    if (runTime_.ControlText(kFolderBox) == texts::FolderHint()) {
+        runTime_.ShowMessage(texts::ChooseFolderFirst(), texts::AuthorTitle(), platform::kNoIcon);
+        PromptForFolder();
+    }
+    if (FolderMissing()) return;
+
+    // The variable that receives the name starts empty, so Cancel keeps it
+    // empty and the dated default below is used: Cancel does not abort.
+    Text name;
+    (void)runTime_.AskForText(texts::NameFolderPrompt(), texts::NameFolderTitle(), DateTimeToText(), name);
+    if (name.empty()) name = DateTimeToText();
+
+    const Text path = runTime_.ControlText(kFolderBox) + platform::kPathSeparator + name;
+    state_.SetNewFolderPath(path);
+    platform::CreateFolder(path);
+    runTime_.StartThread([this] { DownloadWorker(); });
+}
+
+void ArdelonApp::DownloadWorker() {
+    if (runTime_.ControlText(kFolderBox) == texts::FolderHint()) {
+        runTime_.ShowMessage(texts::ChooseRightFolder(), texts::WarningTitle(), platform::kWarningIcon);
+        PromptForFolder();
+    }
+    if (runTime_.ControlText(kFolderBox).empty()) {
+        runTime_.ShowMessage(texts::ChooseFolder(), texts::WarningTitle(), platform::kWarningIcon);
+        PromptForFolder();
+    }
+    if (FolderMissing()) return;
+
+    WindowDownload turns(runTime_, state_, observer_);
+    DownloadJob(DownloadSettings{}, turns, turns).Run();
+}
 
 void ArdelonApp::ExitCleanUp() { state_.Release(); }
 

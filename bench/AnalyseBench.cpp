@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// bench-analyse: one link analysis of the program, as the link box's change
-// runs it (page request, picture pattern, count in the log), on the console
-// run time.
+// bench-analyse: one link analysis of the program (page request, picture
+// pattern, count), on the album engine as ardelon-get runs it.
 //
 //   bench-analyse [--idle] [--rss FILE] LINK
 //
-// Prints the match count. --idle builds everything but leaves the link box
-// alone: the program's footprint without an analysis. --rss appends the
+// Prints the match count. --idle fetches nothing: the program's footprint
+// without an analysis. --rss appends the
 // peak resident set size in KiB (one number a line) to FILE.
 #include <sys/resource.h>
 
@@ -15,9 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/ArdelonApp.h"
-#include "app/MainForm.h"
-#include "platform/console/ConsoleRunTime.h"
+#include "album/AlbumPage.h"
+#include "platform/text/CodePage.h"
 
 namespace {
 
@@ -49,16 +47,11 @@ int main(int argc, char** argv) {
     }
 
     int count = 0;
-    {
-        ardelon::platform::ConsoleRunTime runTime;
-        ardelon::ArdelonApp app(runTime);
-        runTime.CreateMainWindow(ardelon::MainWindowSpec(), app);
-        // Setting the link box runs the analysis before the call returns.
-        if (!idle) runTime.SetControlText(ardelon::kUrlBox, link);
-        count = app.State().ImageMatchCount().value_or(0);
-        if (!rssFile.empty()) std::ofstream(rssFile, std::ios::app) << PeakRssKiB() << "\n";
-        app.ExitCleanUp();
+    if (!idle) {
+        const ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
+        count = ardelon::AlbumPictures(page.source).Count();
     }
+    if (!rssFile.empty()) std::ofstream(rssFile, std::ios::app) << PeakRssKiB() << "\n";
     std::printf("%d\n", count);
     return 0;
 }

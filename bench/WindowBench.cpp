@@ -8,8 +8,8 @@
 // puts FOLDER into the folder box and LINK into the link box (which analyses
 // it), clicks 按钮_下载 and runs the window's event loop until the worker has
 // stored every picture and the label shows it. --console runs the same
-// download on the console run time instead, with no window: a control for
-// how the machine itself paces a long download. --report appends one JSON
+// download as ardelon-get does, on the album engine with no window: a control
+// for how the machine itself paces a long download. --report appends one JSON
 // line: pictures, seconds from click to end, and the seconds of the first and
 // of the last 200 pictures.
 #include <QApplication>
@@ -27,12 +27,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AppTexts.h"
+#include "album/AlbumPage.h"
+#include "album/AlbumTexts.h"
+#include "album/DownloadEvents.h"
+#include "album/DownloadJob.h"
 #include "app/ArdelonApp.h"
-#include "app/DownloadObserver.h"
 #include "app/MainForm.h"
-#include "common/TextOps.h"
-#include "platform/console/ConsoleRunTime.h"
+#include "cli/AlbumTurns.h"
+#include "cli/Terminal.h"
 #include "platform/qt/QtWindowRunTime.h"
 #include "platform/text/CodePage.h"
 
@@ -44,8 +46,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLookMs = 2;
 
 // When each picture was stored, and whether all of them were.
-class StoreTimes : public ardelon::DownloadObserver {
+class StoreTimes : public ardelon::DownloadEvents {
 public:
+    void TurnEnded(int /*index*/) override {}
     void PictureStored(const ardelon::PictureOutcome& outcome) override {
         std::lock_guard lock(mutex_);
         const ardelon::platform::PictureFetch* fetch = outcome.fetch;
@@ -102,9 +105,8 @@ std::optional<Outcome> DownloadInWindow(const std::string& link, const std::stri
 
     auto* label = runTime.MainWindow()->findChild<QLabel*>(QStringLiteral("标签_执行记录"));
     // The label shows the line of the last picture first.
-    const QString lastLine = QString::fromUtf8(ardelon::platform::Cp936ToUtf8(ardelon::texts::DownloadedPrefix() +
-                                                                              ardelon::IntToText(outcome.pictures) +
-                                                                              ardelon::texts::DownloadedSuffix()));
+    const QString lastLine =
+        QString::fromUtf8(ardelon::platform::Cp936ToUtf8(ardelon::texts::DownloadedLine(outcome.pictures)));
     const QString lastShown = lastLine.left(lastLine.size() - 2) + QLatin1Char('\n');
     QEventLoop loop;
     QTimer look;
@@ -127,23 +129,19 @@ std::optional<Outcome> DownloadInWindow(const std::string& link, const std::stri
     return outcome;
 }
 
-// The same download on the console run time, as ardelon-get runs it.
+// The same download on the album engine, as ardelon-get runs it.
 std::optional<Outcome> DownloadOnConsole(const std::string& link, const std::string& folder) {
-    ardelon::platform::ConsoleRunTime runTime;
-    ardelon::ArdelonApp app(runTime);
-    StoreTimes times;
-    app.SetDownloadObserver(&times);
-    runTime.CreateMainWindow(ardelon::MainWindowSpec(), app);
-    runTime.SetControlText(ardelon::kFolderBox, ardelon::platform::Utf8ToCp936(folder));
-    runTime.SetControlText(ardelon::kUrlBox, ardelon::platform::Utf8ToCp936(link));
+    const ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
+    const ardelon::AlbumPictures pictures(page.source);
     Outcome outcome;
-    outcome.pictures = app.State().ImageMatchCount().value_or(0);
+    outcome.pictures = pictures.Count();
     if (outcome.pictures == 0) return outcome;
+    ardelon::Terminal terminal(false);
+    ardelon::AlbumTurns turns(pictures, ardelon::platform::Utf8ToCp936(folder), terminal);
+    StoreTimes times;
     outcome.click = Clock::now();
-    runTime.Click(ardelon::kDownloadButton);
-    runTime.JoinThreads();
+    ardelon::DownloadJob(ardelon::DownloadSettings{}, turns, times).Run();
     outcome.end = Clock::now();
-    app.ExitCleanUp();
     outcome.stored = times.Times();
     outcome.failed = times.Failed();
     return outcome;

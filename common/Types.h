@@ -11,6 +11,13 @@ namespace ardelon {
 // 1-based and a search that finds nothing yields -1.
 using Text = std::string;
 
+// UTF-8 bytes, where they meet program text: the type says which of the two
+// a value holds, so that neither is taken for the other.
+struct Utf8Text {
+    std::string bytes;
+    bool operator==(const Utf8Text&) const = default;
+};
+
 // A length and that many bytes. Kept distinct from Text so that the point
 // where bytes are read as text (ending at the first zero) stays visible.
 using ByteSet = std::vector<unsigned char>;

@@ -26,7 +26,6 @@ ALLOWED = {
     "app": ["common", "platform", "web", "match", "datetime", "album"],
     "cli": ["common", "platform", "web", "match", "datetime", "album"],
     "main.cpp": ["common", "platform", "app"],
-    "ardelon-get.cpp": ["common", "platform", "web", "match", "datetime", "app"],
 }
 
 # Outside libraries by the first part of their header paths, and the places

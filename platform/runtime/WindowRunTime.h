@@ -21,6 +21,12 @@ enum class TextEnd { Front, Back };
 // hand (the page request) gives the window its turns through
 // platform/runtime/PendingEvents.h; a run time with a window installs the handlers
 // there.
+// Message-box styles, by their Windows style numbers.
+enum MessageStyle : int {
+    kNoIcon = 0,
+    kWarningIcon = 48,
+};
+
 class WindowRunTime {
 public:
     virtual ~WindowRunTime() = default;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/AlbumFolders.h"
+#include "cli/AlbumFolders.h"
 
 namespace ardelon {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/LinkList.h"
+#include "cli/LinkList.h"
 #include "tests/support/TempDir.h"
 
 namespace ardelon {

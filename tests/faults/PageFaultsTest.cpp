@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTexts.h"
+#include "album/AlbumTexts.h"
 #include "match/PatternMatcher.h"
 #include "platform/runtime/PendingEvents.h"
 #include "tests/faults/PeakMemory.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/ExitStatus.h"
+#include "cli/ExitStatus.h"
 
 namespace ardelon {
 

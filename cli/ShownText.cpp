@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/ShownText.h"
+#include "cli/ShownText.h"
 
 #include <algorithm>
 #include <cstdio>

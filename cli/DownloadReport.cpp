@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/DownloadReport.h"
+#include "cli/DownloadReport.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "app/cli/ShownText.h"
+#include "album/AlbumTexts.h"
+#include "cli/ShownText.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -70,6 +71,8 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     }
     terminal_.Progress(ProgressLine(outcome.index));
 }
+
+void DownloadReport::TurnEnded(int index) { terminal_.Output(ForTerminal(texts::DownloadedLine(index))); }
 
 bool DownloadReport::Failed() {
     std::lock_guard lock(mutex_);

@@ -14,11 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/cli/AlbumRun.h"
-#include "app/cli/ExitStatus.h"
-#include "app/cli/LinkList.h"
-#include "app/cli/ShownText.h"
-#include "app/cli/Terminal.h"
+#include "cli/AlbumRun.h"
+#include "cli/ExitStatus.h"
+#include "cli/LinkList.h"
+#include "cli/ShownText.h"
+#include "cli/Terminal.h"
 #include "platform/system/FileStore.h"
 #include "platform/text/CodePage.h"
 #include "web/CookieFile.h"

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/AlbumRun.h"
+#include "cli/AlbumRun.h"
 
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include "app/ArdelonApp.h"
-#include "app/MainForm.h"
-#include "app/cli/AlbumFolders.h"
-#include "app/cli/DownloadReport.h"
-#include "app/cli/ExitStatus.h"
-#include "app/cli/PageVerdict.h"
-#include "app/cli/ShownText.h"
+#include "album/AlbumPage.h"
+#include "album/AlbumTexts.h"
+#include "album/DownloadJob.h"
+#include "cli/AlbumFolders.h"
+#include "cli/AlbumTurns.h"
+#include "cli/DownloadReport.h"
+#include "cli/ExitStatus.h"
+#include "cli/PageVerdict.h"
+#include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
-#include "platform/console/ConsoleRunTime.h"
 #include "platform/system/FileStore.h"
 #include "platform/text/CodePage.h"
 
@@ -22,12 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The addresses of the current matches (sub-match 1 of each, in order), one
-// per line; false once standard output refused them.
-bool PrintAddresses(const SharedState& state, Terminal& terminal) {
-    const int count = state.ImageMatchCount().value_or(0);
+// The addresses of the pictures, one per line; false once standard output
+// refused them.
+bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
+    const int count = pictures.Count();
     for (int i = 1; i <= count; ++i) {
-        const std::optional<Text> address = state.ImageSubMatch(i, 1);
+        const std::optional<Text> address = pictures.Address(i);
         if (address && !terminal.Output(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }
     return true;
@@ -65,59 +66,20 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 }
 
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
-    DownloadReport report(terminal);
-    platform::ConsoleRunTime runTime;
-    ArdelonApp app(runTime);
+    std::optional<Text> cookies;
+    if (settings.cookies) cookies = RequestCookieList(*settings.cookies, album.linkText);
+    const FetchedPage page = FetchAlbumPage(album.linkText, cookies);
+    const AlbumPictures pictures(page.source);
 
-    // The run log is standard output: what the program adds at the end of the
-    // log (the analysis) and in front of it (one line per picture), as it adds
-    // it, so a terminal reads it oldest first. Once standard output refuses
-    // it, the shared state is released: the worker ends after the picture it
-    // has stored, and starts no other. With -g standard output holds the
-    // addresses alone.
-    if (!settings.printAddresses) {
-        runTime.SetTextObserver(
-            [&terminal, &app](int control, platform::ConsoleRunTime::TextChange change, std::string_view text) {
-                if (control != kLogLabel || change == platform::ConsoleRunTime::TextChange::Replaced) return;
-                if (!terminal.Output(ForTerminal(text))) app.ExitCleanUp();
-            });
-    }
-    Text pageStatus;
-    platform::TransferReport transfer;
-    app.SetAnalysisStatusObserver([&](const Text& status, const platform::TransferReport& how) {
-        pageStatus = status;
-        transfer = how;
-    });
-    PictureRules pictures;
-    pictures.retries = settings.retries;
-    pictures.resume = settings.resume;
-    pictures.serverTimes = true;
-    if (settings.cookies) {
-        const std::vector<FileCookie>& cookies = *settings.cookies;
-        app.SetRequestCookies([&cookies](const Text& address) { return RequestCookieList(cookies, address); });
-        // The header carries the file's own bytes, not their GBK form.
-        pictures.cookies = [&cookies](const Text& address) {
-            return CookiesForUrl(cookies, platform::Cp936ToUtf8(address), std::time(nullptr));
-        };
-    }
-    app.SetPictureRules(std::move(pictures));
-    app.SetDownloadObserver(&report);
-    if (settings.pictureSizeCap) app.SetPictureSizeCap(*settings.pictureSizeCap);
-    app.SetPicturesInFlight(settings.picturesInFlight);
-    runTime.CreateMainWindow(MainWindowSpec(), app);
-
-    // The folder first, then the link: setting the link box runs the analysis.
-    runTime.SetControlText(kFolderBox, album.folder);
-    runTime.SetControlText(kUrlBox, album.linkText);
-    if (terminal.OutputLost()) {
-        app.ExitCleanUp();
+    // The run log is standard output, oldest first: the analysis, then one
+    // line per picture. With -g standard output holds the addresses alone.
+    if (!settings.printAddresses && !terminal.Output(ForTerminal(texts::FoundLine(pictures.Count())))) {
         return kOutputLost;
     }
 
-    const PageVerdict verdict = JudgePage(pageStatus, transfer, app.State().PageSource()->empty());
+    const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
     if (verdict.fetched == PageFetched::No) {
         terminal.Problem("page '" + ShownAddress(album.link) + "': " + verdict.why);
-        app.ExitCleanUp();
         return kPageFailed;
     }
     if (verdict.fetched == PageFetched::Partly) {
@@ -127,30 +89,36 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     }
 
     if (settings.printAddresses) {
-        const bool printed = PrintAddresses(app.State(), terminal);
-        app.ExitCleanUp();
-        if (!printed) return kOutputLost;
+        if (!PrintAddresses(pictures, terminal)) return kOutputLost;
         return verdict.fetched == PageFetched::Partly ? kPageIncomplete : kAllStored;
     }
 
+    Text folder = album.folder;
     if (album.newFolder) {
         // Made before any picture is fetched, so that a folder that cannot be
-        // made is told once, not once per picture. The handler is handed the
-        // same name (the dated default included) and stores into the folder,
-        // which then exists, as into any other.
+        // made is told once, not once per picture.
         const std::optional<Text> name = MakeNewFolder(album.folder, album.newFolderName, terminal);
-        if (!name) {
-            app.ExitCleanUp();
-            return kSomeFailed;
-        }
-        runTime.SetAnswer(*name);
+        if (!name) return kSomeFailed;
+        folder += platform::kPathSeparator + *name;
     }
 
-    report.Start(app.State().ImageMatchCount().value_or(0));
-    runTime.Click(album.newFolder ? kDownloadNewButton : kDownloadButton);
-    runTime.JoinThreads();
+    DownloadSettings download;
+    download.picturesInFlight = settings.picturesInFlight;
+    if (settings.pictureSizeCap) download.pictureSizeCap = *settings.pictureSizeCap;
+    download.rules.retries = settings.retries;
+    download.rules.resume = settings.resume;
+    download.rules.serverTimes = true;
+    if (settings.cookies) {
+        const std::vector<FileCookie>& fileCookies = *settings.cookies;
+        download.rules.cookies = [&fileCookies](const Text& address) {
+            return Utf8Text{CookiesForUrl(fileCookies, platform::Cp936ToUtf8(address), std::time(nullptr))};
+        };
+    }
+    DownloadReport report(terminal);
+    report.Start(pictures.Count());
+    AlbumTurns turns(pictures, folder, terminal);
+    DownloadJob(std::move(download), turns, report).Run();
     terminal.EndProgress();
-    app.ExitCleanUp();
     if (terminal.OutputLost()) return kOutputLost;
     if (verdict.fetched == PageFetched::Partly) return kPageIncomplete;
     return report.Failed() ? kSomeFailed : kAllStored;

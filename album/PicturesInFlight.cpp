@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/PictureWindow.h"
+#include "album/PicturesInFlight.h"
 
 #include <algorithm>
 #include <ctime>
@@ -38,15 +38,18 @@ ResumeStep StepFor(std::uint64_t localSize, bool ranged, const platform::Picture
 
 }  // namespace
 
-PictureWindow::PictureWindow(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped)
+PicturesInFlight::PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped,
+                                   BytesArrived arrived)
     : size_(std::clamp(size, 1, platform::kMostPicturesInFlight)),
       sizeCap_(sizeCap),
       rules_(std::move(rules)),
       stopped_(std::move(stopped)),
+      arrived_(std::move(arrived)),
       reader_(sizeCap) {}
 
-std::unique_ptr<PictureWindow::Entry> PictureWindow::Start(const Text& address, const Text& path) {
+std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, const Text& address, const Text& path) {
     auto entry = std::make_unique<Entry>();
+    entry->index = index;
     entry->address = address;
     entry->path = path;
     // An empty file has nothing to lose: it is fetched whole as in any run.
@@ -58,7 +61,7 @@ std::unique_ptr<PictureWindow::Entry> PictureWindow::Start(const Text& address, 
     return entry;
 }
 
-void PictureWindow::Attempt(Entry& entry, bool ranged) {
+void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
     entry.file = std::make_unique<platform::StagedFile>(entry.path);
     entry.ranged = ranged;
     entry.use = BodyUse::Undecided;
@@ -74,7 +77,7 @@ void PictureWindow::Attempt(Entry& entry, bool ranged) {
         request.headers.push_back("If-Range: " + FormatHttpDate(entry.earlier->modified));
     }
     if (rules_.cookies) {
-        const std::string cookies = rules_.cookies(entry.address);
+        const std::string cookies = rules_.cookies(entry.address).bytes;
         if (!cookies.empty() && FitsOneHeaderLine(cookies)) request.headers.push_back("Cookie: " + cookies);
     }
     Entry* self = &entry;
@@ -96,11 +99,13 @@ void PictureWindow::Attempt(Entry& entry, bool ranged) {
             }
         }
         self->stored += size;
-        return self->file->Write(data, size);
+        if (!self->file->Write(data, size)) return false;
+        if (arrived_) arrived_(self->index, size);
+        return true;
     });
 }
 
-PictureWindow::BodyUse PictureWindow::DecideBodyUse(Entry& entry) {
+PicturesInFlight::BodyUse PicturesInFlight::DecideBodyUse(Entry& entry) {
     if (!entry.earlier) return BodyUse::Whole;
     const platform::PictureFetch answer = reader_.Answer(entry.ticket);
     switch (StepFor(entry.earlier->size, entry.ranged, answer)) {
@@ -125,7 +130,7 @@ PictureWindow::BodyUse PictureWindow::DecideBodyUse(Entry& entry) {
     return BodyUse::Discard;
 }
 
-std::string PictureWindow::WhyNotVerified(const Entry& entry, const platform::PictureFetch& fetch) const {
+std::string PicturesInFlight::WhyNotVerified(const Entry& entry, const platform::PictureFetch& fetch) const {
     switch (StepFor(entry.earlier->size, entry.ranged, fetch)) {
         case ResumeStep::Append:
             if (entry.use == BodyUse::Append && entry.stored == *entry.rangeEnd) return "";
@@ -154,7 +159,7 @@ std::string PictureWindow::WhyNotVerified(const Entry& entry, const platform::Pi
     return "the server answered " + std::to_string(fetch.status);
 }
 
-void PictureWindow::Settle(Entry& entry, platform::PictureFetch fetch) {
+void PicturesInFlight::Settle(Entry& entry, platform::PictureFetch fetch) {
     entry.inFlight = false;
     if (entry.passedCap) {
         fetch.error = "the completed file would pass the size cap of " + std::to_string(sizeCap_) + " bytes";
@@ -206,11 +211,11 @@ void PictureWindow::Settle(Entry& entry, platform::PictureFetch fetch) {
     entry.result = std::move(fetch);
 }
 
-void PictureWindow::Prefetch(int index, const Text& address, const Text& path) {
-    if (!Holds(index)) ahead_.emplace(index, Start(address, path));
+void PicturesInFlight::Prefetch(int index, const Text& address, const Text& path) {
+    if (!Holds(index)) ahead_.emplace(index, Start(index, address, path));
 }
 
-void PictureWindow::Begin(int index, const Text& address, const Text& path) {
+void PicturesInFlight::Begin(int index, const Text& address, const Text& path) {
     auto found = ahead_.find(index);
     // A picture whose match now names another address, or whose file could
     // not be made in the folder of its start, is fetched as if it had not
@@ -219,10 +224,10 @@ void PictureWindow::Begin(int index, const Text& address, const Text& path) {
         Drop(index);
         found = ahead_.end();
     }
-    if (found == ahead_.end()) ahead_.emplace(index, Start(address, path));
+    if (found == ahead_.end()) ahead_.emplace(index, Start(index, address, path));
 }
 
-platform::PictureFetch PictureWindow::Wait(int index) {
+platform::PictureFetch PicturesInFlight::Wait(int index) {
     auto found = ahead_.find(index);
     if (found == ahead_.end()) return platform::PictureFetch();
     Entry& entry = *found->second;
@@ -253,30 +258,30 @@ platform::PictureFetch PictureWindow::Wait(int index) {
     return *entry.result;
 }
 
-platform::StagedFile* PictureWindow::File(int index) {
+platform::StagedFile* PicturesInFlight::File(int index) {
     auto found = ahead_.find(index);
     if (found == ahead_.end() || found->second->whole || !found->second->earlierKept.empty()) return nullptr;
     return found->second->file.get();
 }
 
-bool PictureWindow::AlreadyWhole(int index) const {
+bool PicturesInFlight::AlreadyWhole(int index) const {
     auto found = ahead_.find(index);
     return found != ahead_.end() && found->second->whole;
 }
 
-std::string PictureWindow::EarlierKept(int index) const {
+std::string PicturesInFlight::EarlierKept(int index) const {
     auto found = ahead_.find(index);
     return found == ahead_.end() ? std::string() : found->second->earlierKept;
 }
 
-void PictureWindow::Drop(int index) {
+void PicturesInFlight::Drop(int index) {
     auto found = ahead_.find(index);
     if (found == ahead_.end()) return;
     if (found->second->inFlight) reader_.Cancel(found->second->ticket);
     ahead_.erase(found);
 }
 
-void PictureWindow::DropAfter(int index) {
+void PicturesInFlight::DropAfter(int index) {
     while (HoldsAfter(index)) Drop(ahead_.upper_bound(index)->first);
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/PageVerdict.h"
+#include "cli/PageVerdict.h"
 
 #include <vector>
 
-#include "app/cli/ShownText.h"
+#include "cli/ShownText.h"
 
 namespace ardelon {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/AlbumFolders.h"
+#include "cli/AlbumFolders.h"
 
 #include <string_view>
 

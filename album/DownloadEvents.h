@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "common/Types.h"
@@ -21,12 +22,20 @@ struct PictureOutcome {
                                 // known whole (nothing that came is verifiably the picture); "" if not
 };
 
-// Told about every picture a download worker stores, on the worker's thread.
-// The window needs none of it; a console front end reports from it.
-class DownloadObserver {
+// What a download job tells as it goes, on the job's thread.
+class DownloadEvents {
 public:
-    virtual ~DownloadObserver() = default;
-    virtual void PictureStored(const PictureOutcome& outcome) = 0;
+    virtual ~DownloadEvents() = default;
+    // Picture `index`'s turn has come (its count was read and it is in range).
+    virtual void TurnBegan(int /*index*/) {}
+    // `bytes` more bytes of picture `index` arrived, before or at its turn.
+    virtual void BytesArrived(int /*index*/, std::size_t /*bytes*/) {}
+    // Picture `index` was stored (or failed) into one folder; a turn may
+    // store it into more than one when the mode changes meanwhile.
+    virtual void PictureStored(const PictureOutcome& /*outcome*/) {}
+    // The turn of picture `index` is over: its log line is due, whether or
+    // not a file was stored.
+    virtual void TurnEnded(int index) = 0;
 };
 
 }  // namespace ardelon

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/LinkList.h"
+#include "cli/LinkList.h"
 
 #include <algorithm>
 #include <fstream>

@@ -2,15 +2,13 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "common/Types.h"
 
 namespace ardelon {
 
-// How a download worker fetches each picture beyond one plain GET. The
-// window uses none of it (the defaults); ardelon-get sets them from its
-// options.
+// How a download job fetches each picture beyond one plain GET. The window
+// uses none of it (the defaults); ardelon-get sets them from its options.
 struct PictureRules {
     // New attempts at most for a picture whose transfer broke off, that got
     // no response, or that was answered 5xx or 429 (--retries).
@@ -22,8 +20,8 @@ struct PictureRules {
     // Each file takes the server's Last-Modified as its time of last change,
     // so that a later --continue can ask whether the picture is still the same.
     bool serverTimes = false;
-    // The Cookie header value for a picture address (UTF-8); empty: none.
-    std::function<std::string(const Text& address)> cookies;
+    // The Cookie header value for a picture address; empty: none.
+    std::function<Utf8Text(const Text& address)> cookies;
 };
 
 }  // namespace ardelon

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli/Terminal.h"
+#include "cli/Terminal.h"
 
 #include <cerrno>
 #include <cstring>

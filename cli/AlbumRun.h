@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/Terminal.h"
+#include "cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
 #include "web/CookieFile.h"

@@ -5,20 +5,23 @@
 #include <mutex>
 #include <string>
 
-#include "app/DownloadObserver.h"
-#include "app/cli/Terminal.h"
+#include "album/DownloadEvents.h"
+#include "cli/Terminal.h"
 
 namespace ardelon {
 
-// Watches the worker's pictures: names each that went wrong, keeps the
-// progress line current and remembers whether all went well. Told on the
-// worker's thread, asked on the window thread.
-class DownloadReport : public DownloadObserver {
+// Tells a download job's course on the terminal: each turn's log line on
+// standard output, each picture that went wrong and the progress line on
+// standard error; and remembers whether all went well.
+class DownloadReport : public DownloadEvents {
 public:
     explicit DownloadReport(Terminal& terminal) : terminal_(terminal) {}
 
     void Start(int pictures);
     void PictureStored(const PictureOutcome& outcome) override;
+    // The picture's log line; once standard output refuses it, the terminal
+    // says so and the job's answers stop it.
+    void TurnEnded(int index) override;
     bool Failed();
 
 private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,14 +10,14 @@
 #include <optional>
 #include <string>
 
-#include "app/PictureRules.h"
+#include "album/PictureRules.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
 #include "platform/system/FileStore.h"
 
 namespace ardelon {
 
-// The pictures one download worker has in flight: the one whose turn it is
+// The pictures one download job has in flight: the one whose turn it is
 // and up to size - 1 after it. Each is fetched into a staged file of the
 // folder that was current when it started; at its turn it is checked against
 // the address and the path of that moment, and fetched again when its address
@@ -24,11 +25,14 @@ namespace ardelon {
 // as the rules allow as soon as its pause is over, whether or not its turn
 // has come, while the others keep coming. Everything runs on the worker's
 // thread.
-class PictureWindow {
+class PicturesInFlight {
 public:
     // `stopped` is asked while bytes arrive: true ends every transfer, so that
-    // nothing more is written once the program is closing.
-    PictureWindow(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped);
+    // nothing more is written once the job is stopped. `arrived` is told of
+    // every piece of a picture's body that is kept.
+    using BytesArrived = std::function<void(int index, std::size_t bytes)>;
+    PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped,
+                     BytesArrived arrived);
 
     int Size() const { return size_; }
     bool Holds(int index) const { return ahead_.count(index) != 0; }
@@ -62,6 +66,7 @@ private:
     // How the body of an attempt is taken, decided at its first bytes.
     enum class BodyUse { Undecided, Whole, Append, Discard };
     struct Entry {
+        int index = 0;
         Text address;
         Text path;
         std::unique_ptr<platform::StagedFile> file;
@@ -81,7 +86,7 @@ private:
         bool whole = false;                            // the earlier file is whole
         std::string earlierKept;                       // why the earlier file stays although not whole
     };
-    std::unique_ptr<Entry> Start(const Text& address, const Text& path);
+    std::unique_ptr<Entry> Start(int index, const Text& address, const Text& path);
     // A new attempt for `entry`: a fresh file, a range request with `ranged`.
     void Attempt(Entry& entry, bool ranged);
     BodyUse DecideBodyUse(Entry& entry);
@@ -95,6 +100,7 @@ private:
     std::uint64_t sizeCap_;
     PictureRules rules_;
     std::function<bool()> stopped_;
+    BytesArrived arrived_;
     // Before the reader, so that the reader, whose sinks write to these
     // files, goes first.
     std::map<int, std::unique_ptr<Entry>> ahead_;

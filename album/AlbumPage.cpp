@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#include "album/AlbumPage.h"
+
+#include "match/PatternMatcher.h"
+#include "web/WebRequest.h"
+
+namespace ardelon {
+
+FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies) {
+    FetchedPage fetched;
+    WebRequestOptions options;
+    options.statusText = &fetched.status;
+    options.transfer = &fetched.transfer;
+    // In and out: the request adds what the response sets; only the page
+    // request's own use of them is wanted here.
+    Text sent = cookies.value_or(Text());
+    if (cookies) options.cookies = &sent;
+    fetched.source = WebRequest(link, options);
+    return fetched;
+}
+
+AlbumPictures::AlbumPictures(const Text& page, const Text& pattern) : matcher_(std::make_unique<PatternMatcher>()) {
+    matcher_->Create(pattern, page);
+}
+
+AlbumPictures::~AlbumPictures() = default;
+
+int AlbumPictures::Count() const { return matcher_->MatchCount(); }
+
+std::optional<Text> AlbumPictures::Address(int index) const { return matcher_->SubMatchText(index, 1); }
+
+}  // namespace ardelon

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "album/AlbumTexts.h"
+#include "common/Types.h"
+#include "platform/http/HttpRequest.h"
+
+namespace ardelon {
+
+class PatternMatcher;
+
+// An album page as it came: its text, the request's status text ("200 OK",
+// "404 Not Found" or a numbered error text) and how its transfer ended.
+struct FetchedPage {
+    Text source;  // GBK; empty when no page came
+    Text status;
+    platform::TransferReport transfer;
+};
+
+// Fetches the album page at `link` (GBK) with the program's page request and
+// its defaults; with `cookies` (a cookie list) the request supplies them.
+FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies = std::nullopt);
+
+// The pictures of a page: sub-match 1 of every match of `pattern`, in order.
+class AlbumPictures {
+public:
+    explicit AlbumPictures(const Text& page, const Text& pattern = texts::PicturePattern());
+    ~AlbumPictures();
+    AlbumPictures(const AlbumPictures&) = delete;
+    AlbumPictures& operator=(const AlbumPictures&) = delete;
+
+    int Count() const;
+    // The address of picture `index` (1-based), as the page writes it.
+    std::optional<Text> Address(int index) const;
+
+private:
+    std::unique_ptr<PatternMatcher> matcher_;
+};
+
+}  // namespace ardelon

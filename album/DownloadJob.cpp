@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "album/DownloadJob.h"
+
+#include <optional>
+#include <string>
+
+#include "album/PicturesInFlight.h"
+#include "common/TextOps.h"
+
+namespace ardelon {
+
+DownloadJob::DownloadJob(DownloadSettings settings, TurnAnswers& answers, DownloadEvents& events)
+    : settings_(std::move(settings)), answers_(answers), events_(events) {}
+
+namespace {
+
+// Picture i's file in `folder`.
+Text PicturePath(const Text& folder, int index) {
+    return folder + platform::kPathSeparator + IntToText(index) + ".jpg";
+}
+
+}  // namespace
+
+// One run of the job: its pictures in flight and the turn that is due.
+class DownloadJob::Turns {
+public:
+    Turns(const DownloadSettings& settings, TurnAnswers& answers, DownloadEvents& events)
+        : answers_(answers),
+          events_(events),
+          inFlight_(
+              settings.pictureSizeCap, settings.picturesInFlight, settings.rules,
+              [&answers] { return answers.Stopped(); },
+              [&events](int index, std::size_t bytes) { events.BytesArrived(index, bytes); }) {}
+
+    void Run() {
+        for (int i = 1;; ++i) {
+            // Count, mode and folders are read afresh for every picture: a new
+            // analysis or another click changes what the rest of the run does.
+            const std::optional<int> count = answers_.PictureCount();
+            if (!count || i > *count) return;
+            events_.TurnBegan(i);
+
+            // The mode is tested anew before each of its steps, so a picture
+            // whose mode changes during its first store is stored by the new
+            // mode too.
+            std::optional<DownloadMode> mode = answers_.Mode();
+            if (!mode) return;
+            if (*mode == DownloadMode::Normal) {
+                if (const std::optional<Text> folder = answers_.ChosenFolder()) Store(*folder, i, *count);
+            }
+            mode = answers_.Mode();
+            if (!mode) return;
+            if (*mode == DownloadMode::NewFolder) {
+                const std::optional<Text> folder = answers_.NewFolder();
+                if (!folder) return;
+                Store(*folder, i, *count);
+            }
+            // The root mode stores nothing; neither does a turn without a folder.
+            inFlight_.Drop(i);
+            if (answers_.Stopped()) return;
+            events_.TurnEnded(i);
+        }
+    }
+
+private:
+    // Fetches picture i of the current matches (of `count`) into `folder`, and
+    // starts the ones after it that fit in flight.
+    void Store(const Text& folder, int i, int count) {
+        const Text path = PicturePath(folder, i);
+        const std::optional<Text> address = answers_.PictureAddress(i);
+        if (!address) {
+            inFlight_.Drop(i);
+            return;
+        }
+        inFlight_.Begin(i, *address, path);
+        // The pictures after it start now into the folder of this moment; each
+        // is checked again at its own turn.
+        for (int j = i + 1; j <= count && j < i + inFlight_.Size(); ++j) {
+            if (inFlight_.Holds(j)) continue;
+            const std::optional<Text> next = answers_.PictureAddress(j);
+            if (next) inFlight_.Prefetch(j, *next, PicturePath(folder, j));
+        }
+        // The bytes go to the disk as they come; the file takes its name only
+        // when the transfer has ended, and not at all once the job is stopped.
+        platform::PictureFetch fetch = inFlight_.Wait(i);
+        if (inFlight_.File(i) && !inFlight_.File(i)->Usable() && inFlight_.HoldsAfter(i) && !answers_.Stopped()) {
+            // The disk may have run full with the later pictures' bytes: this
+            // one again, alone, as it would have been written one at a time.
+            inFlight_.DropAfter(i);
+            inFlight_.Drop(i);
+            inFlight_.Begin(i, *address, path);
+            fetch = inFlight_.Wait(i);
+        }
+        // Without a file to name, the file of an earlier run at `path` stays.
+        platform::WriteResult written = platform::WriteResult::Stored;
+        platform::StagedFile* file = inFlight_.File(i);
+        const bool stored = answers_.UnlessStopped([&] {
+            if (file) written = file->CommitAs(path);
+        });
+        const bool alreadyWhole = inFlight_.AlreadyWhole(i);
+        std::string earlierKept = inFlight_.EarlierKept(i);
+        inFlight_.Drop(i);
+        if (!stored) return;
+        events_.PictureStored(PictureOutcome{i, *address, path, &fetch, written, alreadyWhole, std::move(earlierKept)});
+    }
+
+    TurnAnswers& answers_;
+    DownloadEvents& events_;
+    PicturesInFlight inFlight_;
+};
+
+void DownloadJob::Run() {
+    Turns turns(settings_, answers_, events_);
+    turns.Run();
+}
+
+}  // namespace ardelon

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+#include "album/DownloadEvents.h"
+#include "album/PictureRules.h"
+#include "album/TurnAnswers.h"
+#include "platform/http/PictureReader.h"
+
+namespace ardelon {
+
+// How a job fetches: its caps and its rules beyond one plain GET.
+struct DownloadSettings {
+    std::uint64_t pictureSizeCap = platform::kPictureBytesCap;  // past it a picture counts as broken off
+    int picturesInFlight = platform::kDefaultPicturesInFlight;  // 1 (one at a time) to kMostPicturesInFlight
+    PictureRules rules;
+};
+
+// The download of an album's pictures: for i = 1, 2, ... up to the count
+// read at each turn, picture i is fetched and stored as i.jpg into the folder
+// of the mode of that moment, and its turn's end is told. Several pictures
+// are in flight at once; files and turns keep the page's order.
+class DownloadJob {
+public:
+    DownloadJob(DownloadSettings settings, TurnAnswers& answers, DownloadEvents& events);
+    // Runs on the calling thread until the last picture's turn, or until the
+    // answers say to end.
+    void Run();
+
+private:
+    class Turns;
+    DownloadSettings settings_;
+    TurnAnswers& answers_;
+    DownloadEvents& events_;
+};
+
+}  // namespace ardelon

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "cli/AlbumTurns.h"
+
+namespace ardelon {
+
+// The job runs on the program's one thread, so nothing can stop it between
+// the question and the step.
+bool AlbumTurns::UnlessStopped(const std::function<void()>& step) {
+    if (Stopped()) return false;
+    step();
+    return true;
+}
+
+}  // namespace ardelon
