@@ -255,7 +255,7 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
         const std::optional<Text> text = ToProgramText(link);
         if (!text) {
             status =
-                ArgumentError("LINK '" + ardelon::ShownText(link) + "' holds characters that GBK cannot represent");
+                ArgumentError("LINK '" + ardelon::ShownAddress(link) + "' holds characters that GBK cannot represent");
             return std::nullopt;
         }
         input.linkTexts.push_back(*text);

@@ -431,6 +431,59 @@ TEST_F(ArdelonGetTest, ProblemLinesShowNeitherCredentialsNorControlCharacters) {
     EXPECT_EQ(page.err.find("secret"), std::string::npos) << page.err;
 }
 
+// Every message that names a link shows it without the user name and
+// password it carries (as ShownAddress writes it), the host and path kept: a
+// password on a command line must not end up in a log or on a shared screen.
+TEST_F(ArdelonGetTest, MessagesNameLinksWithoutTheirPassword) {
+    const std::string password = "s3cret-pw";
+    const auto withCredentials = [&](const std::string& url, const std::string& secret) {
+        return "http://someone:" + secret + "@" + url.substr(std::string("http://").size());
+    };
+    server_.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, ""));
+    const std::string missingPicture = server_.Url("/p/missing.jpg");
+    const std::string album = Album({withCredentials(missingPicture, password)});
+    const std::string emoji = "\xf0\x9f\x98\x80";  // 😀: GBK has no such character
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string shown;  // on standard error
+        std::string secret;
+    };
+    const Case cases[] = {
+        {"a link GBK cannot hold",
+         {withCredentials(server_.Url("/" + emoji), password), folder_.string()},
+         2,
+         "LINK '" + server_.Url("/" + emoji) + "' holds characters that GBK cannot represent",
+         password},
+        {"a password GBK cannot hold",
+         {withCredentials(server_.Url("/album"), "pw" + emoji), folder_.string()},
+         2,
+         "LINK '" + server_.Url("/album") + "' holds",
+         "pw" + emoji},
+        {"a page that did not come",
+         {withCredentials(server_.Url("/gone"), password), folder_.string()},
+         3,
+         "page '" + server_.Url("/gone") + "': 404 Not Found",
+         password},
+        {"a page that did not come, with -g",
+         {"-g", withCredentials(server_.Url("/gone"), password)},
+         3,
+         "page '" + server_.Url("/gone") + "': 404 Not Found",
+         password},
+        {"a picture that did not come", {album, folder_.string()}, 1, "picture 1 " + missingPicture, password},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = Get(c.args);
+        EXPECT_EQ(run.exitStatus, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(c.secret), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find(c.secret), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("someone"), std::string::npos) << run.err;
+    }
+}
+
 // A page that came only in part is still analysed and what was found in it
 // saved, but the user is warned what happened and the status says so: a
 // script must not take a partial album for the whole one.
