@@ -50,14 +50,14 @@ std::unique_ptr<PictureWindow::Entry> PictureWindow::Start(const Text& address, 
 }
 
 void PictureWindow::Attempt(Entry& entry, bool resume) {
-    entry.file = std::make_unique<platform::StagedFile>(entry.path);
+    entry.file = std::make_unique<platform::StagedFile>(rules_.EntryFor(entry.path));
     entry.use = BodyUse::Undecided;
     entry.resumeFrom.reset();
     entry.stored = 0;
     entry.passedCap = false;
     platform::PictureRequest request{entry.address, {}};
     if (resume) {
-        const std::optional<std::uint64_t> size = platform::PlainFileSize(entry.path);
+        const std::optional<std::uint64_t> size = platform::PlainFileSize(rules_.EntryFor(entry.path));
         const std::optional<std::string> range = size ? ResumeRange(*size) : std::nullopt;
         if (range) {
             entry.resumeFrom = size;
@@ -91,7 +91,7 @@ PictureWindow::BodyUse PictureWindow::DecideBodyUse(Entry& entry) {
         case ResumeStep::Append:
             // The rest goes after a copy of what the file holds, so the file
             // is replaced only by the whole picture, at its commit.
-            if (!entry.file->WriteCopyOf(entry.path, *entry.resumeFrom)) return BodyUse::Discard;
+            if (!entry.file->WriteCopyOf(rules_.EntryFor(entry.path), *entry.resumeFrom)) return BodyUse::Discard;
             entry.stored = *entry.resumeFrom;
             return BodyUse::Append;
         case ResumeStep::StoreWhole:
