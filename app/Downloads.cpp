@@ -42,7 +42,7 @@ void ArdelonApp::DownloadNewClicked() {
 
     const Text path = runTime_.ControlText(kFolderBox) + platform::kPathSeparator + name;
     state_.SetNewFolderPath(path);
-    platform::CreateFolder(path);
+    pictureRules_.MakeFolder(path);
     runTime_.StartThread([this] { DownloadWorker(); });
 }
 
@@ -122,7 +122,7 @@ void ArdelonApp::StorePicture(const Text& folder, int i, int count, PictureWindo
     platform::WriteResult written = platform::WriteResult::Stored;
     platform::StagedFile* file = window.File(i);
     const bool stored = state_.UnlessReleased([&] {
-        if (file) written = file->CommitAs(path);
+        if (file) written = file->CommitAs(pictureRules_.EntryFor(path));
     });
     const bool alreadyWhole = window.AlreadyWhole(i);
     std::string earlierKept = window.EarlierKept(i);

@@ -250,12 +250,15 @@ TEST_F(ArdelonGetTest, FolderThatIsNoUsableFolderStopsBeforeAnyRequest) {
     const std::string missing = (temp_.path() / "missing").string();
     const std::string file = (temp_.path() / "file").string();
     const std::string unnamable = (temp_.path() / "\xf0\x9f\x98\x80").string();
-    const std::string folders[] = {missing, file, unnamable, ""};
+    // A link can be turned to another folder while the run goes on.
+    fs::create_symlink(folder_, temp_.path() / "link");
+    const std::string link = (temp_.path() / "link").string();
+    const std::string folders[] = {missing, file, unnamable, link, ""};
 
-    const std::string link = Album({Picture("a.jpg", kJpeg)});
+    const std::string album = Album({Picture("a.jpg", kJpeg)});
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
-        const ProgramRun run = Get({link, folder});
+        const ProgramRun run = Get({album, folder});
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("'" + folder + "'"), std::string::npos) << run.err;
