@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The download buttons and the worker, from the click to the files.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <condition_variable>
 #include <filesystem>
@@ -138,6 +144,53 @@ TEST_F(DownloadTest, WithoutAFolderTheWorkerAsksTwiceThenEndsSilently) {
     EXPECT_EQ(seen[3].kind, "folder");
     EXPECT_EQ(runTime_->ControlText(kFolderBox), "");
     EXPECT_EQ(Log(), kInitialLog + kFound + "2" + kPictures);
+}
+
+// A worker's message box blocks only the worker. While it waits for its OK,
+// a link clicked and pasted into the main window through the window system
+// is fetched and counted; the worker goes on only once the box is closed,
+// and then downloads the pictures of that link.
+TEST_F(DownloadTest, AWorkersMessageBoxLeavesTheMainWindowUsable) {
+    const std::string link = ServeAlbum("/album", 2);
+    Click("按钮_下载");
+    auto openBox = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) return box;
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return openBox() != nullptr; })) << "the worker showed no message";
+
+    QWidget* window = runTime_->MainWindow();
+    auto* linkBox = Control<QLineEdit>("编辑框_url输入框");
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      linkBox->mapTo(window, linkBox->rect().center()));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(link));
+    QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return Log() == kInitialLog + kFound + "2" + kPictures; }, 10))
+        << "the paste did not reach the link box while the message was open";
+    ASSERT_EQ(server_.RequestCount(), 1u);
+    EXPECT_EQ(server_.LastRequest().path, "/album");
+    // The worker still waits for its OK: the message is open, no folder is
+    // asked for and nothing is fetched.
+    QMessageBox* box = openBox();
+    ASSERT_NE(box, nullptr) << "the message closed by itself";
+    EXPECT_EQ(box->text().toStdString(), "请选择正确保存路径");
+    EXPECT_EQ(runTime_->RunningThreads(), 1);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QFileDialog*>(widget) && widget->isVisible()) << "asked for a folder before OK";
+    }
+
+    DialogScript script;
+    script.Then(DialogScript::PressOk());
+    script.Then(DialogScript::TypeFolder(dir_.str()));
+    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(script.Seen()[1].kind, "folder");
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(File(dir_.path(), i), PictureBytes(i)) << i;
+    EXPECT_EQ(Log(), DownloadedLines(1, 2) + kInitialLog + kFound + "2" + kPictures);
 }
 
 TEST_F(DownloadTest, AFolderChosenAtTheWorkersPromptIsUsed) {
