@@ -25,7 +25,8 @@ Text PicturePath(const Text& folder, int index) {
 class DownloadJob::Turns {
 public:
     Turns(const DownloadSettings& settings, TurnAnswers& answers, DownloadEvents& events)
-        : answers_(answers),
+        : rules_(settings.rules),
+          answers_(answers),
           events_(events),
           inFlight_(
               settings.pictureSizeCap, settings.picturesInFlight, settings.rules,
@@ -95,7 +96,7 @@ private:
         platform::WriteResult written = platform::WriteResult::Stored;
         platform::StagedFile* file = inFlight_.File(i);
         const bool stored = answers_.UnlessStopped([&] {
-            if (file) written = file->CommitAs(path);
+            if (file) written = file->CommitAs(rules_.EntryFor(path));
         });
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
         std::string earlierKept = inFlight_.EarlierKept(i);
@@ -104,6 +105,7 @@ private:
         events_.PictureStored(PictureOutcome{i, *address, path, &fetch, written, alreadyWhole, std::move(earlierKept)});
     }
 
+    const PictureRules& rules_;
     TurnAnswers& answers_;
     DownloadEvents& events_;
     PicturesInFlight inFlight_;

@@ -54,7 +54,7 @@ std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, cons
     entry->path = path;
     // An empty file has nothing to lose: it is fetched whole as in any run.
     if (rules_.resume) {
-        entry->earlier = platform::PlainFile(path);
+        entry->earlier = platform::PlainFile(rules_.EntryFor(path));
         if (entry->earlier && entry->earlier->size == 0) entry->earlier.reset();
     }
     Attempt(*entry, entry->earlier.has_value());
@@ -62,7 +62,7 @@ std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, cons
 }
 
 void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
-    entry.file = std::make_unique<platform::StagedFile>(entry.path);
+    entry.file = std::make_unique<platform::StagedFile>(rules_.EntryFor(entry.path));
     entry.ranged = ranged;
     entry.use = BodyUse::Undecided;
     entry.stored = 0;
@@ -113,7 +113,7 @@ PicturesInFlight::BodyUse PicturesInFlight::DecideBodyUse(Entry& entry) {
             // The rest goes after a copy of what the file holds, so the file
             // is replaced only by the whole picture, at its commit.
             const std::optional<ContentRange> range = ParseContentRange(answer.contentRange);
-            if (!range || !range->last || !entry.file->WriteCopyOf(entry.path, entry.earlier->size)) {
+            if (!range || !range->last || !entry.file->WriteCopyOf(rules_.EntryFor(entry.path), entry.earlier->size)) {
                 return BodyUse::Discard;
             }
             entry.stored = entry.earlier->size;

@@ -2,7 +2,6 @@
 #include "cli/AlbumRun.h"
 
 #include <ctime>
-#include <filesystem>
 #include <system_error>
 
 #include "album/AlbumPage.h"
@@ -21,8 +20,6 @@
 namespace ardelon {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The addresses of the pictures, one per line; false once standard output
 // refused them.
 bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
@@ -34,31 +31,40 @@ bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
     return true;
 }
 
-// Makes a new folder `name` (UTF-8) inside `parent` (GBK) that was not there
-// before; gives its GBK path, or nothing with the reason in `why` (the empty
-// text when the name was already taken).
-std::optional<Text> MakeFreshFolder(const Text& parent, const std::string& name, std::string& why) {
-    const Text path = parent + platform::kPathSeparator + platform::Utf8ToCp936(name);
-    std::error_code error;
+// Makes a new folder `name` (UTF-8) inside `parent` that was not there
+// before and opens it; nothing with the reason in `why` (the empty text when
+// the name was already taken).
+std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHandle& parent, const std::string& name,
+                                                      std::string& why) {
+    const Text text = platform::Utf8ToCp936(name);
     why.clear();
-    if (fs::create_directory(fs::path(platform::Cp936ToUtf8(path)), error)) return path;
-    if (error) why = error.message();
-    return std::nullopt;
+    const std::error_code notMade = parent.MakeFolder(text);
+    if (notMade) {
+        if (notMade != std::errc::file_exists) why = notMade.message();
+        return std::nullopt;
+    }
+    platform::FolderHandle folder = parent.OpenFolder(text);
+    if (!folder.IsOpen()) {
+        why = folder.Error().message();
+        return std::nullopt;
+    }
+    return folder;
 }
 
 }  // namespace
 
-std::optional<Text> MakeNewFolder(const Text& parent, const Text& name, Terminal& terminal) {
+std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal) {
     const Text chosen = name.empty() ? DateTimeToText() : name;
-    const std::string target = platform::Cp936ToUtf8(parent + platform::kPathSeparator + chosen);
-    std::error_code notMade;
-    fs::create_directory(fs::path(target), notMade);
-    if (notMade || !fs::is_directory(fs::path(target), notMade)) {
-        const std::string why = notMade ? notMade.message() : "something that is no folder has that name";
-        terminal.Problem("cannot make the folder '" + ShownText(target) + "': " + why);
+    const std::error_code notMade = parent.MakeFolder(chosen);
+    platform::FolderHandle folder = parent.OpenFolder(chosen);
+    if (!folder.IsOpen()) {
+        // Something that is no folder under the name is told as the reason
+        // it could not be made.
+        const std::error_code why = notMade ? notMade : folder.Error();
+        terminal.Problem("cannot make the folder '" + ShownProgramText(folder.Path()) + "': " + why.message());
         return std::nullopt;
     }
-    return chosen;
+    return NewFolder{chosen, std::move(folder)};
 }
 
 Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& address) {
@@ -93,21 +99,25 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         return verdict.fetched == PageFetched::Partly ? kPageIncomplete : kAllStored;
     }
 
-    Text folder = album.folder;
+    // The files go into the folders opened before the page came, however
+    // their paths lead now.
+    Text folder = album.folder.Path();
+    std::vector<platform::FolderHandle> pinned = {album.folder};
     if (album.newFolder) {
         // Made before any picture is fetched, so that a folder that cannot be
         // made is told once, not once per picture.
-        const std::optional<Text> name = MakeNewFolder(album.folder, album.newFolderName, terminal);
-        if (!name) return kSomeFailed;
-        folder += platform::kPathSeparator + *name;
+        const std::optional<NewFolder> made = MakeNewFolder(album.folder, album.newFolderName, terminal);
+        if (!made) return kSomeFailed;
+        folder = made->folder.Path();
+        pinned.push_back(made->folder);
     }
-
     DownloadSettings download;
     download.picturesInFlight = settings.picturesInFlight;
     if (settings.pictureSizeCap) download.pictureSizeCap = *settings.pictureSizeCap;
     download.rules.retries = settings.retries;
     download.rules.resume = settings.resume;
     download.rules.serverTimes = true;
+    download.rules.pinned = std::move(pinned);
     if (settings.cookies) {
         const std::vector<FileCookie>& fileCookies = *settings.cookies;
         download.rules.cookies = [&fileCookies](const Text& address) {
@@ -124,18 +134,15 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     return report.Failed() ? kSomeFailed : kAllStored;
 }
 
-int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts, const Text& parent,
-                          const AlbumRunSettings& settings, Terminal& terminal) {
-    const std::string parentPath = platform::Cp936ToUtf8(parent);
-    AlbumFolders names([&parentPath](const std::string& name) {
-        std::error_code error;
-        return fs::symlink_status(fs::path(parentPath) / name, error).type() != fs::file_type::not_found;
-    });
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+                          const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal) {
+    const std::string parentPath = platform::Cp936ToUtf8(parent.Path());
+    AlbumFolders names([&parent](const std::string& name) { return parent.Holds(platform::Utf8ToCp936(name)); });
     int status = kAllStored;
     bool first = true;
     for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
-        // A folder that appears between the check and the making is passed by.
-        std::optional<Text> folder;
+        // A name taken between the check and the making is passed by.
+        std::optional<platform::FolderHandle> folder;
         std::string name, why;
         while (!folder && why.empty() && !(name = names.Next(links[k])).empty()) {
             folder = MakeFreshFolder(parent, name, why);
@@ -147,14 +154,13 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
-        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(*folder) + " <==\n");
+        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
         const int albumStatus =
             named ? RunAlbum({.link = links[k], .linkText = linkTexts[k], .folder = *folder}, settings, terminal)
                   : kOutputLost;
         // An album whose page did not come, or that never began, leaves no folder behind.
-        std::error_code notRemoved;
-        if (albumStatus == kPageFailed || !named) fs::remove(fs::path(platform::Cp936ToUtf8(*folder)), notRemoved);
+        if (albumStatus == kPageFailed || !named) parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
         status = WorseStatus(status, albumStatus);
     }
     return status;
