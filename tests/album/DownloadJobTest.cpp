@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+// The download job as each front end drives it: what it asks at every turn
+// and in which order, what it tells, and how a changed answer changes the rest
+// of the run. The answers are scripted; the pictures come from the loopback
+// server.
+#include "album/DownloadJob.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace ardelon {
+namespace {
+
+using test::Reply;
+using test::TempDir;
+using test::TestHttpServer;
+
+// Answers from fields a test may change between turns, with every question
+// and every event written down in order as "count", "mode", "folder",
+// "new folder", "address 2", "began 1", "stored 1 <path>", "ended 1".
+class Script : public TurnAnswers, public DownloadEvents {
+public:
+    int count = 0;
+    std::vector<DownloadMode> modes;  // one per question, the last one again after them
+    Text folder;                      // empty: none chosen
+    std::optional<Text> newFolder;
+    std::vector<Text> addresses;
+    bool stopped = false;
+    std::function<void(int index)> onEnded;  // runs as turn `index` ends
+    std::vector<std::string> trace;
+    std::map<int, std::size_t> bytes;  // arrived, by picture
+
+    std::optional<int> PictureCount() override {
+        trace.push_back("count");
+        return count;
+    }
+    std::optional<DownloadMode> Mode() override {
+        trace.push_back("mode");
+        const DownloadMode mode = modes[std::min(modesAsked_, modes.size() - 1)];
+        ++modesAsked_;
+        return mode;
+    }
+    std::optional<Text> ChosenFolder() override {
+        trace.push_back("folder");
+        if (folder.empty()) return std::nullopt;
+        return folder;
+    }
+    std::optional<Text> NewFolder() override {
+        trace.push_back("new folder");
+        return newFolder;
+    }
+    std::optional<Text> PictureAddress(int index) override {
+        trace.push_back("address " + std::to_string(index));
+        if (index < 1 || index > static_cast<int>(addresses.size())) return Text();
+        return addresses[static_cast<size_t>(index - 1)];
+    }
+    bool Stopped() override { return stopped; }
+    bool UnlessStopped(const std::function<void()>& step) override {
+        if (stopped) return false;
+        step();
+        return true;
+    }
+    void TurnBegan(int index) override { trace.push_back("began " + std::to_string(index)); }
+    void BytesArrived(int index, std::size_t size) override { bytes[index] += size; }
+    void PictureStored(const PictureOutcome& outcome) override {
+        trace.push_back("stored " + std::to_string(outcome.index) + " " + outcome.path);
+    }
+    void TurnEnded(int index) override {
+        trace.push_back("ended " + std::to_string(index));
+        if (onEnded) onEnded(index);
+    }
+
+private:
+    size_t modesAsked_ = 0;
+};
+
+class DownloadJobTest : public ::testing::Test {
+protected:
+    // Serves `count` pictures, picture k of k bytes, and gives their addresses.
+    std::vector<Text> Pictures(int count) {
+        std::vector<Text> addresses;
+        for (int k = 1; k <= count; ++k) {
+            const std::string path = "/" + std::to_string(k) + ".jpg";
+            server_.Route(path, Reply::Make("HTTP/1.1 200 OK", {}, std::string(static_cast<size_t>(k), 'a')));
+            addresses.push_back(server_.Url(path));
+        }
+        return addresses;
+    }
+    Text Folder(const char* name) {
+        const std::filesystem::path folder = temp_.path() / name;
+        std::filesystem::create_directory(folder);
+        return folder.string();
+    }
+    void Run(Script& script, int inFlight = 1) {
+        DownloadSettings settings;
+        settings.picturesInFlight = inFlight;
+        DownloadJob(settings, script, script).Run();
+    }
+
+    TestHttpServer server_;
+    TempDir temp_;
+};
+
+// One picture at a time: every turn asks the count, the mode, the mode's
+// folder and the address, then the mode again for the next step; its end is
+// told after the picture was stored, and a count passed ends the job.
+TEST_F(DownloadJobTest, EachTurnAsksInTheOrderOfTheSteps) {
+    Script script;
+    script.addresses = Pictures(2);
+    script.count = 2;
+    script.modes = {DownloadMode::Normal};
+    script.folder = Folder("f");
+    Run(script);
+    const std::string one = script.folder + "/1.jpg", two = script.folder + "/2.jpg";
+    const std::vector<std::string> expected = {
+        "count",     "began 1",         "mode",  "folder",  "address 1", "stored 1 " + one,
+        "mode",      "ended 1",         "count", "began 2", "mode",      "folder",
+        "address 2", "stored 2 " + two, "mode",  "ended 2", "count",
+    };
+    EXPECT_EQ(script.trace, expected);
+    EXPECT_EQ(test::ReadFileBytes(one), "a");
+    EXPECT_EQ(test::ReadFileBytes(two), "aa");
+    EXPECT_EQ(script.bytes[1], 1u);
+    EXPECT_EQ(script.bytes[2], 2u);
+}
+
+// The mode is asked before each of its steps: a change between them stores
+// the picture by both modes; a turn with no folder or no mode that stores
+// still ends with its line.
+TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
+    struct Case {
+        const char* what;
+        std::vector<DownloadMode> modes;
+        bool folderChosen;
+        std::vector<std::string> stored;  // folder names, in order
+    };
+    const Case cases[] = {
+        {"normal, then new folder", {DownloadMode::Normal, DownloadMode::NewFolder}, true, {"box", "new"}},
+        {"new folder, then normal", {DownloadMode::NewFolder, DownloadMode::Normal}, true, {}},
+        {"new folder throughout", {DownloadMode::NewFolder}, true, {"new"}},
+        {"normal without a folder", {DownloadMode::Normal}, false, {}},
+        {"root", {DownloadMode::Root}, true, {}},
+        {"unset", {DownloadMode::Unset}, true, {}},
+    };
+    const std::vector<Text> addresses = Pictures(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script script;
+        script.addresses = addresses;
+        script.count = 1;
+        script.modes = c.modes;
+        const Text box = Folder("box"), created = Folder("new");
+        script.folder = c.folderChosen ? box : Text();
+        script.newFolder = created;
+        Run(script);
+        std::vector<std::string> stored;
+        for (const std::string& line : script.trace) {
+            if (line == "stored 1 " + box + "/1.jpg") stored.push_back("box");
+            if (line == "stored 1 " + created + "/1.jpg") stored.push_back("new");
+        }
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(script.trace.back(), "count");
+        EXPECT_NE(std::find(script.trace.begin(), script.trace.end(), "ended 1"), script.trace.end());
+        std::filesystem::remove_all(box);
+        std::filesystem::remove_all(created);
+    }
+}
+
+// The count is read afresh at every turn: fewer pictures end the run once it
+// passes them, more carry it on; a stop ends it after the picture being
+// stored, before that turn's end is told.
+TEST_F(DownloadJobTest, ANewCountOrAStopChangesTheRestOfTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(Script&, int)> atEnd;
+        std::vector<std::string> ended;
+    };
+    const Case cases[] = {
+        {"fewer",
+         [](Script& s, int index) {
+             if (index == 1) s.count = 2;
+         },
+         {"ended 1", "ended 2"}},
+        {"more",
+         [](Script& s, int index) {
+             if (index == 3) s.count = 4;
+         },
+         {"ended 1", "ended 2", "ended 3", "ended 4"}},
+        {"stopped",
+         [](Script& s, int index) {
+             if (index == 2) s.stopped = true;
+         },
+         {"ended 1", "ended 2"}},
+    };
+    const std::vector<Text> addresses = Pictures(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script script;
+        script.addresses = addresses;
+        script.count = 3;
+        script.modes = {DownloadMode::Normal};
+        script.folder = Folder(c.what);
+        script.onEnded = [&script, &c](int index) { c.atEnd(script, index); };
+        Run(script, 3);
+        std::vector<std::string> ended;
+        for (const std::string& line : script.trace) {
+            if (line.rfind("ended ", 0) == 0) ended.push_back(line);
+        }
+        EXPECT_EQ(ended, c.ended);
+    }
+}
+
+}  // namespace
+}  // namespace ardelon
