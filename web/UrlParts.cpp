@@ -5,13 +5,6 @@
 
 namespace ardelon {
 
-std::string AsciiLowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
 UrlParts SplitUrl(std::string_view url) {
     UrlParts parts;
     parts.path = "/";

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/AsciiCase.h"
+
 namespace ardelon {
 
 // The pieces of an absolute URL that cookie rules and folder names look at.
@@ -14,10 +16,6 @@ struct UrlParts {
     std::string path;    // from the first "/" after the host up to "?" or "#"; "/" when empty
     std::string query;   // after "?" up to "#", without the "?"
 };
-
-// `text` with A-Z turned into a-z and every other byte kept: host names,
-// schemes and TRUE/FALSE flags compare without letter case.
-std::string AsciiLowerCase(std::string_view text);
 
 // Splits `url` ("scheme://[user[:password]@]host[:port][/path][?query][#fragment]").
 // Nothing is decoded. A text without "://" gives empty parts except path "/".

@@ -37,10 +37,5 @@ TEST(UrlPartsTest, SplitsSchemeHostPortPathAndQuery) {
     }
 }
 
-TEST(UrlPartsTest, LowerCasesOnlyAsciiLetters) {
-    EXPECT_EQ(AsciiLowerCase("TRUE"), "true");
-    EXPECT_EQ(AsciiLowerCase("A-Z_[@]\xC3\x84"), "a-z_[@]\xC3\x84");
-}
-
 }  // namespace
 }  // namespace ardelon
