@@ -19,7 +19,7 @@
 #include "app/cli/LinkList.h"
 #include "app/cli/ShownText.h"
 #include "app/cli/Terminal.h"
-#include "platform/system/FileStore.h"
+#include "platform/system/FolderHandle.h"
 #include "platform/text/CodePage.h"
 #include "web/CookieFile.h"
 #include "web/RetryRule.h"
@@ -219,7 +219,7 @@ std::optional<Text> ToProgramText(const std::string& utf8) {
 struct RunInput {
     std::vector<std::string> links;  // UTF-8
     std::vector<Text> linkTexts;     // the same in GBK
-    Text folder;                     // GBK full path of FOLDER; empty with -g
+    platform::FolderHandle folder;   // FOLDER, opened by its full path (GBK); none with -g
     std::optional<std::vector<ardelon::FileCookie>> cookies;
 };
 
@@ -255,7 +255,7 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
         const std::optional<Text> text = ToProgramText(link);
         if (!text) {
             status =
-                ArgumentError("LINK '" + ardelon::ShownText(link) + "' holds characters that GBK cannot represent");
+                ArgumentError("LINK '" + ardelon::ShownAddress(link) + "' holds characters that GBK cannot represent");
             return std::nullopt;
         }
         input.linkTexts.push_back(*text);
@@ -272,6 +272,13 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
             status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) + "' is not a folder");
             return std::nullopt;
         }
+        // The folder itself, not whatever a link of that name leads to: a
+        // link can be turned elsewhere while the run goes on.
+        if (fs::is_symlink(fs::symlink_status(folderPath, error))) {
+            status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) +
+                                   "' is a symbolic link; give the folder it leads to");
+            return std::nullopt;
+        }
         // A full path, as the window's folder browser gives one.
         std::error_code noFullPath;
         const fs::path fullPath = fs::absolute(folderPath, noFullPath);
@@ -281,7 +288,14 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
                                    "' holds characters that GBK cannot represent");
             return std::nullopt;
         }
-        input.folder = *folder;
+        // Opened now, before any page is asked for: every file of the run is
+        // made in this folder, whatever its path leads to later.
+        input.folder = platform::FolderHandle::Open(*folder);
+        if (!input.folder.IsOpen()) {
+            status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) +
+                                   "' cannot be opened: " + input.folder.Error().message());
+            return std::nullopt;
+        }
     }
 
     if (args.cookieFile) {
@@ -331,21 +345,14 @@ int Run(const Arguments& args) {
     if (!args.newFolder) {
         return ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, input->folder, settings, terminal);
     }
-    const auto asPath = [](const Text& gbk) { return fs::path(platform::Cp936ToUtf8(gbk)); };
-    std::error_code notThere;
-    const bool existed =
-        !name->empty() && fs::exists(asPath(input->folder + platform::kPathSeparator + *name), notThere);
-    const std::optional<Text> folderName = ardelon::MakeNewFolder(input->folder, *name, terminal);
-    if (!folderName) return ardelon::kSomeFailed;
-    const Text parent = input->folder + platform::kPathSeparator + *folderName;
-    const int worst = ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, parent, settings, terminal);
+    const bool existed = !name->empty() && input->folder.Holds(*name);
+    const std::optional<ardelon::NewFolder> made = ardelon::MakeNewFolder(input->folder, *name, terminal);
+    if (!made) return ardelon::kSomeFailed;
+    const int worst = ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, made->folder, settings, terminal);
     // Left empty only when no album's page came (or none began): then, as
-    // with one album, the new folder does not stay behind. One that was there
-    // before stays.
-    std::error_code notRemoved;
-    if (!existed && fs::is_empty(asPath(parent), notRemoved)) {
-        fs::remove(asPath(parent), notRemoved);
-    }
+    // with one album, the new folder does not stay behind (only an empty
+    // folder is removed). One that was there before stays.
+    if (!existed) input->folder.RemoveEmptyFolder(made->name);
     return worst;
 }
 

@@ -42,7 +42,7 @@ void ArdelonApp::DownloadNewClicked() {
 
     const Text path = runTime_.ControlText(kFolderBox) + platform::kPathSeparator + name;
     state_.SetNewFolderPath(path);
-    platform::CreateFolder(path);
+    pictureRules_.MakeFolder(path);
     runTime_.StartThread([this] { DownloadWorker(); });
 }
 
@@ -65,25 +65,28 @@ void ArdelonApp::DownloadWorker() {
         const std::optional<int> count = state_.ImageMatchCount();
         if (!count || i > *count) return;
 
-        const std::optional<Text> mode = state_.DownloadMode();
+        // Each mode is a test of its own on the mode of that moment: a click
+        // while picture i goes into the folder box's folder can send it into
+        // the new folder as well.
+        std::optional<Text> mode = state_.DownloadMode();
         if (!mode) return;
-        std::optional<Text> folder;
         if (*mode == texts::ModeNormal()) {
             // The folder box may have been emptied meanwhile (a browse
             // cancelled during the download): it names no folder then, and
             // nothing is stored, rather than into the file system's root.
-            Text box = runTime_.ControlText(kFolderBox);
-            if (NamesFolder(box)) folder = std::move(box);
+            const Text box = runTime_.ControlText(kFolderBox);
+            if (NamesFolder(box)) StorePicture(box, i, *count, window);
         }
+        mode = state_.DownloadMode();
+        if (!mode) return;
         if (*mode == texts::ModeNewFolder()) {
-            folder = state_.NewFolderPath();
+            // Once the test above has stored it, picture i is no longer in
+            // flight: it is fetched again for this folder.
+            const std::optional<Text> folder = state_.NewFolderPath();
             if (!folder) return;
-        }
-        if (folder) {
             StorePicture(*folder, i, *count, window);
-        } else {
-            window.Drop(i);
         }
+        window.Drop(i);  // stored nowhere: nothing of i stays in flight
         if (state_.Released()) return;
 
         runTime_.AddToControlText(kLogLabel, platform::TextEnd::Front,
@@ -122,7 +125,7 @@ void ArdelonApp::StorePicture(const Text& folder, int i, int count, PictureWindo
     platform::WriteResult written = platform::WriteResult::Stored;
     platform::StagedFile* file = window.File(i);
     const bool stored = state_.UnlessReleased([&] {
-        if (file) written = file->CommitAs(path);
+        if (file) written = file->CommitAs(pictureRules_.EntryFor(path));
     });
     const bool alreadyWhole = window.AlreadyWhole(i);
     std::string earlierKept = window.EarlierKept(i);

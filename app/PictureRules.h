@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/Types.h"
+#include "platform/system/FolderHandle.h"
 
 namespace ardelon {
 
@@ -24,6 +26,18 @@ struct PictureRules {
     bool serverTimes = false;
     // The Cookie header value for a picture address (UTF-8); empty: none.
     std::function<std::string(const Text& address)> cookies;
+    // Folders opened before the run began, each standing for its Path()
+    // text (ardelon-get's folders). What goes into one of them is made
+    // relative to the open folder, so a folder replaced meanwhile by a link
+    // to another sends nothing there. The window pins none: its pictures go
+    // wherever the folder box's text leads at each picture.
+    std::vector<platform::FolderHandle> pinned;
+
+    // The file or folder at `path`: in the pinned folder whose text `path`
+    // begins with (the longest), else in the folder the path leads to now.
+    platform::FolderEntry EntryFor(const Text& path) const;
+    // Makes the folder `path`; false when it was not made.
+    bool MakeFolder(const Text& path) const;
 };
 
 }  // namespace ardelon

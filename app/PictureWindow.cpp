@@ -51,7 +51,7 @@ std::unique_ptr<PictureWindow::Entry> PictureWindow::Start(const Text& address, 
     entry->path = path;
     // An empty file has nothing to lose: it is fetched whole as in any run.
     if (rules_.resume) {
-        entry->earlier = platform::PlainFile(path);
+        entry->earlier = platform::PlainFile(rules_.EntryFor(path));
         if (entry->earlier && entry->earlier->size == 0) entry->earlier.reset();
     }
     Attempt(*entry, entry->earlier.has_value());
@@ -59,7 +59,7 @@ std::unique_ptr<PictureWindow::Entry> PictureWindow::Start(const Text& address, 
 }
 
 void PictureWindow::Attempt(Entry& entry, bool ranged) {
-    entry.file = std::make_unique<platform::StagedFile>(entry.path);
+    entry.file = std::make_unique<platform::StagedFile>(rules_.EntryFor(entry.path));
     entry.ranged = ranged;
     entry.use = BodyUse::Undecided;
     entry.stored = 0;
@@ -108,7 +108,7 @@ PictureWindow::BodyUse PictureWindow::DecideBodyUse(Entry& entry) {
             // The rest goes after a copy of what the file holds, so the file
             // is replaced only by the whole picture, at its commit.
             const std::optional<ContentRange> range = ParseContentRange(answer.contentRange);
-            if (!range || !range->last || !entry.file->WriteCopyOf(entry.path, entry.earlier->size)) {
+            if (!range || !range->last || !entry.file->WriteCopyOf(rules_.EntryFor(entry.path), entry.earlier->size)) {
                 return BodyUse::Discard;
             }
             entry.stored = entry.earlier->size;

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "common/BoundedRead.h"
+#include "platform/http/PublicSuffix.h"
 #include "web/UrlParts.h"
 
 namespace ardelon {
@@ -88,7 +89,7 @@ std::optional<FileCookie> ParseLine(std::string_view line, std::string& why) {
         why = "the " + std::string(!subdomains ? "second" : "fourth") + " field must be TRUE or FALSE";
         return std::nullopt;
     }
-    cookie.includeSubdomains = *subdomains || leadingDot;
+    cookie.includeSubdomains = *subdomains && !platform::IsPublicSuffix(cookie.domain);
     cookie.secure = *secure;
 
     cookie.path = fields[2];
@@ -114,10 +115,26 @@ std::optional<FileCookie> ParseLine(std::string_view line, std::string& why) {
         why = "the cookie value holds ';' or a control character";
         return std::nullopt;
     }
+    if (cookie.name.size() + cookie.value.size() > kMaxCookieBytes) {
+        why = "the cookie's name and value are longer than " + std::to_string(kMaxCookieBytes) + " bytes";
+        return std::nullopt;
+    }
     return cookie;
 }
 
+// An IPv6 address in brackets, or a host whose last label is all digits: no
+// top-level domain is, so such a host is an IPv4 address (in some form).
+bool IsAddress(std::string_view host) {
+    if (!host.empty() && host.front() == '[') return true;
+    const std::string_view last = host.substr(host.rfind('.') + 1);
+    return !last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool DomainMatches(const FileCookie& cookie, std::string_view host) {
+    if (IsAddress(host)) {
+        if (host.front() == '[') host = host.substr(1, host.find(']') - 1);
+        return host == cookie.domain;
+    }
     if (host == cookie.domain) return true;
     if (!cookie.includeSubdomains || host.size() <= cookie.domain.size()) return false;
     const size_t dot = host.size() - cookie.domain.size() - 1;
@@ -206,7 +223,9 @@ std::string CookiesForUrl(const std::vector<FileCookie>& cookies, std::string_vi
 
     std::string list;
     for (const FileCookie* cookie : chosen) {
-        if (!list.empty()) list += "; ";
+        const size_t separator = list.empty() ? 0 : 2;
+        if (list.size() + separator + cookie->name.size() + 1 + cookie->value.size() > kMaxCookieListBytes) break;
+        if (separator != 0) list += "; ";
         list += cookie->name + "=" + cookie->value;
     }
     return list;

@@ -2,7 +2,6 @@
 #include "app/cli/AlbumRun.h"
 
 #include <ctime>
-#include <filesystem>
 #include <system_error>
 
 #include "app/ArdelonApp.h"
@@ -20,8 +19,6 @@
 namespace ardelon {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The addresses of the current matches (sub-match 1 of each, in order), one
 // per line; false once standard output refused them.
 bool PrintAddresses(const SharedState& state, Terminal& terminal) {
@@ -33,31 +30,40 @@ bool PrintAddresses(const SharedState& state, Terminal& terminal) {
     return true;
 }
 
-// Makes a new folder `name` (UTF-8) inside `parent` (GBK) that was not there
-// before; gives its GBK path, or nothing with the reason in `why` (the empty
-// text when the name was already taken).
-std::optional<Text> MakeFreshFolder(const Text& parent, const std::string& name, std::string& why) {
-    const Text path = parent + platform::kPathSeparator + platform::Utf8ToCp936(name);
-    std::error_code error;
+// Makes a new folder `name` (UTF-8) inside `parent` that was not there
+// before and opens it; nothing with the reason in `why` (the empty text when
+// the name was already taken).
+std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHandle& parent, const std::string& name,
+                                                      std::string& why) {
+    const Text text = platform::Utf8ToCp936(name);
     why.clear();
-    if (fs::create_directory(fs::path(platform::Cp936ToUtf8(path)), error)) return path;
-    if (error) why = error.message();
-    return std::nullopt;
+    const std::error_code notMade = parent.MakeFolder(text);
+    if (notMade) {
+        if (notMade != std::errc::file_exists) why = notMade.message();
+        return std::nullopt;
+    }
+    platform::FolderHandle folder = parent.OpenFolder(text);
+    if (!folder.IsOpen()) {
+        why = folder.Error().message();
+        return std::nullopt;
+    }
+    return folder;
 }
 
 }  // namespace
 
-std::optional<Text> MakeNewFolder(const Text& parent, const Text& name, Terminal& terminal) {
+std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal) {
     const Text chosen = name.empty() ? DateTimeToText() : name;
-    const std::string target = platform::Cp936ToUtf8(parent + platform::kPathSeparator + chosen);
-    std::error_code notMade;
-    fs::create_directory(fs::path(target), notMade);
-    if (notMade || !fs::is_directory(fs::path(target), notMade)) {
-        const std::string why = notMade ? notMade.message() : "something that is no folder has that name";
-        terminal.Problem("cannot make the folder '" + ShownText(target) + "': " + why);
+    const std::error_code notMade = parent.MakeFolder(chosen);
+    platform::FolderHandle folder = parent.OpenFolder(chosen);
+    if (!folder.IsOpen()) {
+        // Something that is no folder under the name is told as the reason
+        // it could not be made.
+        const std::error_code why = notMade ? notMade : folder.Error();
+        terminal.Problem("cannot make the folder '" + ShownProgramText(folder.Path()) + "': " + why.message());
         return std::nullopt;
     }
-    return chosen;
+    return NewFolder{chosen, std::move(folder)};
 }
 
 Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& address) {
@@ -100,14 +106,13 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
             return CookiesForUrl(cookies, platform::Cp936ToUtf8(address), std::time(nullptr));
         };
     }
-    app.SetPictureRules(std::move(pictures));
     app.SetDownloadObserver(&report);
     if (settings.pictureSizeCap) app.SetPictureSizeCap(*settings.pictureSizeCap);
     app.SetPicturesInFlight(settings.picturesInFlight);
     runTime.CreateMainWindow(MainWindowSpec(), app);
 
     // The folder first, then the link: setting the link box runs the analysis.
-    runTime.SetControlText(kFolderBox, album.folder);
+    runTime.SetControlText(kFolderBox, album.folder.Path());
     runTime.SetControlText(kUrlBox, album.linkText);
     if (terminal.OutputLost()) {
         app.ExitCleanUp();
@@ -138,13 +143,18 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         // made is told once, not once per picture. The handler is handed the
         // same name (the dated default included) and stores into the folder,
         // which then exists, as into any other.
-        const std::optional<Text> name = MakeNewFolder(album.folder, album.newFolderName, terminal);
-        if (!name) {
+        const std::optional<NewFolder> made = MakeNewFolder(album.folder, album.newFolderName, terminal);
+        if (!made) {
             app.ExitCleanUp();
             return kSomeFailed;
         }
-        runTime.SetAnswer(*name);
+        runTime.SetAnswer(made->name);
+        pictures.pinned.push_back(made->folder);
     }
+    // The handler names every file by the folder box's text and the name;
+    // the files go into the folders opened here however those texts lead now.
+    pictures.pinned.push_back(album.folder);
+    app.SetPictureRules(std::move(pictures));
 
     report.Start(app.State().ImageMatchCount().value_or(0));
     runTime.Click(album.newFolder ? kDownloadNewButton : kDownloadButton);
@@ -156,18 +166,15 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     return report.Failed() ? kSomeFailed : kAllStored;
 }
 
-int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts, const Text& parent,
-                          const AlbumRunSettings& settings, Terminal& terminal) {
-    const std::string parentPath = platform::Cp936ToUtf8(parent);
-    AlbumFolders names([&parentPath](const std::string& name) {
-        std::error_code error;
-        return fs::symlink_status(fs::path(parentPath) / name, error).type() != fs::file_type::not_found;
-    });
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+                          const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal) {
+    const std::string parentPath = platform::Cp936ToUtf8(parent.Path());
+    AlbumFolders names([&parent](const std::string& name) { return parent.Holds(platform::Utf8ToCp936(name)); });
     int status = kAllStored;
     bool first = true;
     for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
-        // A folder that appears between the check and the making is passed by.
-        std::optional<Text> folder;
+        // A name taken between the check and the making is passed by.
+        std::optional<platform::FolderHandle> folder;
         std::string name, why;
         while (!folder && why.empty() && !(name = names.Next(links[k])).empty()) {
             folder = MakeFreshFolder(parent, name, why);
@@ -179,14 +186,13 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
-        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(*folder) + " <==\n");
+        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
         const int albumStatus =
             named ? RunAlbum({.link = links[k], .linkText = linkTexts[k], .folder = *folder}, settings, terminal)
                   : kOutputLost;
         // An album whose page did not come, or that never began, leaves no folder behind.
-        std::error_code notRemoved;
-        if (albumStatus == kPageFailed || !named) fs::remove(fs::path(platform::Cp936ToUtf8(*folder)), notRemoved);
+        if (albumStatus == kPageFailed || !named) parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
         status = WorseStatus(status, albumStatus);
     }
     return status;

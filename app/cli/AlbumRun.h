@@ -9,6 +9,7 @@
 #include "app/cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
+#include "platform/system/FolderHandle.h"
 #include "web/CookieFile.h"
 #include "web/RetryRule.h"
 
@@ -28,7 +29,9 @@ struct AlbumRunSettings {
 struct AlbumJob {
     std::string link{};  // UTF-8, as given
     Text linkText{};     // the same in GBK
-    Text folder{};       // GBK, a full path of an existing folder
+    // Where the pictures go: a folder opened before the page is asked for,
+    // its Path() a full path in GBK; not open with printAddresses.
+    platform::FolderHandle folder{};
     // A new sub-folder of `folder` made for the pictures once the page has
     // come (--new-folder with one link); `newFolderName` empty: the dated name.
     bool newFolder = false;
@@ -41,18 +44,25 @@ struct AlbumJob {
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal);
 
 // The albums at `links` (UTF-8; `linkTexts` the same in GBK), each into a new
-// folder of its own inside `parent` (GBK), named after its link and never one
-// that was there before; standard output names the folder before the album's
+// folder of its own made inside `parent` and opened before its page is asked
+// for, named after its link and never one that was there before; standard output names the folder before the album's
 // log. An album whose page did not come leaves no folder behind. Gives the
 // worst of the albums' statuses; after standard output was lost no further
 // album is fetched.
-int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts, const Text& parent,
-                          const AlbumRunSettings& settings, Terminal& terminal);
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+                          const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal);
+
+// A folder made for a run: its name inside its parent, and the folder opened.
+struct NewFolder {
+    Text name;
+    platform::FolderHandle folder;
+};
 
 // Makes the folder `name` (GBK; empty: named after the current date and
-// time) inside `parent`, or takes the folder of that name already there.
-// Gives the name, or nothing after telling `terminal` why it cannot be made.
-std::optional<Text> MakeNewFolder(const Text& parent, const Text& name, Terminal& terminal);
+// time) inside `parent`, or takes the folder of that name already there, and
+// opens it (never through a symbolic link of that name). Nothing after
+// telling `terminal` why it cannot be made.
+std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal);
 
 // The cookie list from `cookies` that goes with a request for `address` (GBK)
 // at this moment, in GBK: what the page request and the picture requests send.

@@ -409,6 +409,9 @@ void QtWindowRunTime::ShowMessageHere(const Text& text, const Text& title, int s
                                 ToQString(text), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("ardelonMessage"));
+    // A message box is modal of its own accord, and a modal window without an
+    // owner blocks every window of the program: this one blocks none.
+    box->setWindowModality(Qt::NonModal);
     QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
     box->show();
 }

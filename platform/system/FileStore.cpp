@@ -18,60 +18,53 @@
 namespace ardelon::platform {
 namespace {
 
-// The folder part of a path, "." when it names none.
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Anything at `path` but a plain file is not replaced; nothing there is fine.
-bool MayReplace(const std::string& path) {
+// Anything at `name` in `folder` but a plain file is not replaced; nothing
+// there is fine. A refusal leaves EEXIST in errno.
+bool MayReplace(int folder, const std::string& name) {
     struct stat existing {};
-    if (::lstat(path.c_str(), &existing) != 0) return errno == ENOENT;
-    return S_ISREG(existing.st_mode);
+    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (S_ISREG(existing.st_mode)) return true;
+    errno = EEXIST;
+    return false;
 }
 
-// Gives the unnamed file `fd` the name `path`, in place of a plain file of
-// that name. The name is taken away and given again (a link cannot replace),
-// so a reader may find no file for a moment, never a mixed one; a writer that
-// links in between makes this one try again.
-bool LinkInPlace(int fd, const std::string& path) {
+// Gives the unnamed file `fd` the name `name` in `folder`, in place of a
+// plain file of that name. The name is taken away and given again (a link
+// cannot replace), so a reader may find no file for a moment, never a mixed
+// one; a writer that links in between makes this one try again.
+bool LinkInPlace(int fd, int folder, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
         // Without the right to link by descriptor, through its /proc name.
-        if (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
-        if (errno != EEXIST || !MayReplace(path)) return false;
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+        if (errno != EEXIST || !MayReplace(folder, name)) return false;
+        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return false;
     }
     return false;
 }
 
 }  // namespace
 
-StagedFile::StagedFile(const Text& path) {
-    if (path.empty()) {
-        failed_ = true;
-        return;
-    }
-    path_ = path;
-    fsPath_ = Cp936ToUtf8(path);
+StagedFile::StagedFile(const Text& path) : StagedFile(EntryOfPath(path)) {}
+
+StagedFile::StagedFile(const FolderEntry& target) : target_(target), staging_(target.folder) {
+    failed_ = true;
+    if (target.name.empty() || !staging_.IsOpen()) return;
+    const int folder = staging_.Descriptor();
     // Readable too, for the copy that another file system needs.
-    const std::string folder = FolderOf(fsPath_);
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd_ = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here: a hidden name of our own, made exclusively
         // (and with the mode a new file gets, which mkstemp would not give).
         std::random_device random;
         for (int attempt = 0; fd_ < 0 && attempt < 16; ++attempt) {
-            char suffix[24];
-            std::snprintf(suffix, sizeof suffix, "/.ardelon-%08x", static_cast<unsigned>(random()));
-            std::string name = folder + suffix;
-            fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            char name[24];
+            std::snprintf(name, sizeof name, ".ardelon-%08x", static_cast<unsigned>(random()));
+            fd_ = ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd_ >= 0)
-                tempPath_ = std::move(name);
+                tempName_ = name;
             else if (errno != EEXIST)
                 break;
         }
@@ -81,7 +74,7 @@ StagedFile::StagedFile(const Text& path) {
 
 StagedFile::~StagedFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (!tempName_.empty()) ::unlinkat(staging_.Descriptor(), tempName_.c_str(), 0);
 }
 
 bool StagedFile::Write(const unsigned char* data, std::size_t size) {
@@ -99,10 +92,20 @@ bool StagedFile::Write(const unsigned char* data, std::size_t size) {
 }
 
 bool StagedFile::WriteCopyOf(const Text& source, std::uint64_t bytes) {
+    return WriteCopyOf(EntryOfPath(source), bytes);
+}
+
+bool StagedFile::WriteCopyOf(const FolderEntry& source, std::uint64_t bytes) {
     if (failed_) return false;
-    const int in = ::open(Cp936ToUtf8(source).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without blocking on a pipe that took the name meanwhile: only a plain
+    // file is read.
+    const int in = source.folder.IsOpen() ? ::openat(source.folder.Descriptor(), Cp936ToUtf8(source.name).c_str(),
+                                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                          : -1;
+    struct stat opened {};
+    const bool plain = in >= 0 && ::fstat(in, &opened) == 0 && S_ISREG(opened.st_mode);
     unsigned char buffer[64 * 1024];
-    while (in >= 0 && bytes > 0) {
+    while (plain && bytes > 0) {
         const ssize_t n = ::read(in, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, sizeof buffer)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || !Write(buffer, static_cast<std::size_t>(n))) break;
@@ -121,16 +124,23 @@ WriteResult StagedFile::Commit() {
         const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(*modified_), 0}};
         (void)::futimens(fd_, times);
     }
-    bool stored;
-    if (tempPath_.empty()) {
-        stored = MayReplace(fsPath_) && LinkInPlace(fd_, fsPath_);
-    } else {
-        // rename never follows a link at the target; the check keeps a pipe
-        // or a link named like the file from being replaced.
-        stored = MayReplace(fsPath_) && ::rename(tempPath_.c_str(), fsPath_.c_str()) == 0;
-        if (stored) tempPath_.clear();
+    const int folder = target_.folder.Descriptor();
+    const std::string name = Cp936ToUtf8(target_.name);
+    bool stored = false;
+    int why = 0;
+    if (target_.folder.IsOpen() && !name.empty()) {
+        if (tempName_.empty()) {
+            stored = MayReplace(folder, name) && LinkInPlace(fd_, folder, name);
+        } else {
+            // rename never follows a link at the target; the check keeps a
+            // pipe or a link named like the file from being replaced.
+            stored = MayReplace(folder, name) &&
+                     ::renameat(staging_.Descriptor(), tempName_.c_str(), folder, name.c_str()) == 0;
+            if (stored) tempName_.clear();
+        }
+        if (!stored) why = errno;
     }
-    if (!stored && errno == EXDEV) return CopyToOtherFileSystem();
+    if (!stored && why == EXDEV) return CopyToOtherFileSystem();
     // A delayed write error (a full disk on some file systems) shows at
     // close; the name goes again while it is still this file's.
     struct stat own {};
@@ -139,9 +149,9 @@ WriteResult StagedFile::Commit() {
     fd_ = -1;
     if (stored && !closed) {
         struct stat named {};
-        if (known && ::lstat(fsPath_.c_str(), &named) == 0 && named.st_dev == own.st_dev &&
+        if (known && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == own.st_dev &&
             named.st_ino == own.st_ino) {
-            ::unlink(fsPath_.c_str());
+            ::unlinkat(folder, name.c_str(), 0);
         }
         stored = false;
     }
@@ -149,14 +159,18 @@ WriteResult StagedFile::Commit() {
 }
 
 WriteResult StagedFile::CommitAs(const Text& otherPath) {
-    if (failed_ || fd_ < 0 || otherPath.empty()) return WriteResult::Failed;
-    path_ = otherPath;
-    fsPath_ = Cp936ToUtf8(otherPath);
+    if (otherPath.empty()) return WriteResult::Failed;
+    return CommitAs(EntryOfPath(otherPath));
+}
+
+WriteResult StagedFile::CommitAs(const FolderEntry& other) {
+    if (failed_ || fd_ < 0 || other.name.empty()) return WriteResult::Failed;
+    target_ = other;
     return Commit();
 }
 
 WriteResult StagedFile::CopyToOtherFileSystem() {
-    StagedFile copy(path_);
+    StagedFile copy(target_);
     copy.modified_ = modified_;
     unsigned char buffer[64 * 1024];
     off_t offset = 0;
@@ -172,8 +186,15 @@ WriteResult StagedFile::CopyToOtherFileSystem() {
 }
 
 std::optional<PlainFileFacts> PlainFile(const Text& path) {
+    if (path.empty()) return std::nullopt;
+    return PlainFile(EntryOfPath(path));
+}
+
+std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry) {
     struct stat existing {};
-    if (path.empty() || ::lstat(Cp936ToUtf8(path).c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+    if (!entry.folder.IsOpen() || entry.name.empty() ||
+        ::fstatat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(existing.st_mode)) {
         return std::nullopt;
     }
     return PlainFileFacts{static_cast<std::uint64_t>(existing.st_size), static_cast<std::int64_t>(existing.st_mtime)};
@@ -183,6 +204,8 @@ bool CreateFolder(const Text& path) {
     if (path.empty()) return false;
     return ::mkdir(Cp936ToUtf8(path).c_str(), 0777) == 0;
 }
+
+bool CreateFolder(const FolderEntry& entry) { return !entry.name.empty() && !entry.folder.MakeFolder(entry.name); }
 
 Text ProgramFolder() {
     std::error_code error;

@@ -7,19 +7,16 @@
 #include <string>
 
 #include "common/Types.h"
+#include "platform/system/FolderHandle.h"
 
 namespace ardelon::platform {
 
 // Files and folders named by program (GBK) texts. Paths are converted to the
 // file system's encoding (UTF-8) at the last moment, so Chinese folder names
-// work.
-
-// The separator between a folder and a name.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+// work. Each file is named either by a path, whose folder is found at that
+// moment, or as an entry of a folder opened before (FolderHandle), which stays
+// the folder it was however its path changes; a path is taken as the entry of
+// its folder, so both forms behave alike.
 
 enum class WriteResult { Stored, Failed };
 
@@ -30,12 +27,14 @@ enum class WriteResult { Stored, Failed };
 // writer wrote (it is missing only for the moment it is replaced), two writers
 // of one name never mix (the last to commit wins), and nothing is left behind
 // when the program ends mid-write (of a named temporary file, only a kill
-// leaves one). Only a plain file at `path` is replaced: a
+// leaves one). The folder is the one `path` names when the StagedFile is
+// made; Commit names the file in that folder. Only a plain file at `path` is replaced: a
 // symbolic link, a pipe or a folder there stores nothing. A write that fails
 // part-way (a full disk) stores nothing, and what `path` held stays.
 class StagedFile {
 public:
     explicit StagedFile(const Text& path);
+    explicit StagedFile(const FolderEntry& target);
     ~StagedFile();  // drops the bytes unless Commit stored them
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -46,6 +45,7 @@ public:
     // Writes the first `bytes` bytes of the plain file at `source`; false, and
     // the file stores nothing, when it has fewer or cannot be read.
     bool WriteCopyOf(const Text& source, std::uint64_t bytes);
+    bool WriteCopyOf(const FolderEntry& source, std::uint64_t bytes);
     // Whether the bytes written so far are all kept.
     bool Usable() const { return !failed_; }
     // The time of last change the file gets when it is named (seconds since
@@ -57,13 +57,14 @@ public:
     // folder of the same file system takes the file as it is, another file
     // system a copy of its bytes. Once only, as Commit.
     WriteResult CommitAs(const Text& otherPath);
+    WriteResult CommitAs(const FolderEntry& other);
 
 private:
     WriteResult CopyToOtherFileSystem();
 
-    Text path_;
-    std::string fsPath_;    // `path` in the file system's encoding
-    std::string tempPath_;  // the named temporary file; empty for an unnamed one
+    FolderEntry target_;
+    FolderHandle staging_;  // the folder that holds the temporary file
+    std::string tempName_;  // the named temporary file in it (UTF-8); empty for an unnamed one
     int fd_ = -1;
     bool failed_ = false;
     std::optional<std::int64_t> modified_;
@@ -77,10 +78,12 @@ struct PlainFileFacts {
 // The facts of the plain file at `path`; nothing when there is none (a link,
 // a folder or nothing at all).
 std::optional<PlainFileFacts> PlainFile(const Text& path);
+std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry);
 
 // Creates one folder; the parent must exist. False when it was not created
 // (it exists already, say).
 bool CreateFolder(const Text& path);
+bool CreateFolder(const FolderEntry& entry);
 
 // The folder that holds the running program, and making it the current
 // directory of the process.

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The download buttons and the worker, from the click to the files.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <condition_variable>
 #include <filesystem>
@@ -24,6 +30,8 @@ namespace fs = std::filesystem;
 // GBK bytes, from iconv.
 const std::string kChooseRightFolder = "\xc7\xeb\xd1\xa1\xd4\xf1\xd5\xfd\xc8\xb7\xb1\xa3\xb4\xe6\xc2\xb7\xbe\xb6";
 const std::string kChooseFolder = "\xc7\xeb\xd1\xa1\xd4\xf1\xb1\xa3\xb4\xe6\xc2\xb7\xbe\xb6";
+const std::string kModeNormal = "\xc6\xd5\xcd\xa8\xcf\xc2\xd4\xd8";     // 普通下载
+const std::string kModeNewFolder = "\xd0\xc2\xb5\xc4\xb5\xd8\xb7\xbd";  // 新的地方
 
 std::string DownloadedLines(int from, int to) {  // newest first, as the log shows them
     std::string lines;
@@ -138,6 +146,53 @@ TEST_F(DownloadTest, WithoutAFolderTheWorkerAsksTwiceThenEndsSilently) {
     EXPECT_EQ(Log(), kInitialLog + kFound + "2" + kPictures);
 }
 
+// A worker's message box blocks only the worker. While it waits for its OK,
+// a link clicked and pasted into the main window through the window system
+// is fetched and counted; the worker goes on only once the box is closed,
+// and then downloads the pictures of that link.
+TEST_F(DownloadTest, AWorkersMessageBoxLeavesTheMainWindowUsable) {
+    const std::string link = ServeAlbum("/album", 2);
+    Click("按钮_下载");
+    auto openBox = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) return box;
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return openBox() != nullptr; })) << "the worker showed no message";
+
+    QWidget* window = runTime_->MainWindow();
+    auto* linkBox = Control<QLineEdit>("编辑框_url输入框");
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      linkBox->mapTo(window, linkBox->rect().center()));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(link));
+    QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return Log() == kInitialLog + kFound + "2" + kPictures; }, 10))
+        << "the paste did not reach the link box while the message was open";
+    ASSERT_EQ(server_.RequestCount(), 1u);
+    EXPECT_EQ(server_.LastRequest().path, "/album");
+    // The worker still waits for its OK: the message is open, no folder is
+    // asked for and nothing is fetched.
+    QMessageBox* box = openBox();
+    ASSERT_NE(box, nullptr) << "the message closed by itself";
+    EXPECT_EQ(box->text().toStdString(), "请选择正确保存路径");
+    EXPECT_EQ(runTime_->RunningThreads(), 1);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QFileDialog*>(widget) && widget->isVisible()) << "asked for a folder before OK";
+    }
+
+    DialogScript script;
+    script.Then(DialogScript::PressOk());
+    script.Then(DialogScript::TypeFolder(dir_.str()));
+    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(script.Finished());
+    EXPECT_EQ(script.Seen()[1].kind, "folder");
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(File(dir_.path(), i), PictureBytes(i)) << i;
+    EXPECT_EQ(Log(), DownloadedLines(1, 2) + kInitialLog + kFound + "2" + kPictures);
+}
+
 TEST_F(DownloadTest, AFolderChosenAtTheWorkersPromptIsUsed) {
     PasteLink(ServeAlbum("/album", 2));
     DialogScript script;
@@ -178,7 +233,7 @@ TEST_F(DownloadTest, DownloadNewChecksAnEmptyBoxFirstThenTheHint) {
         EXPECT_EQ(script.Seen()[2].kind, "input");
         EXPECT_EQ(File(dir_.path() / "n", 1), PictureBytes(1));
     }
-    EXPECT_EQ(app_->State().DownloadMode(), "\xd0\xc2\xb5\xc4\xb5\xd8\xb7\xbd");  // 新的地方
+    EXPECT_EQ(app_->State().DownloadMode(), kModeNewFolder);
 }
 
 TEST_F(DownloadTest, WithNoMatchesTheWorkerOnlyChecksTheFolder) {
@@ -426,6 +481,72 @@ TEST_F(DownloadTest, PicturesFetchedAheadLandInTheFolderOfTheirTurn) {
     EXPECT_FALSE(fs::exists(second / "1.jpg"));
     for (int i = 2; i <= 3; ++i) EXPECT_EQ(File(second, i), PictureBytes(i)) << i;
     EXPECT_EQ(server_.RequestCount(), before + 3);  // moved, not fetched again
+}
+
+// The mode is tested for the folder box's folder, and then again, as it is
+// by then, for the new folder. A mode changed while picture 1 goes into the
+// folder box's folder sends it into the new folder as well, fetched again; a
+// mode changed while it goes into the new folder is too late for the folder
+// box's test of picture 1. Either way the log gets one line per picture.
+TEST_F(DownloadTest, AModeChangedWhileAPictureIsStoredIsTestedAgainForTheNextFolder) {
+    struct Case {
+        const char* why;
+        bool startInNewFolder;  // else in the folder box's folder
+        std::set<int> inBoxFolder;
+        std::set<int> inNewFolder;
+        size_t fetchesOfPicture1;
+    };
+    const Case cases[] = {
+        {"folder box, then new folder: picture 1 goes into both", false, {1}, {1, 2, 3}, 2},
+        {"new folder, then folder box: picture 1 only into the new one", true, {2, 3}, {1}, 1},
+    };
+    Gate gates[std::size(cases)];
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Gate& gate = gates[round];
+        const std::string stem = "/mode" + std::to_string(++round) + "/";
+        const std::string link = ServeAlbum("/mode" + std::to_string(round), 3, stem);
+        server_.Route(stem + "1.jpg", [&gate](const ReceivedRequest&) {
+            gate.Wait();
+            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
+        });
+        const TempDir box;
+        const fs::path newFolder = box.path() / "new";
+        PasteLink(link);
+        ChooseFolder(box.str());
+        const size_t before = server_.RequestCount();
+        if (c.startInNewFolder) {
+            DialogScript script;
+            script.Then(DialogScript::TypeName("new"));
+            Click("按钮_下载新");
+            ASSERT_TRUE(script.Finished());
+        } else {
+            fs::create_directory(newFolder);
+            app_->State().SetNewFolderPath(newFolder.string());
+            Click("按钮_下载");
+        }
+        // Picture 1 is held at the server: the worker is storing it.
+        ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
+        app_->State().SetDownloadMode(c.startInNewFolder ? kModeNormal : kModeNewFolder);
+        const Text logBefore = Log();
+        gate.Open();
+        ASSERT_TRUE(WaitForWorkers());
+
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            const bool inBox = c.inBoxFolder.count(i) == 1;
+            const bool inNew = c.inNewFolder.count(i) == 1;
+            EXPECT_EQ(fs::exists(box.path() / (std::to_string(i) + ".jpg")), inBox);
+            EXPECT_TRUE(!inBox || File(box.path(), i) == PictureBytes(i)) << "not the served bytes";
+            EXPECT_EQ(fs::exists(newFolder / (std::to_string(i) + ".jpg")), inNew);
+            EXPECT_TRUE(!inNew || File(newFolder, i) == PictureBytes(i)) << "not the served bytes";
+        }
+        size_t fetches = 0;
+        for (const ReceivedRequest& request : server_.Requests()) fetches += request.path == stem + "1.jpg";
+        EXPECT_EQ(fetches, c.fetchesOfPicture1);
+        EXPECT_EQ(Log(), DownloadedLines(1, 3) + logBefore);
+    }
 }
 
 }  // namespace

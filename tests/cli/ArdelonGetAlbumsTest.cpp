@@ -248,6 +248,10 @@ TEST_F(ArdelonGetTest, BadInputStopsBeforeAnythingIsFetched) {
     const std::string folder = folder_.string();
     const fs::path malformed = temp_.path() / "malformed.txt";
     WriteFile(malformed, "127.0.0.1\tFALSE\t/\tFALSE\t0\tok\t1\n127.0.0.1\tFALSE\t/\n");
+    // A cookie too large for any request header (15 MiB), on its second line.
+    const fs::path large = temp_.path() / "large.txt";
+    WriteFile(large, "127.0.0.1\tFALSE\t/\tFALSE\t0\tok\t1\n127.0.0.1\tFALSE\t/\tFALSE\t0\tbig\t" +
+                         std::string(15 << 20, 'v') + "\n");
     const fs::path comments = temp_.path() / "comments.txt";
     WriteFile(comments, "# nothing here\n\n");
     const std::string missing = (temp_.path() / "missing.txt").string();
@@ -264,6 +268,8 @@ TEST_F(ArdelonGetTest, BadInputStopsBeforeAnythingIsFetched) {
         {{"-i", comments.string(), folder}, "no links"},
         {{"--cookies", missing, link, folder}, missing},
         {{"--cookies=" + malformed.string(), link, folder}, "line 2"},
+        {{"--cookies", large.string(), link, folder},
+         "', line 2: the cookie's name and value are longer than 4096 bytes"},
         {{"--retries", "11", link, folder}, "'--retries'"},
         {{"--retries=-1", link, folder}, "'--retries'"},
         {{"--retries", "2x", link, folder}, "'--retries'"},

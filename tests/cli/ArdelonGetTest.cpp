@@ -250,12 +250,15 @@ TEST_F(ArdelonGetTest, FolderThatIsNoUsableFolderStopsBeforeAnyRequest) {
     const std::string missing = (temp_.path() / "missing").string();
     const std::string file = (temp_.path() / "file").string();
     const std::string unnamable = (temp_.path() / "\xf0\x9f\x98\x80").string();
-    const std::string folders[] = {missing, file, unnamable, ""};
+    // A link can be turned to another folder while the run goes on.
+    fs::create_symlink(folder_, temp_.path() / "link");
+    const std::string link = (temp_.path() / "link").string();
+    const std::string folders[] = {missing, file, unnamable, link, ""};
 
-    const std::string link = Album({Picture("a.jpg", kJpeg)});
+    const std::string album = Album({Picture("a.jpg", kJpeg)});
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
-        const ProgramRun run = Get({link, folder});
+        const ProgramRun run = Get({album, folder});
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("'" + folder + "'"), std::string::npos) << run.err;
@@ -429,6 +432,59 @@ TEST_F(ArdelonGetTest, ProblemLinesShowNeitherCredentialsNorControlCharacters) {
         Get({"http://user:secret@127.0.0.1:" + std::to_string(ClosedPort()) + "/", folder_.string()});
     EXPECT_EQ(page.exitStatus, 3);
     EXPECT_EQ(page.err.find("secret"), std::string::npos) << page.err;
+}
+
+// Every message that names a link shows it without the user name and
+// password it carries (as ShownAddress writes it), the host and path kept: a
+// password on a command line must not end up in a log or on a shared screen.
+TEST_F(ArdelonGetTest, MessagesNameLinksWithoutTheirPassword) {
+    const std::string password = "s3cret-pw";
+    const auto withCredentials = [&](const std::string& url, const std::string& secret) {
+        return "http://someone:" + secret + "@" + url.substr(std::string("http://").size());
+    };
+    server_.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, ""));
+    const std::string missingPicture = server_.Url("/p/missing.jpg");
+    const std::string album = Album({withCredentials(missingPicture, password)});
+    const std::string emoji = "\xf0\x9f\x98\x80";  // 😀: GBK has no such character
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string shown;  // on standard error
+        std::string secret;
+    };
+    const Case cases[] = {
+        {"a link GBK cannot hold",
+         {withCredentials(server_.Url("/" + emoji), password), folder_.string()},
+         2,
+         "LINK '" + server_.Url("/" + emoji) + "' holds characters that GBK cannot represent",
+         password},
+        {"a password GBK cannot hold",
+         {withCredentials(server_.Url("/album"), "pw" + emoji), folder_.string()},
+         2,
+         "LINK '" + server_.Url("/album") + "' holds",
+         "pw" + emoji},
+        {"a page that did not come",
+         {withCredentials(server_.Url("/gone"), password), folder_.string()},
+         3,
+         "page '" + server_.Url("/gone") + "': 404 Not Found",
+         password},
+        {"a page that did not come, with -g",
+         {"-g", withCredentials(server_.Url("/gone"), password)},
+         3,
+         "page '" + server_.Url("/gone") + "': 404 Not Found",
+         password},
+        {"a picture that did not come", {album, folder_.string()}, 1, "picture 1 " + missingPicture, password},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = Get(c.args);
+        EXPECT_EQ(run.exitStatus, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(c.secret), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find(c.secret), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("someone"), std::string::npos) << run.err;
+    }
 }
 
 // A page that came only in part is still analysed and what was found in it

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "LocaleEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
 
 namespace ardelon {
 namespace {

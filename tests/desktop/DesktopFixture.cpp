@@ -154,7 +154,10 @@ void DesktopFixture::ExpectFixedCentredWindow() {
 
 std::pair<int, int> DesktopFixture::Centre(int control) const {
     const platform::ControlSpec& c = MainWindowSpec().controls[control];
-    return {geometry_.x + scale_ * (c.left + c.width / 2), geometry_.y + scale_ * (c.top + c.height / 2)};
+    // Where the window is now: a window manager frames it, and so moves its
+    // client area, some time after it first shows.
+    const WindowGeometry client = desktop_->ClientArea(window_).value_or(geometry_);
+    return {client.x + scale_ * (c.left + c.width / 2), client.y + scale_ * (c.top + c.height / 2)};
 }
 
 std::string DesktopFixture::ShownLog() const {
@@ -226,6 +229,10 @@ void DesktopFixture::CoverAndUncover() {
 
 void DesktopFixture::ChooseFolder(const fs::path& folder) {
     Press(kBrowseButton);
+    AnswerFolderBrowser(folder);
+}
+
+void DesktopFixture::AnswerFolderBrowser(const fs::path& folder) {
     const std::optional<std::string> dialog = desktop_->WaitForWindow(kFolderBrowserTitle);
     ASSERT_TRUE(dialog.has_value()) << "the folder browser did not open";
     ASSERT_TRUE(desktop_->Focus(*dialog));

@@ -52,6 +52,8 @@ protected:
     void Press(int control);
     // Presses the browse button, types `folder` into the folder browser and confirms.
     void ChooseFolder(const std::filesystem::path& folder);
+    // The same in a folder browser that is opening: types `folder` and confirms.
+    void AnswerFolderBrowser(const std::filesystem::path& folder);
     // Answers the new-folder dialog with `name` (typed over the offered one).
     void NameNewFolder(const std::string& name);
     // Waits until the log has stopped changing.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -89,6 +90,53 @@ TEST_P(DesktopScenarioTest, PasteBrowseDownloadIntoTheFolderAndANewOneThenEsc) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, DesktopScenarioTest, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+
+using DesktopMessageTest = AlbumDesktopTest;
+
+// 警告 in UTF-8, from `printf TITLE | xxd`.
+const std::string kWarningTitle = "\xe8\xad\xa6\xe5\x91\x8a";
+
+// Under a window manager, a download started with no folder chosen shows the
+// worker's warning; while it waits for its OK, a link pasted into the main
+// window is fetched and its count shows in the log. The worker goes on only
+// after OK: it asks for the folder, then stores the pasted album's pictures.
+TEST_F(DesktopMessageTest, WhileTheWorkersWarningIsOpenAPastedLinkIsAnalysed) {
+    constexpr int kPictures = 2;
+    const std::string link = ServeAlbum(server_, "/album", kPictures);
+    const fs::path folder = dir_.path() / "pictures";
+    fs::create_directory(folder);
+    std::optional<std::string> warning;
+
+    if (!Step("window-manager", [&] { StartWindowManager(); })) return;
+    if (!Step("start", [&] { StartProgram(ARDELON_PROGRAM); })) return;
+    if (!Step("download-without-folder", [&] {
+            Press(kDownloadButton);
+            warning = Desktop().WaitForWindow(kWarningTitle);
+            ASSERT_TRUE(warning.has_value()) << "the worker's warning did not open";
+            // It opens over the main window: out of the way, below it.
+            const std::optional<WindowGeometry> main = Desktop().Geometry(MainWindowId());
+            ASSERT_TRUE(main.has_value());
+            ASSERT_TRUE(Desktop().Move(*warning, main->x, main->y + main->height + 40));
+        }))
+        return;
+    if (!Step("paste-link-while-warning-open", [&] {
+            PasteLink(link);
+            ASSERT_EQ(server_.RequestCount(), 1u);
+            EXPECT_EQ(server_.LastRequest().path, "/album");
+            EXPECT_TRUE(Desktop().FindWindow(kWarningTitle).has_value()) << "the warning closed without its OK";
+        }))
+        return;
+    if (!Step("ok-then-folder", [&] {
+            ASSERT_TRUE(Desktop().Focus(*warning));
+            ASSERT_TRUE(Desktop().Keys({"Return"}));
+            ASSERT_TRUE(Desktop().WaitUntilGone(kWarningTitle)) << "the warning did not close";
+            AnswerFolderBrowser(folder);
+            ExpectPictures(folder, kPictures);
+            WaitForQuietLog();
+        }))
+        return;
+    Step("esc", [&] { CloseWithEsc(); });
+}
 
 using DesktopExitTest = AlbumDesktopTest;
 

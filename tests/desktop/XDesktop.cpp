@@ -255,6 +255,10 @@ bool XDesktop::Click(int x, int y) const {
     return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}).status == 0;
 }
 
+bool XDesktop::Move(const std::string& window, int x, int y) const {
+    return Tool({"xdotool", "windowmove", "--sync", window, std::to_string(x), std::to_string(y)}).status == 0;
+}
+
 bool XDesktop::Keys(const std::vector<std::string>& keys) const {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
     argv.insert(argv.end(), keys.begin(), keys.end());

@@ -88,6 +88,9 @@ public:
     // Gives the keyboard focus to the window (there is no window manager to do it).
     bool Focus(const std::string& window) const;
     bool Click(int x, int y) const;  // left button, screen coordinates
+    // Moves the window's top-left corner to `x`, `y` on the screen, as a
+    // person drags a window aside.
+    bool Move(const std::string& window, int x, int y) const;
     // Asks the window to close (WM_DELETE_WINDOW), as a window manager does
     // for its close button.
     bool AskToClose(const std::string& window) const;

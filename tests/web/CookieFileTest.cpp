@@ -109,12 +109,25 @@ TEST(CookieFileTest, MalformedLinesAreNamedWithTheirNumber) {
         {"a.test\tFALSE\t/\tFALSE\t0\tn\tv\rX-Evil: 1\n", "line 1: the cookie value holds ';' or a control character"},
         {"a.test\tFALSE\t/\tFALSE\t0\tn\tv; admin=1\n", "line 1: the cookie value holds ';'"},
         {"#HttpOnly_a.test\tFALSE\t/\tFALSE\n", "line 1: expected 7 TAB-separated fields, found 4"},
+        // Name and value past 4096 bytes: no browser stores such a cookie.
+        {good + "a.test\tFALSE\t/\tFALSE\t0\tn\t" + std::string(4096, 'v') + "\n",
+         "line 2: the cookie's name and value are longer than 4096 bytes"},
+        {"a.test\tFALSE\t/\tFALSE\t0\t" + std::string(4000, 'n') + "\t" + std::string(97, 'v') + "\n",
+         "line 1: the cookie's name and value are longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(ParseCookieFile(c.text, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << "text: " << c.text << "\nerror: " << error;
     }
+}
+
+TEST(CookieFileTest, ACookieOfNameAndValueUpTo4096BytesIsRead) {
+    std::string error;
+    const auto cookies = ParseCookieFile("a.test\tFALSE\t/\tFALSE\t0\tn\t" + std::string(4095, 'v') + "\n", error);
+    ASSERT_TRUE(cookies) << error;
+    ASSERT_EQ(cookies->size(), 1u);
+    EXPECT_EQ((*cookies)[0].value.size(), 4095u);
 }
 
 TEST(CookieFileTest, ExpiryBeyondSixtyFourBitsIsTheFarFuture) {
@@ -203,6 +216,87 @@ TEST(CookieFileTest, ChoosesByHostPathSchemeAndExpiry) {
     const auto jar = ParseCookieFile(kJar, error);
     ASSERT_TRUE(jar) << error;
     for (const Case& c : cases) EXPECT_EQ(CookiesForUrl(*jar, c.url, kNow), c.cookies) << c.url;
+}
+
+// Which hosts one cookie line reaches by its domain and flag. The cookies
+// are those `curl -b FILE URL` (7.88.1, with libpsl) sends for the same line
+// and URL, read from a loopback listener, except where a row says otherwise.
+TEST(CookieFileTest, DomainAndFlagDecideWhichHostsACookieReaches) {
+    struct Case {
+        const char* domain;
+        const char* flag;
+        const char* url;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        // An IP address host gets only the cookies of exactly that address.
+        {"127.0.0.1", "FALSE", "http://127.0.0.1:8080/", true},
+        {"127.0.0.1", "TRUE", "http://127.0.0.1/", true},
+        {".127.0.0.1", "TRUE", "http://127.0.0.1/", true},
+        {".0.0.1", "TRUE", "http://127.0.0.1/", false},
+        {"0.0.1", "TRUE", "http://127.0.0.1/", false},
+        {".1", "TRUE", "http://127.0.0.1/", false},
+        {"0.1", "TRUE", "http://user:pw@127.0.0.1/", false},
+        // IPv6: the address without brackets, as curl -c writes it.
+        {"::1", "FALSE", "http://[::1]:8080/", true},
+        {"::1", "TRUE", "http://[::1]/", true},
+        {"[::1]", "FALSE", "http://[::1]/", false},
+        {"[::1]", "TRUE", "http://[::1]/", false},
+        {":1", "TRUE", "http://[::1]/", false},
+        {"1]", "TRUE", "http://[::1]/", false},
+        // FALSE: the host alone, with or without a leading dot.
+        {".x.localhost", "FALSE", "http://x.localhost/", true},
+        {".x.localhost", "FALSE", "http://a.x.localhost/", false},
+        {"x.localhost", "FALSE", "http://a.x.localhost/", false},
+        {"x.localhost", "TRUE", "http://a.x.localhost/", true},
+        {".x.localhost", "TRUE", "http://a.x.localhost/", true},
+        // A public suffix: that host alone, whatever the flag.
+        {".com", "TRUE", "http://com/", true},
+        {".com", "TRUE", "http://example.com/", false},
+        {"com", "TRUE", "http://example.com/", false},
+        {".localhost", "TRUE", "http://localhost/", true},
+        {".localhost", "TRUE", "http://x.localhost/", false},
+        {".co.uk", "TRUE", "http://co.uk/", true},
+        {".example.co.uk", "TRUE", "http://www.example.co.uk/", true},
+        // curl 7.88.1 sends these two on: it checks the public suffixes of
+        // Set-Cookie lines only, not of a file's lines (newer curl drops such
+        // lines). What a user agent does with a cookie a host set for its
+        // own public suffix: RFC 6265 section 5.3, step 5.
+        {".co.uk", "TRUE", "http://www.example.co.uk/", false},
+        {".github.io", "TRUE", "http://a.github.io/", false},
+    };
+    for (const Case& c : cases) {
+        const std::string line = std::string(c.domain) + "\t" + c.flag + "\t/\tFALSE\t0\tn\t1\n";
+        std::string error;
+        const auto jar = ParseCookieFile(line, error);
+        ASSERT_TRUE(jar) << line << error;
+        EXPECT_EQ(CookiesForUrl(*jar, c.url, kNow), c.sent ? "n=1" : "") << c.domain << " " << c.flag << " " << c.url;
+    }
+}
+
+// The list ends before the first cookie that would take it past 8182 bytes
+// ("Cookie: " and the list within 8190), the longer paths first; what curl
+// -b sends for the same files.
+TEST(CookieFileTest, TheListEndsBeforeTheCookieThatWouldMakeItTooLong) {
+    const std::string four = std::string(4000, 'x');
+    const std::string first =
+        "127.0.0.1\tFALSE\t/a/b/\tFALSE\t0\tn1\t" + four + "\n" + "127.0.0.1\tFALSE\t/a/\tFALSE\t0\tn2\t" + four + "\n";
+    struct Case {
+        std::string last;  // the line of path "/"
+        std::string cookies;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1\tFALSE\t/\tFALSE\t0\tn3\t1\n", "n1=" + four + "; n2=" + four + "; n3=1"},
+        {"127.0.0.1\tFALSE\t/\tFALSE\t0\tn3\t" + std::string(200, 'z') + "\n", "n1=" + four + "; n2=" + four},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto jar = ParseCookieFile(first + c.last, error);
+        ASSERT_TRUE(jar) << error;
+        const std::string list = CookiesForUrl(*jar, "http://127.0.0.1/a/b/c", kNow);
+        EXPECT_EQ(list, c.cookies) << c.last.substr(0, 40);
+        EXPECT_LE(list.size(), kMaxCookieListBytes);
+    }
 }
 
 TEST(CookieFileTest, NoCookiesNoList) { EXPECT_EQ(CookiesForUrl({}, "http://example.com/", kNow), ""); }

@@ -277,5 +277,39 @@ TEST_P(FileStore, ANamedFileHasTheTimeItWasGiven) {
     if (!otherSystem.empty()) fs::remove_all(otherSystem);
 }
 
+// A file made relative to an open folder lands in that folder although its
+// path was given to a link to another folder meanwhile: staged, sized, copied
+// from and named there, with nothing of ours left in either folder. Only a
+// path, asked afresh, leads through the link.
+TEST_P(FileStore, AnOpenFolderKeepsItsFilesWhenItsPathLeadsElsewhere) {
+    const fs::path mine = Folder() / "mine";
+    const fs::path away = Folder() / "away";
+    const fs::path other = Folder() / "other";
+    fs::create_directory(mine);
+    fs::create_directory(other);
+    std::ofstream(mine / "2.jpg", std::ios::binary) << "0123456789";
+    const FolderHandle folder = FolderHandle::Open(mine.string());
+    ASSERT_TRUE(folder.IsOpen()) << folder.Error().message();
+    const FolderEntry one{folder, "1.jpg"};
+    const FolderEntry two{folder, "2.jpg"};
+
+    StagedFile before(one);  // staged before the swap, named after it
+    EXPECT_TRUE(WriteText(before, "one"));
+    fs::rename(mine, away);
+    fs::create_symlink("other", mine);
+    StagedFile after(two);  // staged after it, from the earlier file
+    EXPECT_EQ(PlainFile(two).value_or(PlainFileFacts{}).size, 10u);
+    EXPECT_FALSE(PlainFile((mine / "2.jpg").string()));
+    EXPECT_TRUE(after.WriteCopyOf(two, 4));
+    EXPECT_TRUE(WriteText(after, "rest"));
+    EXPECT_EQ(before.Commit(), WriteResult::Stored);
+    EXPECT_EQ(after.CommitAs(two), WriteResult::Stored);
+
+    EXPECT_EQ(test::ReadFileBytes(away / "1.jpg"), "one");
+    EXPECT_EQ(test::ReadFileBytes(away / "2.jpg"), "0123rest");
+    EXPECT_EQ(EntryCount(away), 2u);
+    EXPECT_EQ(EntryCount(other), 0u);
+}
+
 }  // namespace
 }  // namespace ardelon::platform

@@ -6,11 +6,11 @@
 #include <ctime>
 #include <string>
 
-#include "LocaleEnvironment.h"
 #include "datetime/DateTimeText.h"
 #include "datetime/OleDate.h"
 #include "platform/system/LocalClock.h"
 #include "platform/system/TimeLocale.h"
+#include "tests/support/LocaleEnvironment.h"
 
 namespace ardelon {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LocaleEnvironment.h"
+#include "tests/support/LocaleEnvironment.h"
 
 #include <locale.h>
 #include <stdlib.h>

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "platform/system/FolderHandle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/text/CodePage.h"
+
+namespace ardelon::platform {
+namespace {
+
+// A folder opened only to name things relative to it: it needs no right to
+// read the folder, only to reach it.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+struct FolderHandle::Owned {
+    explicit Owned(int fd) : fd(fd) {}
+    ~Owned() { ::close(fd); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    int fd;
+};
+
+int FolderHandle::Descriptor() const { return descriptor_ ? descriptor_->fd : -1; }
+
+FolderHandle FolderHandle::Open(const Text& path, LastLink last) {
+    FolderHandle folder;
+    folder.path_ = path;
+    if (path.empty()) {
+        folder.error_ = std::make_error_code(std::errc::no_such_file_or_directory);
+        return folder;
+    }
+    // O_NOFOLLOW: a link as the last part is not opened as a folder (a path
+    // that ends in a separator still asks for what the link points to).
+    const int flags = kFolderFlags | (last == LastLink::Refused ? O_NOFOLLOW : 0);
+    const int fd = ::open(Cp936ToUtf8(path).c_str(), flags);
+    if (fd < 0) {
+        folder.error_ = std::error_code(errno, std::generic_category());
+        return folder;
+    }
+    folder.descriptor_ = std::make_shared<const Owned>(fd);
+    folder.error_.clear();
+    return folder;
+}
+
+FolderHandle FolderHandle::OpenFolder(const Text& name) const {
+    FolderHandle folder;
+    folder.path_ = path_ + kPathSeparator + name;
+    folder.error_ = error_;
+    if (!IsOpen()) return folder;
+    const int fd = ::openat(Descriptor(), Cp936ToUtf8(name).c_str(), kFolderFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        folder.error_ = std::error_code(errno, std::generic_category());
+        return folder;
+    }
+    folder.descriptor_ = std::make_shared<const Owned>(fd);
+    folder.error_.clear();
+    return folder;
+}
+
+std::error_code FolderHandle::MakeFolder(const Text& name) const {
+    if (!IsOpen()) return error_;
+    if (::mkdirat(Descriptor(), Cp936ToUtf8(name).c_str(), 0777) == 0) return {};
+    return std::error_code(errno, std::generic_category());
+}
+
+bool FolderHandle::RemoveEmptyFolder(const Text& name) const {
+    return IsOpen() && ::unlinkat(Descriptor(), Cp936ToUtf8(name).c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool FolderHandle::Holds(const Text& name) const {
+    struct stat entry {};
+    return IsOpen() && ::fstatat(Descriptor(), Cp936ToUtf8(name).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+FolderEntry EntryOfPath(const Text& path) {
+    const std::size_t separator = path.rfind(kPathSeparator);
+    if (separator == Text::npos) return {FolderHandle::Open(".", FolderHandle::LastLink::Followed), path};
+    const Text folder = separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
+    return {FolderHandle::Open(folder, FolderHandle::LastLink::Followed), path.substr(separator + 1)};
+}
+
+}  // namespace ardelon::platform
