@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/AlbumFolders.h"
 
+#include <optional>
 #include <string_view>
 
+#include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
-#include "web/UrlParts.h"
 
 namespace ardelon {
 namespace {
@@ -89,9 +90,10 @@ std::string LastPathPart(std::string_view path) {
 }  // namespace
 
 std::string AlbumFolderBase(std::string_view link) {
-    const UrlParts parts = SplitUrl(link);
-    std::string raw = parts.host;
-    for (const std::string& part : {PercentDecoded(LastPathPart(parts.path)), PercentDecoded(parts.query)}) {
+    const std::optional<platform::Url> parts = platform::Url::Parse(link);
+    if (!parts) return "album";
+    std::string raw = parts->Host();
+    for (const std::string& part : {PercentDecoded(LastPathPart(parts->Path())), PercentDecoded(parts->Query())}) {
         if (part.empty()) continue;
         if (!raw.empty()) raw += '_';
         raw += part;

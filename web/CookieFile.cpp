@@ -7,9 +7,10 @@
 #include <map>
 #include <tuple>
 
+#include "common/AsciiCase.h"
 #include "common/BoundedRead.h"
 #include "platform/http/PublicSuffix.h"
-#include "web/UrlParts.h"
+#include "platform/http/Url.h"
 
 namespace ardelon {
 namespace {
@@ -207,13 +208,13 @@ std::optional<std::vector<FileCookie>> LoadCookieFile(const std::filesystem::pat
 }
 
 std::string CookiesForUrl(const std::vector<FileCookie>& cookies, std::string_view url, std::int64_t now) {
-    const UrlParts parts = SplitUrl(url);
-    if (parts.scheme != "http" && parts.scheme != "https") return std::string();
+    const std::optional<platform::Url> parts = platform::Url::Parse(url);
+    if (!parts) return std::string();
 
     std::vector<const FileCookie*> chosen;
     for (const FileCookie& cookie : cookies) {
-        if (!DomainMatches(cookie, parts.host) || !PathMatches(cookie.path, parts.path)) continue;
-        if (cookie.secure && parts.scheme != "https") continue;
+        if (!DomainMatches(cookie, parts->Host()) || !PathMatches(cookie.path, parts->Path())) continue;
+        if (cookie.secure && !parts->Secure()) continue;
         if (cookie.expires != 0 && cookie.expires <= now) continue;
         chosen.push_back(&cookie);
     }

@@ -2,10 +2,13 @@
 #include "web/ResponseHeaders.h"
 
 #include "common/TextOps.h"
+#include "platform/text/WideBytes.h"
 #include "web/CookieText.h"
-#include "web/WideText.h"
 
 namespace ardelon {
+
+using platform::TextToWide;
+using platform::WideToText;
 namespace {
 
 // The status text starts after "HTTP/1.1 " (byte 10) and ends before the

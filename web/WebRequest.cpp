@@ -12,10 +12,13 @@
 #include "platform/runtime/PendingEvents.h"
 #include "platform/text/CharsetDecoder.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/WideBytes.h"
 #include "web/ResponseHeaders.h"
-#include "web/WideText.h"
 
 namespace ardelon {
+
+using platform::TextToWide;
+using platform::WideToText;
 namespace {
 
 // The numbered failure texts, and whether the window gets to handle its

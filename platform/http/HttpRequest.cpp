@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,8 @@
 #include "platform/http/ProxyList.h"
 #include "platform/http/RequestHeaders.h"
 #include "platform/http/ResponseBlocks.h"
+#include "platform/http/Url.h"
 #include "platform/http/UrlEncoding.h"
-#include "platform/http/UrlSplit.h"
 #include "platform/runtime/PendingEvents.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/WideBytes.h"
@@ -116,34 +117,17 @@ constexpr std::string_view kCurlOwnHeaders[] = {"Accept", "Content-Type", "Expec
 bool HttpPlatformAvailable() { return EnsureCurl(); }
 
 bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
-    std::u16string units = UnitsOfWide(url);
-    std::optional<UrlPieces> pieces = SplitHttpUrl(units);
-    if (!pieces) return false;
-
-    // libcurl judges whether the URL is well formed and knows the ports. The
-    // host goes to it as written (an international name included), the rest
-    // as it would go on the wire.
-    std::string checked =
-        Utf16ToUtf8(pieces->front) + EncodeForUrl(Utf16ToUtf8(std::u16string_view(units).substr(pieces->front.size())));
     if (!EnsureCurl()) return false;
-    CURLU* handle = curl_url();
-    if (!handle) return false;
-    bool ok = curl_url_set(handle, CURLUPART_URL, checked.c_str(), 0) == CURLUE_OK;
-    char* port = nullptr;
-    char* host = nullptr;
-    ok = ok && curl_url_get(handle, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
-    ok = ok && curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
-    int portNumber = ok && port ? std::atoi(port) : 0;
-    curl_free(port);
-    curl_free(host);
-    curl_url_cleanup(handle);
-    if (!ok || portNumber <= 0 || portNumber > 65535) return false;
-
-    parts.secure = pieces->secure;
-    parts.port = portNumber;
-    parts.host = WideOfUnits(pieces->host, false);
-    parts.path = WideOfUnits(pieces->path, false);
-    parts.extraInfo = WideOfUnits(pieces->extra, false);
+    const std::optional<Url> cracked = Url::Parse(Utf16ToUtf8(UnitsOfWide(url)));
+    if (!cracked) return false;
+    std::string extra;
+    if (cracked->HasQuery()) extra = "?" + cracked->Query();
+    if (!cracked->Fragment().empty()) extra += "#" + cracked->Fragment();
+    parts.secure = cracked->Secure();
+    parts.port = cracked->Port();
+    parts.host = WideOfUnits(Utf8ToUtf16(cracked->WrittenHost()), false);
+    parts.path = WideOfUnits(Utf8ToUtf16(cracked->PathWritten() ? cracked->Path() : std::string()), false);
+    parts.extraInfo = WideOfUnits(Utf8ToUtf16(extra), false);
     return true;
 }
 
@@ -449,7 +433,7 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
     s.easy = curl_easy_init();
     s.multi = curl_multi_init();
     if (!s.easy || !s.multi) return false;
-    s.proxyList = Utf16ToCp936(UnitsOfWide(proxy));
+    s.proxyList = WideToText(proxy);
     CURL* e = s.easy;
     bool ok = curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
               curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
@@ -488,7 +472,7 @@ bool HttpRequest::Connect(const ByteSet& host, int port) {
 bool HttpRequest::OpenRequest(const ByteSet& verb, const ByteSet& objectName, bool secure) {
     State& s = *state_;
     if (!s.connected || s.opened) return false;
-    s.verb = Utf16ToCp936(UnitsOfWide(verb));
+    s.verb = WideToText(verb);
     if (s.verb.empty()) return false;
     std::string url = std::string(secure ? "https://" : "http://") + s.host + ":" + std::to_string(s.port) +
                       EncodeForUrl(Utf16ToUtf8(UnitsOfWide(objectName)));
@@ -513,8 +497,8 @@ bool HttpRequest::SetTimeouts(int milliseconds) {
 bool HttpRequest::SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password) {
     State& s = *state_;
     if (!s.opened || s.started) return false;
-    std::string name = Utf16ToCp936(UnitsOfWide(user));
-    std::string secret = Utf16ToCp936(UnitsOfWide(password));
+    std::string name = WideToText(user);
+    std::string secret = WideToText(password);
     bool ok;
     if (target == CredentialTarget::Server) {
         ok = curl_easy_setopt(s.easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) == CURLE_OK &&

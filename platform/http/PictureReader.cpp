@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "platform/http/CurlGlobal.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
-#include "platform/http/UrlEncoding.h"
+#include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
@@ -119,10 +120,6 @@ bool EndsTheSameEveryTime(CURLcode code) {
     }
 }
 
-bool HasWebScheme(const Text& address) {
-    return FindText(address, "http://", 1, true) == 1 || FindText(address, "https://", 1, true) == 1;
-}
-
 }  // namespace
 
 // One fetch, from Start to Wait or Cancel.
@@ -207,8 +204,9 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     e.slots.emplace(ticket, std::move(slot));
     s.done = true;  // until the transfer is under way
     // A relative or non-web address is never guessed into a host name.
-    if (!HasWebScheme(request.address)) {
-        s.result.error = "not an http or https address";
+    const std::optional<Url> address = Url::Parse(Cp936ToUtf8(request.address));
+    if (!address) {
+        s.result.error = "not a well-formed http or https address";
         s.result.unfetchable = true;
         return ticket;
     }
@@ -223,7 +221,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     // next picture from the same server needs no new connection.
     s.headers = curl_slist_append(nullptr, "Connection: Keep-Alive");
     for (const std::string& line : request.headers) s.headers = curl_slist_append(s.headers, line.c_str());
-    const std::string url = WireUrl(Cp936ToUtf8(request.address));
+    const std::string url = address->Wire();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);

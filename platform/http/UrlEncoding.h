@@ -12,10 +12,4 @@ namespace ardelon::platform {
 // is left as written.
 std::string EncodeForUrl(std::string_view utf8);
 
-// A whole UTF-8 address "scheme://authority/rest" as it goes out: the host
-// name through AsciiHostName (an international name in its "xn--" form, never
-// percent-encoded), everything else through EncodeForUrl. An address without
-// "://" is encoded whole.
-std::string WireUrl(std::string_view utf8);
-
 }  // namespace ardelon::platform

@@ -344,6 +344,26 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t left = utf8.size();
+    while (left > 0) {
+        const Utf8Step step = DecodeUtf8Step(at, left);
+        const char32_t c = step.valid ? step.c : 0xFFFD;
+        if (c >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+        at += step.length;
+        left -= step.length;
+    }
+    return out;
+}
+
 std::string Cp936ToUtf8(std::string_view gbk) { return Utf16ToUtf8(Cp936ToUtf16(gbk)); }
 
 Text Utf8ToCp936(std::string_view utf8) {

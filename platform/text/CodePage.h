@@ -34,6 +34,8 @@ std::size_t Cp936CharacterLength(std::string_view gbk);
 std::string Cp936ToUtf8(std::string_view gbk);
 // A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Each maximal subpart of an ill-formed sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
 Text Utf8ToCp936(std::string_view utf8);
 
 // A program text constant written readably in UTF-8 source, as GBK bytes.

@@ -2,6 +2,9 @@
 #include "platform/text/WideBytes.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
 
@@ -26,5 +29,16 @@ ByteSet WideOfUnits(std::u16string_view units, bool terminator) {
     if (terminator) wide.insert(wide.end(), {0, 0});
     return wide;
 }
+
+ByteSet TextToWide(const Text& text, std::optional<bool> noTerminator) {
+    // A text ends at its first zero byte, as a zero-terminated string does.
+    std::string_view bytes(text.c_str(), std::strlen(text.c_str()));
+    if (bytes.empty()) return ByteSet();
+    std::u16string units = Cp936ToUtf16(bytes);
+    if (units.empty()) return ByteSet();
+    return WideOfUnits(units, !noTerminator.value_or(false));
+}
+
+Text WideToText(const ByteSet& wide) { return Utf16ToCp936(UnitsOfWide(wide)); }
 
 }  // namespace ardelon::platform

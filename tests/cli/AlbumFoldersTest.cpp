@@ -44,7 +44,8 @@ TEST(AlbumFoldersTest, BaseNameShowsHostAndAlbum) {
         {"not a link", "album"},
         {"http:///", "album"},
         {"http://../", "_."},
-        {"http:///%2E%2E", "_."},
+        // No address for the request either: a host must follow "//".
+        {"http:///%2E%2E", "album"},
         {"http://.hidden/", "_hidden"},
         {"http://example.com/%20%20", "example.com_"},
     };

@@ -11,10 +11,13 @@
 
 #include "common/TextOps.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/WideBytes.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "web/WideText.h"
 
 namespace ardelon {
+
+using platform::TextToWide;
+using platform::WideToText;
 namespace {
 
 // Single bytes 0x00..0x80 and 0xFF (the euro sign and a private-use

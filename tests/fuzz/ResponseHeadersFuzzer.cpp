@@ -10,12 +10,15 @@
 #include <string_view>
 
 #include "common/TextOps.h"
+#include "platform/text/WideBytes.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "web/CookieText.h"
 #include "web/ResponseHeaders.h"
-#include "web/WideText.h"
 
 namespace ardelon {
+
+using platform::TextToWide;
+using platform::WideToText;
 namespace {
 
 using fuzz::FuzzInput;

@@ -62,29 +62,5 @@ TEST(UrlEncoding, EncodesWhatABrowserEncodes) {
     }
 }
 
-// A whole address: the host name in its ASCII form (from `python3 -c
-// "print('中文'.encode('idna'))"`: xn--fiq228c), never percent-encoded; the
-// user part, the port and the rest as EncodeForUrl makes them.
-TEST(UrlEncoding, AWholeAddressGetsAnAsciiHostAndAnEncodedRest) {
-    struct Case {
-        std::string in;
-        std::string out;
-    };
-    const Case cases[] = {
-        {"http://\xe4\xb8\xad\xe6\x96\x87.localhost:8080/\xe4\xb8\xad.jpg",
-         "http://xn--fiq228c.localhost:8080/%E4%B8%AD.jpg"},
-        {"https://\xe4\xb8\xad\xe6\x96\x87.cn/a b?x=\xe4\xb8\xad", "https://xn--fiq228c.cn/a%20b?x=%E4%B8%AD"},
-        {"http://us er@\xe4\xb8\xad\xe6\x96\x87.cn:81/p", "http://us%20er@xn--fiq228c.cn:81/p"},
-        {"http://[::1]:8080/a b", "http://[::1]:8080/a%20b"},
-        {"http://example.com", "http://example.com"},
-        {"http://\xe4\xb8\xad\xe6\x96\x87.cn#\xe4\xb8\xad", "http://xn--fiq228c.cn#%E4%B8%AD"},
-        {"no scheme/\xe4\xb8\xad", "no%20scheme/%E4%B8%AD"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(WireUrl(c.in), c.out);
-    }
-}
-
 }  // namespace
 }  // namespace ardelon::platform

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text/WideBytes.h"
 #include "tests/support/TestHttpServer.h"
-#include "web/WideText.h"
 
 namespace ardelon::platform {
 namespace {

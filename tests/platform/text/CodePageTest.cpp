@@ -50,6 +50,7 @@ TEST(CodePageTest, ConvertsBothWaysBetweenGbkUtf16AndUtf8) {
         EXPECT_EQ(Utf16ToCp936(c.utf16), c.gbk);
         EXPECT_EQ(Cp936ToUtf8(c.gbk), c.utf8);
         EXPECT_EQ(Utf8ToCp936(c.utf8), c.gbk);
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
     }
 }
 
@@ -211,6 +212,7 @@ TEST(CodePageTest, CharactersGbkCannotHoldBecomeOneQuestionMark) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf16ToCp936(c.utf16), c.gbk);
         EXPECT_EQ(Utf8ToCp936(c.utf8), c.gbk);
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
     }
 }
 
@@ -220,6 +222,11 @@ TEST(CodePageTest, BrokenUnicodeInputBecomesQuestionMarks) {
               "a?b");                           // lone high surrogate
     EXPECT_EQ(Utf16ToCp936(u"a\xDC00"), "a?");  // lone low surrogate at the end
     EXPECT_EQ(Utf16ToUtf8(u"a\xD800"), "a\xEF\xBF\xBD");
+    // python3 -c "print(b'a\xffb\xed\xa0\x80\xe8\x8e'.decode('utf-8', 'replace'))"
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b\xED\xA0\x80\xE8\x8E"),
+              u"a\xFFFD"
+              "b\xFFFD\xFFFD\xFFFD\xFFFD");
 }
 
 // Ill-formed UTF-8: one "?" per maximal subpart, as
