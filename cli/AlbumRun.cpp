@@ -85,11 +85,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
 
     const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
     if (verdict.fetched == PageFetched::No) {
-        terminal.Problem("page '" + ShownAddress(album.link) + "': " + verdict.why);
+        terminal.Problem("page '" + ShownAddress(album.link.bytes) + "': " + verdict.why);
         return kPageFailed;
     }
     if (verdict.fetched == PageFetched::Partly) {
-        terminal.Problem("page '" + ShownAddress(album.link) + "' came incomplete: " + verdict.why +
+        terminal.Problem("page '" + ShownAddress(album.link.bytes) + "' came incomplete: " + verdict.why +
                          (settings.printAddresses ? "; the addresses found in what came are printed"
                                                   : "; the pictures found in what came are saved"));
     }
@@ -157,7 +157,8 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
         const int albumStatus =
-            named ? RunAlbum({.link = links[k], .linkText = linkTexts[k], .folder = *folder}, settings, terminal)
+            named ? RunAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k], .folder = *folder}, settings,
+                             terminal)
                   : kOutputLost;
         // An album whose page did not come, or that never began, leaves no folder behind.
         if (albumStatus == kPageFailed || !named) parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));

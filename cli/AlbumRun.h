@@ -27,8 +27,8 @@ struct AlbumRunSettings {
 
 // One album of the run: its link, and where its pictures go.
 struct AlbumJob {
-    std::string link{};  // UTF-8, as given
-    Text linkText{};     // the same in GBK
+    Utf8Text link{};  // as given
+    Text linkText{};  // the same in GBK
     // Where the pictures go: a folder opened before the page is asked for,
     // its Path() a full path in GBK; not open with printAddresses.
     platform::FolderHandle folder{};

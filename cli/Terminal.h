@@ -15,10 +15,9 @@ constexpr std::string_view kProgramName = "ardelon-get";
 // (closed, full).
 bool WriteAll(std::FILE* stream, std::string_view text);
 
-// Everything the program writes while it works, from the window thread and
-// the worker alike. The progress line lives on standard error when that is a
-// terminal; it is taken away before any other line is written and drawn
-// again after it, so the two never mix on a screen.
+// Everything the program writes while it works, from any thread. The progress line lives on standard error when that is
+// a terminal; it is taken away before any other line is written and drawn again after it, so the two never mix on a
+// screen.
 class Terminal {
 public:
     explicit Terminal(bool showProgress) : showProgress_(showProgress) {}

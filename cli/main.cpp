@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// ardelon-get: the window's download from a terminal. The same handlers and
-// worker run on a console run time, once per album; this file reads the
-// command line and its input files, and decides where each album goes.
+// ardelon-get: the window's download from a terminal, on the same album
+// engine, once per album; this file reads the command line and its input
+// files, and decides where each album goes.
 #include <unistd.h>
 
 #include <csignal>
@@ -330,13 +330,14 @@ int Run(const Arguments& args) {
     if (args.printUrls) {
         int worst = ardelon::kAllStored;
         for (size_t k = 0; k < input->links.size() && worst != ardelon::kOutputLost; ++k) {
-            const ardelon::AlbumJob album{.link = input->links[k], .linkText = input->linkTexts[k]};
+            const ardelon::AlbumJob album{.link = ardelon::Utf8Text{input->links[k]}, .linkText = input->linkTexts[k]};
             worst = ardelon::WorseStatus(worst, ardelon::RunAlbum(album, settings, terminal));
         }
         return worst;
     }
     if (input->links.size() == 1) {
-        ardelon::AlbumJob album{input->links[0], input->linkTexts[0], input->folder, args.newFolder, *name};
+        ardelon::AlbumJob album{ardelon::Utf8Text{input->links[0]}, input->linkTexts[0], input->folder, args.newFolder,
+                                *name};
         return ardelon::RunAlbum(album, settings, terminal);
     }
 
