@@ -5,27 +5,18 @@
 #include <string>
 
 #include "album/PicturesInFlight.h"
-#include "common/TextOps.h"
 
 namespace ardelon {
 
 DownloadJob::DownloadJob(DownloadSettings settings, TurnAnswers& answers, DownloadEvents& events)
     : settings_(std::move(settings)), answers_(answers), events_(events) {}
 
-namespace {
-
-// Picture i's file in `folder`.
-Text PicturePath(const Text& folder, int index) {
-    return folder + platform::kPathSeparator + IntToText(index) + ".jpg";
-}
-
-}  // namespace
-
 // One run of the job: its pictures in flight and the turn that is due.
 class DownloadJob::Turns {
 public:
     Turns(const DownloadSettings& settings, TurnAnswers& answers, DownloadEvents& events)
         : rules_(settings.rules),
+          names_(settings.naming),
           answers_(answers),
           events_(events),
           inFlight_(
@@ -67,19 +58,19 @@ private:
     // Fetches picture i of the current matches (of `count`) into `folder`, and
     // starts the ones after it that fit in flight.
     void Store(const Text& folder, int i, int count) {
-        const Text path = PicturePath(folder, i);
         const std::optional<Text> address = answers_.PictureAddress(i);
         if (!address) {
             inFlight_.Drop(i);
             return;
         }
+        const Text path = PathOf(folder, i, *address);
         inFlight_.Begin(i, *address, path);
         // The pictures after it start now into the folder of this moment; each
         // is checked again at its own turn.
         for (int j = i + 1; j <= count && j < i + inFlight_.Size(); ++j) {
             if (inFlight_.Holds(j)) continue;
             const std::optional<Text> next = answers_.PictureAddress(j);
-            if (next) inFlight_.Prefetch(j, *next, PicturePath(folder, j));
+            if (next) inFlight_.Prefetch(j, *next, PathOf(folder, j, *next));
         }
         // The bytes go to the disk as they come; the file takes its name only
         // when the transfer has ended, and not at all once the job is stopped.
@@ -95,17 +86,30 @@ private:
         // Without a file to name, the file of an earlier run at `path` stays.
         platform::WriteResult written = platform::WriteResult::Stored;
         platform::StagedFile* file = inFlight_.File(i);
+        const Text committed = names_.CommittedPath(i, path, fetch);
         const bool stored = answers_.UnlessStopped([&] {
-            if (file) written = file->CommitAs(rules_.EntryFor(path));
+            if (file) written = file->CommitAs(rules_.EntryFor(committed));
         });
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
         std::string earlierKept = inFlight_.EarlierKept(i);
         inFlight_.Drop(i);
         if (!stored) return;
-        events_.PictureStored(PictureOutcome{i, *address, path, &fetch, written, alreadyWhole, std::move(earlierKept)});
+        events_.PictureStored(
+            PictureOutcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)});
+    }
+
+    // Picture i's file in `folder`. With --continue a file of an earlier run
+    // is looked for under each name the naming may have given it.
+    Text PathOf(const Text& folder, int i, const Text& address) {
+        if (!rules_.resume) return names_.PathFor(folder, i, address);
+        return names_.PathFor(folder, i, address, [this](const Text& path) {
+            const std::optional<platform::PlainFileFacts> file = platform::PlainFile(rules_.EntryFor(path));
+            return file && file->size > 0;
+        });
     }
 
     const PictureRules& rules_;
+    PictureNamer names_;
     TurnAnswers& answers_;
     DownloadEvents& events_;
     PicturesInFlight inFlight_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "album/DownloadEvents.h"
+#include "album/PictureNames.h"
 #include "album/PictureRules.h"
 #include "album/TurnAnswers.h"
 #include "platform/http/PictureReader.h"
@@ -15,10 +16,12 @@ struct DownloadSettings {
     std::uint64_t pictureSizeCap = platform::kPictureBytesCap;  // past it a picture counts as broken off
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // 1 (one at a time) to kMostPicturesInFlight
     PictureRules rules;
+    PictureNaming naming;  // the files' names; the default: i.jpg
 };
 
 // The download of an album's pictures: for i = 1, 2, ... up to the count
-// read at each turn, picture i is fetched and stored as i.jpg into the folder
+// read at each turn, picture i is fetched and stored as i.jpg (or as the
+// naming says) into the folder
 // of the mode of that moment, and its turn's end is told. Several pictures
 // are in flight at once; files and turns keep the page's order.
 class DownloadJob {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "album/FileNames.h"
+#include "platform/html/PageTitle.h"
 #include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
 
@@ -11,76 +13,6 @@ namespace ardelon {
 namespace {
 
 constexpr int kMaxEnding = 9999;
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecoded(std::string_view text) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
-
-// The length of the well-formed UTF-8 character at the start of `text`, or 0.
-size_t Utf8CharLength(std::string_view text) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    size_t length = lead < 0x80                    ? 1
-                    : lead >= 0xC2 && lead <= 0xDF ? 2
-                    : lead >= 0xE0 && lead <= 0xEF ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF.
-    if (length == 3 && ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0))) return 0;
-    if (length == 4 && ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90))) return 0;
-    return length;
-}
-
-// One character of a folder name: itself when a file name may hold it, else "_".
-std::string_view SafeCharacter(std::string_view character) {
-    static constexpr std::string_view kUnsafe = "/\\:*?\"<>|";
-    const auto lead = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1) {
-        return lead < 0x20 || lead == 0x7F || kUnsafe.find(character[0]) != std::string_view::npos ? "_" : character;
-    }
-    // C1 controls are U+0080..U+009F, C2 80..C2 9F in UTF-8.
-    if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) return "_";
-    const bool inCodePage936 = platform::Cp936ToUtf8(platform::Utf8ToCp936(character)) == character;
-    return inCodePage936 ? character : "_";
-}
-
-// `raw` made safe character by character and cut to the bound at a
-// character's end.
-std::string SafeName(std::string_view raw) {
-    std::string name;
-    while (!raw.empty()) {
-        const size_t length = Utf8CharLength(raw);
-        const std::string_view character = length == 0 ? "_" : SafeCharacter(raw.substr(0, length));
-        raw.remove_prefix(length == 0 ? 1 : length);
-        if (name.size() + character.size() > kMaxAlbumFolderBytes) break;
-        name += character;
-    }
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    name = name.substr(first, name.find_last_not_of(' ') + 1 - first);
-    if (name.front() == '.') name.front() = '_';
-    return name;
-}
 
 std::string LastPathPart(std::string_view path) {
     while (!path.empty() && path.back() == '/') path.remove_suffix(1);
@@ -98,12 +30,18 @@ std::string AlbumFolderBase(std::string_view link) {
         if (!raw.empty()) raw += '_';
         raw += part;
     }
-    const std::string name = SafeName(raw);
+    const std::string name = SafeFileName(raw, kMaxAlbumFolderBytes);
     return name.empty() ? "album" : name;
 }
 
-std::string AlbumFolders::Next(std::string_view link) {
-    const std::string base = AlbumFolderBase(link);
+std::string AlbumTitleBase(std::string_view page) {
+    const std::optional<std::string> title = platform::PageTitle(platform::Cp936ToUtf8(std::string(page)));
+    return title ? SafeFileName(*title, kMaxAlbumFolderBytes) : std::string();
+}
+
+std::string AlbumFolders::Next(std::string_view link) { return NextNamed(AlbumFolderBase(link)); }
+
+std::string AlbumFolders::NextNamed(const std::string& base) {
     for (int ending = 1; ending <= kMaxEnding; ++ending) {
         const std::string name = ending == 1 ? base : base + "-" + std::to_string(ending);
         if (used_.count(name) != 0 || exists_(name)) continue;

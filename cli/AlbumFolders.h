@@ -25,6 +25,11 @@ constexpr std::size_t kMaxAlbumFolderBytes = 80;
 // of the link gets into the name.
 std::string AlbumFolderBase(std::string_view link);
 
+// A folder name (UTF-8) after the title of the album page `page` (GBK), made
+// safe as AlbumFolderBase's; the empty text when the page has no title or
+// nothing usable is left of it.
+std::string AlbumTitleBase(std::string_view page);
+
 // The folder names of the albums of one run, each new: the base name of the
 // album's link, or that name with "-2", "-3", ... when an earlier album of
 // the run took it or `exists` says the folder already holds such an entry.
@@ -35,6 +40,9 @@ public:
     // The name for the next album's folder; the empty text only when every
     // ending up to -9999 is taken.
     std::string Next(std::string_view link);
+    // The same for a base name of the caller's (one AlbumFolderBase would
+    // give: safe, at most kMaxAlbumFolderBytes).
+    std::string NextNamed(const std::string& base);
 
 private:
     std::function<bool(const std::string&)> exists_;

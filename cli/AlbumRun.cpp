@@ -51,6 +51,13 @@ std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHand
     return folder;
 }
 
+// The album page at `link` (GBK), with the cookies of the run.
+FetchedPage FetchPage(const Text& link, const AlbumRunSettings& settings) {
+    std::optional<Text> cookies;
+    if (settings.cookies) cookies = RequestCookieList(*settings.cookies, link);
+    return FetchAlbumPage(link, cookies);
+}
+
 }  // namespace
 
 std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal) {
@@ -72,9 +79,9 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 }
 
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
-    std::optional<Text> cookies;
-    if (settings.cookies) cookies = RequestCookieList(*settings.cookies, album.linkText);
-    const FetchedPage page = FetchAlbumPage(album.linkText, cookies);
+    FetchedPage fetched;
+    if (!album.page) fetched = FetchPage(album.linkText, settings);
+    const FetchedPage& page = album.page ? *album.page : fetched;
     const AlbumPictures pictures(page.source);
 
     // The run log is standard output, oldest first: the analysis, then one
@@ -106,7 +113,9 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (album.newFolder) {
         // Made before any picture is fetched, so that a folder that cannot be
         // made is told once, not once per picture.
-        const std::optional<NewFolder> made = MakeNewFolder(album.folder, album.newFolderName, terminal);
+        Text name = album.newFolderName;
+        if (name.empty() && settings.titleFolders) name = platform::Utf8ToCp936(AlbumTitleBase(page.source));
+        const std::optional<NewFolder> made = MakeNewFolder(album.folder, name, terminal);
         if (!made) return kSomeFailed;
         folder = made->folder.Path();
         pinned.push_back(made->folder);
@@ -124,9 +133,16 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
             return Utf8Text{CookiesForUrl(fileCookies, platform::Cp936ToUtf8(address), std::time(nullptr))};
         };
     }
-    DownloadReport report(terminal);
-    report.Start(pictures.Count());
+    download.naming = settings.naming;
+    DownloadReport::Stored noted;
     AlbumTurns turns(pictures, folder, terminal);
+    if (platform::DownloadArchive* archive = settings.archive) {
+        // A picture the archive holds counts as stored without a request.
+        turns.Skip([archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); });
+        noted = [archive](const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)); };
+    }
+    DownloadReport report(terminal, std::move(noted));
+    report.Start(pictures.Count());
     DownloadJob(std::move(download), turns, report).Run();
     terminal.EndProgress();
     if (terminal.OutputLost()) return kOutputLost;
@@ -142,9 +158,17 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
     bool first = true;
     for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
         // A name taken between the check and the making is passed by.
+        // Named after the page's title, the folder is made once the page has come.
+        std::optional<FetchedPage> page;
+        std::string base = AlbumFolderBase(links[k]);
+        if (settings.titleFolders) {
+            page = FetchPage(linkTexts[k], settings);
+            const std::string title = AlbumTitleBase(page->source);
+            if (!title.empty()) base = title;
+        }
         std::optional<platform::FolderHandle> folder;
         std::string name, why;
-        while (!folder && why.empty() && !(name = names.Next(links[k])).empty()) {
+        while (!folder && why.empty() && !(name = names.NextNamed(base)).empty()) {
             folder = MakeFreshFolder(parent, name, why);
         }
         const std::string shownLink = ShownAddress(links[k]);
@@ -156,10 +180,12 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         }
         const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
-        const int albumStatus =
-            named ? RunAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k], .folder = *folder}, settings,
-                             terminal)
-                  : kOutputLost;
+        const int albumStatus = named ? RunAlbum({.link = Utf8Text{links[k]},
+                                                  .linkText = linkTexts[k],
+                                                  .folder = *folder,
+                                                  .page = page ? &*page : nullptr},
+                                                 settings, terminal)
+                                      : kOutputLost;
         // An album whose page did not come, or that never began, leaves no folder behind.
         if (albumStatus == kPageFailed || !named) parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
         status = WorseStatus(status, albumStatus);

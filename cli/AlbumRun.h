@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "album/AlbumPage.h"
+#include "album/PictureNames.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
+#include "platform/archive/DownloadArchive.h"
 #include "platform/http/PictureReader.h"
 #include "platform/system/FolderHandle.h"
 #include "web/CookieFile.h"
@@ -23,6 +26,9 @@ struct AlbumRunSettings {
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // --jobs
     int retries = kDefaultRetries;                              // --retries
     bool resume = false;                                        // -c, --continue
+    PictureNaming naming;                                       // --names, --pad, --ext
+    bool titleFolders = false;                                  // --album-name title
+    platform::DownloadArchive* archive = nullptr;               // --download-archive; null when none
 };
 
 // One album of the run: its link, and where its pictures go.
@@ -36,6 +42,9 @@ struct AlbumJob {
     // come (--new-folder with one link); `newFolderName` empty: the dated name.
     bool newFolder = false;
     Text newFolderName{};
+    // The album's page when it came before its folder was made (a folder
+    // named after the page's title); null: it is fetched first.
+    const FetchedPage* page = nullptr;
 };
 
 // Fetches the album's page, then stores its pictures (or, with
@@ -45,10 +54,10 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
 
 // The albums at `links` (UTF-8; `linkTexts` the same in GBK), each into a new
 // folder of its own made inside `parent` and opened before its page is asked
-// for, named after its link and never one that was there before; standard output names the folder before the album's
-// log. An album whose page did not come leaves no folder behind. Gives the
-// worst of the albums' statuses; after standard output was lost no further
-// album is fetched.
+// for, named after its link (or, with titleFolders, made once the page has
+// come and named after its title) and never one that was there before;
+// standard output names the folder before the album's log. An album whose page did not come leaves no folder behind.
+// Gives the worst of the albums' statuses; after standard output was lost no further album is fetched.
 int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
                           const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal);
 

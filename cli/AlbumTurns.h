@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 #include "album/AlbumPage.h"
 #include "album/TurnAnswers.h"
 #include "cli/Terminal.h"
@@ -16,11 +18,15 @@ public:
     AlbumTurns(const AlbumPictures& pictures, Text folder, Terminal& terminal)
         : pictures_(pictures), folder_(std::move(folder)), terminal_(terminal) {}
 
+    // Pictures whose address `skip` holds are left out: they have no
+    // address, so their turns store nothing (--download-archive).
+    void Skip(std::function<bool(const Text& address)> skip) { skip_ = std::move(skip); }
+
     std::optional<int> PictureCount() override { return pictures_.Count(); }
     std::optional<DownloadMode> Mode() override { return DownloadMode::Normal; }
     std::optional<Text> ChosenFolder() override { return folder_; }
     std::optional<Text> NewFolder() override { return folder_; }
-    std::optional<Text> PictureAddress(int index) override { return pictures_.Address(index); }
+    std::optional<Text> PictureAddress(int index) override;
     bool Stopped() override { return terminal_.OutputLost(); }
     bool UnlessStopped(const std::function<void()>& step) override;
 
@@ -28,6 +34,7 @@ private:
     const AlbumPictures& pictures_;
     const Text folder_;
     Terminal& terminal_;
+    std::function<bool(const Text&)> skip_;
 };
 
 }  // namespace ardelon

@@ -36,6 +36,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     std::lock_guard lock(mutex_);
     const platform::PictureFetch& fetch = *outcome.fetch;
     if (outcome.alreadyWhole) {
+        TellStored(outcome);
         terminal_.Progress(ProgressLine(outcome.index));
         return;
     }
@@ -68,8 +69,17 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
             "picture " + std::to_string(outcome.index) + " " + ShownAddress(platform::Cp936ToUtf8(outcome.address));
         for (size_t k = 0; k < wrong.size(); ++k) line += (k == 0 ? ": " : "; ") + wrong[k];
         terminal_.Problem(line);
+    } else {
+        TellStored(outcome);
     }
     terminal_.Progress(ProgressLine(outcome.index));
+}
+
+void DownloadReport::TellStored(const PictureOutcome& outcome) {
+    if (!stored_ || stored_(outcome.address)) return;
+    failed_ = true;
+    terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
+                      ShownAddress(platform::Cp936ToUtf8(outcome.address)) + ": stored, but not noted in the archive");
 }
 
 void DownloadReport::TurnEnded(int index) { terminal_.Output(ForTerminal(texts::DownloadedLine(index))); }

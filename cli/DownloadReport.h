@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -15,7 +16,10 @@ namespace ardelon {
 // standard error; and remembers whether all went well.
 class DownloadReport : public DownloadEvents {
 public:
-    explicit DownloadReport(Terminal& terminal) : terminal_(terminal) {}
+    // `stored` is told the address of each picture stored whole (or found
+    // whole by --continue); its false counts the picture as failed.
+    using Stored = std::function<bool(const Text& address)>;
+    explicit DownloadReport(Terminal& terminal, Stored stored = {}) : terminal_(terminal), stored_(std::move(stored)) {}
 
     void Start(int pictures);
     void PictureStored(const PictureOutcome& outcome) override;
@@ -27,7 +31,10 @@ public:
 private:
     std::string ProgressLine(int done) const;
 
+    void TellStored(const PictureOutcome& outcome);
+
     Terminal& terminal_;
+    Stored stored_;
     std::mutex mutex_;
     int pictures_ = 0;
     double bytes_ = 0;

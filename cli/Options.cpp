@@ -29,6 +29,15 @@ const std::string_view kUsageText =
     "  --retries N             fetch a failed picture again up to N more times, 0 to 10 (default 2)\n"
     "  --max-filesize=SIZE     keep at most SIZE bytes of a picture (K, M, G: KiB, MiB, GiB;\n"
     "                          default 1G); a larger one counts as broken off\n"
+    "  --names number|original name the files by their place on the page (default) or after\n"
+    "                          the last part of their address (made safe; -2, -3, ... on a clash)\n"
+    "  --pad N                 write the numbers of the names with N digits at least, 0 to 9 (001.jpg)\n"
+    "  --ext jpg|auto          give every file .jpg (default), or the extension its answer's\n"
+    "                          Content-Type or first bytes show (.jpg .png .gif .webp .avif)\n"
+    "  --album-name link|title name the folders of several albums, or the --new-folder folder\n"
+    "                          without NAME, after the album's link (default) or its page's title\n"
+    "  --download-archive FILE skip the pictures whose addresses FILE holds, and add those stored\n"
+    "                          (an SQLite database; made when missing)\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
@@ -68,6 +77,22 @@ struct Option {
                        std::string& error)>
         set;
 };
+
+// One of `words` into `target` as its place in the list.
+bool SetWord(int& target, const std::string& value, const std::string& option,
+             const std::vector<std::string_view>& words, std::string& error) {
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (value == words[k]) {
+            target = static_cast<int>(k);
+            return true;
+        }
+    }
+    error = "option '" + option + "' takes ";
+    for (size_t k = 0; k < words.size(); ++k)
+        error += (k == 0 ? "'" : k + 1 == words.size() ? " or '" : ", '") + std::string(words[k]) + "'";
+    error += ", not '" + ShownText(value) + "'";
+    return false;
+}
 
 // A whole number from `min` to `max` into `target`.
 bool SetNumber(int& target, const std::string& value, const std::string& option, int min, int max, std::string& error) {
@@ -126,6 +151,41 @@ const std::vector<Option>& Options() {
          Takes::Value,
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              return SetNumber(a.retries, value, option, 0, kMaxRetries, error);
+         }},
+        {{"--names"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             int style = 0;
+             if (!SetWord(style, value, option, {"number", "original"}, error)) return false;
+             a.naming.style = style == 0 ? PictureNaming::Style::Number : PictureNaming::Style::Original;
+             return true;
+         }},
+        {{"--pad"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             return SetNumber(a.naming.pad, value, option, 0, 9, error);
+         }},
+        {{"--ext"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             int ext = 0;
+             if (!SetWord(ext, value, option, {"jpg", "auto"}, error)) return false;
+             a.naming.extensionFromAnswer = ext == 1;
+             return true;
+         }},
+        {{"--album-name"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             int name = 0;
+             if (!SetWord(name, value, option, {"link", "title"}, error)) return false;
+             a.titleFolders = name == 1;
+             return true;
+         }},
+        {{"--download-archive"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.archiveFile = value;
+             return true;
          }},
     };
     return options;

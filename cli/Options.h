@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "album/PictureNames.h"
 #include "platform/http/PictureReader.h"
 #include "web/RetryRule.h"
 
@@ -25,6 +26,9 @@ struct Arguments {
     int jobs = platform::kDefaultPicturesInFlight;
     int retries = kDefaultRetries;
     std::optional<std::uint64_t> maxFileSize;
+    PictureNaming naming;                    // --names, --pad, --ext
+    bool titleFolders = false;               // --album-name title
+    std::optional<std::string> archiveFile;  // --download-archive
     std::vector<std::string> positional;
 };
 

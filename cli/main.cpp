@@ -20,6 +20,7 @@
 #include "cli/Options.h"
 #include "cli/ShownText.h"
 #include "cli/Terminal.h"
+#include "platform/archive/DownloadArchive.h"
 #include "platform/system/FolderHandle.h"
 #include "platform/text/CodePage.h"
 #include "web/CookieFile.h"
@@ -64,6 +65,7 @@ struct RunInput {
     std::vector<Text> linkTexts;     // the same in GBK
     platform::FolderHandle folder;   // FOLDER, opened by its full path (GBK); none with -g
     std::optional<std::vector<ardelon::FileCookie>> cookies;
+    std::optional<platform::DownloadArchive> archive;
 };
 
 // The links, FOLDER and the cookies file of `args`; nothing, with the usage
@@ -149,12 +151,21 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
             return std::nullopt;
         }
     }
+    if (args.archiveFile) {
+        std::string error;
+        input.archive = platform::DownloadArchive::Open(*args.archiveFile, error);
+        if (!input.archive) {
+            status = ArgumentError("archive '" + ardelon::ShownText(*args.archiveFile) +
+                                   "' cannot be used: " + ardelon::ShownText(error));
+            return std::nullopt;
+        }
+    }
     return input;
 }
 
 int Run(const Arguments& args) {
     int status = ardelon::kUsage;
-    const std::optional<RunInput> input = ReadInput(args, status);
+    std::optional<RunInput> input = ReadInput(args, status);
     if (!input) return status;
     const std::optional<Text> name = ToProgramText(args.name);
     if (!name) {
@@ -169,6 +180,9 @@ int Run(const Arguments& args) {
     settings.picturesInFlight = args.jobs;
     settings.retries = args.retries;
     settings.resume = args.resume;
+    settings.naming = args.naming;
+    settings.titleFolders = args.titleFolders;
+    settings.archive = input->archive ? &*input->archive : nullptr;
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;

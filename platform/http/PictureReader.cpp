@@ -78,6 +78,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         transfer->response.contentRange = std::string(TrimmedValue(line, 14));
     } else if (StartsWithIgnoringCase(line, "retry-after:")) {
         transfer->response.retryAfter = std::string(TrimmedValue(line, 12));
+    } else if (StartsWithIgnoringCase(line, "content-type:")) {
+        transfer->response.contentType = std::string(TrimmedValue(line, 13));
     } else if (StartsWithIgnoringCase(line, "last-modified:")) {
         transfer->response.lastModified = std::string(TrimmedValue(line, 14));
     } else if (line.empty() && !transfer->blockCoding.empty()) {
@@ -97,6 +99,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         transfer->stopped = "the file could not be written";
         return 0;
     }
+    std::string& first = transfer->response.firstBytes;
+    if (first.size() < kFirstBytesKept) first.append(data, std::min(taken, kFirstBytesKept - first.size()));
     transfer->bytes += taken;
     if (taken < n) {
         transfer->stopped = "passed the size cap of " + std::to_string(transfer->cap) + " bytes";

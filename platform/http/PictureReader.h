@@ -35,7 +35,12 @@ struct PictureFetch {
     std::optional<std::uint64_t> contentLength;  // the announced Content-Length, when one was
     std::string contentRange;                    // the Content-Range value, "" when none
     std::string retryAfter;                      // the Retry-After value, "" when none
+    std::string contentType;                     // the Content-Type value, "" when none
+    std::string firstBytes;                      // the first kFirstBytesKept bytes of the body handed on
 };
+
+// Enough of a body's start to tell a picture's file type by its signature.
+inline constexpr std::size_t kFirstBytesKept = 16;
 
 // Takes the body as it arrives; false stops the transfer (the bytes cannot be
 // kept, so fetching more is of no use).

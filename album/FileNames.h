@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ardelon {
+
+// `text` with every "%" followed by two hex digits replaced by the byte they
+// name; anything else as written.
+std::string PercentDecoded(std::string_view text);
+
+// `raw` (UTF-8) as one file name that every system takes and a listing shows
+// as it is: no "/" or "\", no control character, none of : * ? " < > | (each
+// becomes "_"), no character outside code page 936 and no byte that is not
+// part of well-formed UTF-8 (also "_"), no spaces at either end, no leading
+// "." (it becomes "_"), at most `maxBytes` bytes, cut at a character's end.
+// The empty text when nothing is left.
+std::string SafeFileName(std::string_view raw, std::size_t maxBytes);
+
+}  // namespace ardelon
