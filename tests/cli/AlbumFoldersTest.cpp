@@ -85,3 +85,37 @@ TEST(AlbumFoldersTest, GivesUpWhenEveryEndingIsTaken) {
 
 }  // namespace
 }  // namespace ardelon
+
+namespace ardelon {
+namespace {
+
+// A page's title as a browser shows it in its tab (character references
+// decoded, white space collapsed), made safe as a link's name is. The pages
+// are GBK, as the page request hands them on: 名字 is C3FB D7D6.
+TEST(AlbumFoldersTest, TitleBaseIsThePagesFirstTitleMadeSafe) {
+    struct Case {
+        const char* page;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"<html><head><title>Holiday</title></head></html>", "Holiday"},
+        {"<TITLE>  Sea \n\t and  sun </TITLE>", "Sea and sun"},
+        {"<title>A &amp; B &lt;2&gt; &#x41;&#66;</title>", "A & B _2_ AB"},
+        {"<title>\xc3\xfb\xd7\xd6 / 2024</title>", "\xe5\x90\x8d\xe5\xad\x97 _ 2024"},
+        {"<title>.config</title>", "_config"},
+        {"<title>first</title><title>second</title>", "first"},
+        // Inside a script, a style or a comment it is no element.
+        {"<script>document.title = '<title>no</title>'</script><!-- <title>nor</title> -->"
+         "<style>/* <title>x</title> */</style><title>yes</title>",
+         "yes"},
+        // In the body too, and unclosed: up to the page's end.
+        {"<body><p>text</p><title>late", "late"},
+        {"<html><body>no title</body></html>", ""},
+        {"<title> </title>", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AlbumTitleBase(c.page), c.name) << c.page;
+}
+
+}  // namespace
+}  // namespace ardelon
