@@ -291,6 +291,14 @@ TEST_F(ArdelonGetTest, WrongUsageIsToldOnStandardError) {
         {"--jobs", "x", "http://127.0.0.1/", folder},
         {"--jobs=-1", "http://127.0.0.1/", folder},
         {"http://127.0.0.1/", folder, "--jobs"},
+        // The words of --names, --ext and --album-name, exactly; --pad 0 to 9.
+        {"--names", "numbers", "http://127.0.0.1/", folder},
+        {"--names=Original", "http://127.0.0.1/", folder},
+        {"--ext", "png", "http://127.0.0.1/", folder},
+        {"--album-name", "", "http://127.0.0.1/", folder},
+        {"--pad", "10", "http://127.0.0.1/", folder},
+        {"--pad=-1", "http://127.0.0.1/", folder},
+        {"http://127.0.0.1/", folder, "--download-archive"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size());

@@ -103,8 +103,8 @@ TEST(PackageTest, ControlFieldsNameTheProgramItsVersionSectionMaintainerAndFound
         << Field("Maintainer");
     // Found by dpkg-shlibdeps in the programs: the libraries they link.
     const std::string depends = Field("Depends");
-    for (const char* library :
-         {"libc6 ", "libstdc++6 ", "libqt6widgets6 ", "libqt6core6 ", "libcurl4 ", "libpcre2-16-0 ", "libpsl5 "}) {
+    for (const char* library : {"libc6 ", "libstdc++6 ", "libqt6widgets6 ", "libqt6core6 ", "libcurl4 ",
+                                "libpcre2-16-0 ", "libpsl5 ", "libxml2 ", "libsqlite3-0 "}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << "is not in Depends: " << depends;
     }
     const std::string description = Field("Description");
