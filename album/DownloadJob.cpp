@@ -98,8 +98,8 @@ private:
             PictureOutcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)});
     }
 
-    // Picture i's file in `folder`. With --continue a file of an earlier run
-    // is looked for under each name the naming may have given it.
+    // Picture i's file in `folder`. When files of an earlier run are
+    // continued, one is looked for under each name the naming may have given it.
     Text PathOf(const Text& folder, int i, const Text& address) {
         if (!rules_.resume) return names_.PathFor(folder, i, address);
         return names_.PathFor(folder, i, address, [this](const Text& path) {

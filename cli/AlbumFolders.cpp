@@ -39,9 +39,7 @@ std::string AlbumTitleBase(std::string_view page) {
     return title ? SafeFileName(*title, kMaxAlbumFolderBytes) : std::string();
 }
 
-std::string AlbumFolders::Next(std::string_view link) { return NextNamed(AlbumFolderBase(link)); }
-
-std::string AlbumFolders::NextNamed(const std::string& base) {
+std::string AlbumFolders::Next(const std::string& base) {
     for (int ending = 1; ending <= kMaxEnding; ++ending) {
         const std::string name = ending == 1 ? base : base + "-" + std::to_string(ending);
         if (used_.count(name) != 0 || exists_(name)) continue;

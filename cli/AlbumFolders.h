@@ -31,18 +31,17 @@ std::string AlbumFolderBase(std::string_view link);
 std::string AlbumTitleBase(std::string_view page);
 
 // The folder names of the albums of one run, each new: the base name of the
-// album's link, or that name with "-2", "-3", ... when an earlier album of
-// the run took it or `exists` says the folder already holds such an entry.
+// album (its link's or its title's), or that name with "-2", "-3", ... when an
+// earlier album of the run took it or `exists` says the folder already holds
+// such an entry.
 class AlbumFolders {
 public:
     explicit AlbumFolders(std::function<bool(const std::string& name)> exists) : exists_(std::move(exists)) {}
 
-    // The name for the next album's folder; the empty text only when every
+    // The name for the next album's folder from its base name (of
+    // AlbumFolderBase or AlbumTitleBase); the empty text only when every
     // ending up to -9999 is taken.
-    std::string Next(std::string_view link);
-    // The same for a base name of the caller's (one AlbumFolderBase would
-    // give: safe, at most kMaxAlbumFolderBytes).
-    std::string NextNamed(const std::string& base);
+    std::string Next(const std::string& base);
 
 private:
     std::function<bool(const std::string&)> exists_;

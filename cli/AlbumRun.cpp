@@ -157,7 +157,6 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
     int status = kAllStored;
     bool first = true;
     for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
-        // A name taken between the check and the making is passed by.
         // Named after the page's title, the folder is made once the page has come.
         std::optional<FetchedPage> page;
         std::string base = AlbumFolderBase(links[k]);
@@ -168,7 +167,8 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         }
         std::optional<platform::FolderHandle> folder;
         std::string name, why;
-        while (!folder && why.empty() && !(name = names.NextNamed(base)).empty()) {
+        // A name taken between the check and the making is passed by.
+        while (!folder && why.empty() && !(name = names.Next(base)).empty()) {
             folder = MakeFreshFolder(parent, name, why);
         }
         const std::string shownLink = ShownAddress(links[k]);

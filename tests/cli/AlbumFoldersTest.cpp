@@ -70,17 +70,17 @@ TEST(AlbumFoldersTest, LongNamesAreCutAtACharacterEnd) {
 TEST(AlbumFoldersTest, NamesOfARunAreNew) {
     const std::set<std::string> present = {"example.com_1", "example.com_2", "example.com_2-2"};
     AlbumFolders folders([&](const std::string& name) { return present.count(name) != 0; });
-    EXPECT_EQ(folders.Next("http://example.com/a/1"), "example.com_1-2");
-    EXPECT_EQ(folders.Next("http://example.com/b/1"), "example.com_1-3");
-    EXPECT_EQ(folders.Next("http://example.com/a/2"), "example.com_2-3");
-    EXPECT_EQ(folders.Next("http://example.com/a/3"), "example.com_3");
-    EXPECT_EQ(folders.Next("http://example.com/a/3"), "example.com_3-2");
-    EXPECT_EQ(folders.Next("http://other.test/"), "other.test");
+    EXPECT_EQ(folders.Next(AlbumFolderBase("http://example.com/a/1")), "example.com_1-2");
+    EXPECT_EQ(folders.Next(AlbumFolderBase("http://example.com/b/1")), "example.com_1-3");
+    EXPECT_EQ(folders.Next(AlbumFolderBase("http://example.com/a/2")), "example.com_2-3");
+    EXPECT_EQ(folders.Next(AlbumFolderBase("http://example.com/a/3")), "example.com_3");
+    EXPECT_EQ(folders.Next(AlbumFolderBase("http://example.com/a/3")), "example.com_3-2");
+    EXPECT_EQ(folders.Next(AlbumFolderBase("http://other.test/")), "other.test");
 }
 
 TEST(AlbumFoldersTest, GivesUpWhenEveryEndingIsTaken) {
     AlbumFolders folders([](const std::string&) { return true; });
-    EXPECT_EQ(folders.Next("http://example.com/a/1"), "");
+    EXPECT_EQ(folders.Next(AlbumFolderBase("http://example.com/a/1")), "");
 }
 
 }  // namespace
