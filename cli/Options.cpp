@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+#include "cli/Options.h"
+
+#include <functional>
+
+#include "cli/ShownText.h"
+
+namespace ardelon {
+
+const std::string_view kUsageText =
+    "Usage: ardelon-get [OPTION]... LINK [LINK]... FOLDER\n"
+    "       ardelon-get [OPTION]... -i FILE [LINK]... FOLDER\n"
+    "       ardelon-get -g [OPTION]... LINK [LINK]...\n"
+    "       ardelon-get --help | --version\n"
+    "\n"
+    "Saves every picture of the album page at LINK into FOLDER as 1.jpg, 2.jpg, ...\n"
+    "With several links each album goes into a new sub-folder of FOLDER named after its link.\n"
+    "\n"
+    "  --new-folder[=NAME]     save into a new sub-folder NAME of FOLDER instead;\n"
+    "                          without NAME it is named after the current date and time\n"
+    "  -i, --input-file FILE   read links from FILE, one per line, after the LINK arguments;\n"
+    "                          empty lines and lines starting with # are skipped; - is standard input\n"
+    "  --cookies FILE          send the cookies of FILE (Netscape cookies file format) that match\n"
+    "                          a request's host, path and scheme\n"
+    "  -c, --continue          keep the pictures of an earlier run into FOLDER that the server says\n"
+    "                          are whole; complete cut ones with a range request\n"
+    "  -g, --print-urls        print each album's picture addresses, one per line; download nothing\n"
+    "  --jobs N                picture requests in flight at once, 1 to 16 (default 6)\n"
+    "  --retries N             fetch a failed picture again up to N more times, 0 to 10 (default 2)\n"
+    "  --max-filesize=SIZE     keep at most SIZE bytes of a picture (K, M, G: KiB, MiB, GiB;\n"
+    "                          default 1G); a larger one counts as broken off\n"
+    "  --help                  show this help and exit\n"
+    "  --version               show the version and exit\n"
+    "\n"
+    "Standard output gets the run log: the number of pictures found, then one line per picture;\n"
+    "with several albums each album's log follows a line that names its folder.\n"
+    "Exit status: 0 every picture stored, 1 some picture failed or a folder could not be made,\n"
+    "2 wrong usage or bad input (nothing fetched), 3 the page could not be fetched, 4 the page came\n"
+    "incomplete (the pictures found in what came are saved), 5 standard output could not be written.\n"
+    "With several albums it is the worst of theirs, in the order 5, 3, 4, 1, 0.\n";
+
+namespace {
+
+// A whole decimal number from `min` to `max`, or nothing.
+std::optional<int> NumberIn(const std::string& text, int min, int max) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int number = std::stoi(text);
+    if (number < min || number > max) return std::nullopt;
+    return number;
+}
+
+// How an option takes its value.
+enum class Takes {
+    Nothing,     // a flag
+    Value,       // the next argument, or the text after "="
+    MaybeValue,  // only the text after "="; the option may stand alone
+};
+
+// One option: its names, how it takes its value, and what it sets. `set`
+// gives false with `error` for a value it cannot take; `option` is the name
+// as written, `arg` the whole argument.
+struct Option {
+    std::vector<std::string_view> names;
+    Takes takes;
+    std::function<bool(Arguments& args, const std::string& value, const std::string& option, const std::string& arg,
+                       std::string& error)>
+        set;
+};
+
+// A whole number from `min` to `max` into `target`.
+bool SetNumber(int& target, const std::string& value, const std::string& option, int min, int max, std::string& error) {
+    const std::optional<int> number = NumberIn(value, min, max);
+    if (!number) {
+        error = "option '" + option + "' takes a whole number from " + std::to_string(min) + " to " +
+                std::to_string(max) + ", not '" + ShownText(value) + "'";
+        return false;
+    }
+    target = *number;
+    return true;
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = {
+        {{"--help"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.help = true; }},
+        {{"--version"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.version = true; }},
+        {{"--new-folder"},
+         Takes::MaybeValue,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.newFolder = true;
+             a.name = value;
+             return true;
+         }},
+        {{"-c", "--continue"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.resume = true; }},
+        {{"-g", "--print-urls"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.printUrls = true; }},
+        {{"-i", "--input-file"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.inputFiles.push_back(value);
+             return true;
+         }},
+        {{"--cookies"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.cookieFile = value;
+             return true;
+         }},
+        {{"--max-filesize"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, const std::string& arg, std::string& error) {
+             a.maxFileSize = ParseSize(value);
+             if (!a.maxFileSize) error = "invalid size in '" + ShownText(arg) + "'";
+             return a.maxFileSize.has_value();
+         }},
+        {{"--jobs"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             return SetNumber(a.jobs, value, option, 1, platform::kMostPicturesInFlight, error);
+         }},
+        {{"--retries"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             return SetNumber(a.retries, value, option, 0, kMaxRetries, error);
+         }},
+    };
+    return options;
+}
+
+const Option* Find(const std::string& name) {
+    for (const Option& option : Options()) {
+        for (std::string_view known : option.names) {
+            if (known == name) return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ParseSize(std::string_view text) {
+    std::uint64_t number = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (number > (UINT64_MAX - 9) / 10) return std::nullopt;
+        number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (i == 0 || i + 1 < text.size()) return std::nullopt;
+    int shift = 0;
+    if (i < text.size()) {
+        const std::string_view units = "kKmMgG";
+        const std::size_t unit = units.find(text[i]);
+        if (unit == std::string_view::npos) return std::nullopt;
+        shift = 10 * static_cast<int>(unit / 2 + 1);
+    }
+    if (number == 0 || number > (UINT64_MAX >> shift)) return std::nullopt;
+    return number << shift;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, Arguments& into, std::string& error) {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            into.positional.push_back(arg);
+            continue;
+        }
+        // The option's name and, for those that take one, its value.
+        const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, equals);
+        std::optional<std::string> value;
+        if (equals != std::string::npos) value = arg.substr(equals + 1);
+        if (name == "--") {
+            if (value) {
+                error = "option '--' takes no value";
+                return false;
+            }
+            optionsEnded = true;
+            continue;
+        }
+        const Option* option = Find(name);
+        if (!option) {
+            error = "unknown option '" + ShownText(arg) + "'";
+            return false;
+        }
+        switch (option->takes) {
+            case Takes::Nothing:
+                if (value) {
+                    error = "option '" + name + "' takes no value";
+                    return false;
+                }
+                break;
+            case Takes::Value:
+                if (!value && i + 1 < args.size()) value = args[++i];
+                if (!value) {
+                    error = "option '" + name + "' needs a value";
+                    return false;
+                }
+                break;
+            case Takes::MaybeValue:
+                break;
+        }
+        if (!option->set(into, value.value_or(""), name, arg, error)) return false;
+    }
+    return true;
+}
+
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::string& error) {
+    Arguments parsed;
+    if (!ParseArguments(args, parsed, error)) return std::nullopt;
+    return parsed;
+}
+
+}  // namespace ardelon
