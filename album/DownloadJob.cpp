@@ -56,7 +56,7 @@ public:
 
 private:
     // Fetches picture i of the current matches (of `count`) into `folder`, and
-    // starts the ones after it that fit in flight.
+    // starts the ones after it that fit in flight, while it comes too.
     void Store(const Text& folder, int i, int count) {
         const std::optional<Text> address = answers_.PictureAddress(i);
         if (!address) {
@@ -65,16 +65,23 @@ private:
         }
         const Text path = PathOf(folder, i, *address);
         inFlight_.Begin(i, *address, path);
-        // The pictures after it start now into the folder of this moment; each
-        // is checked again at its own turn.
-        for (int j = i + 1; j <= count && j < i + inFlight_.Size(); ++j) {
-            if (inFlight_.Holds(j)) continue;
-            const std::optional<Text> next = answers_.PictureAddress(j);
-            if (next) inFlight_.Prefetch(j, *next, PathOf(folder, j, *next));
-        }
+        // The pictures after it start into the folder of this moment, the
+        // nearest first, as transfers come free; each is checked again at its
+        // own turn. A picture without an address is asked again at the next
+        // turn, not at every freed transfer.
+        int next = i + 1;
+        const auto startLater = [&] {
+            for (; next <= count && next < i + inFlight_.LookAhead() && inFlight_.HasRoom(); ++next) {
+                if (inFlight_.Holds(next)) continue;
+                if (const std::optional<Text> later = answers_.PictureAddress(next)) {
+                    inFlight_.Prefetch(next, *later, PathOf(folder, next, *later));
+                }
+            }
+        };
+        startLater();
         // The bytes go to the disk as they come; the file takes its name only
         // when the transfer has ended, and not at all once the job is stopped.
-        platform::PictureFetch fetch = inFlight_.Wait(i);
+        platform::PictureFetch fetch = inFlight_.Wait(i, startLater);
         if (inFlight_.File(i) && !inFlight_.File(i)->Usable() && inFlight_.HoldsAfter(i) && !answers_.Stopped()) {
             // The disk may have run full with the later pictures' bytes: this
             // one again, alone, as it would have been written one at a time.

@@ -211,6 +211,20 @@ void PicturesInFlight::Settle(Entry& entry, platform::PictureFetch fetch) {
     entry.result = std::move(fetch);
 }
 
+int PicturesInFlight::Running() const {
+    return static_cast<int>(
+        std::count_if(ahead_.begin(), ahead_.end(), [](const auto& held) { return !held.second->result; }));
+}
+
+bool PicturesInFlight::HasRoom() const {
+    if (static_cast<int>(ahead_.size()) >= LookAhead() || Running() >= size_) return false;
+    std::uint64_t ended = 0;
+    for (const auto& [ignored, entry] : ahead_) {
+        if (entry->result) ended += entry->stored;
+    }
+    return ended < kHeldBytesCap;
+}
+
 void PicturesInFlight::Prefetch(int index, const Text& address, const Text& path) {
     if (!Holds(index)) ahead_.emplace(index, Start(index, address, path));
 }
@@ -224,10 +238,21 @@ void PicturesInFlight::Begin(int index, const Text& address, const Text& path) {
         Drop(index);
         found = ahead_.end();
     }
-    if (found == ahead_.end()) ahead_.emplace(index, Start(index, address, path));
+    if (found != ahead_.end()) return;
+    // The turn's picture never waits for a later one: the farthest transfer
+    // ends and starts again once there is room.
+    if (Running() >= size_) {
+        for (auto later = ahead_.rbegin(); later != ahead_.rend() && later->first > index; ++later) {
+            if (!later->second->result) {
+                Drop(later->first);
+                break;
+            }
+        }
+    }
+    ahead_.emplace(index, Start(index, address, path));
 }
 
-platform::PictureFetch PicturesInFlight::Wait(int index) {
+platform::PictureFetch PicturesInFlight::Wait(int index, const std::function<void()>& freed) {
     auto found = ahead_.find(index);
     if (found == ahead_.end()) return platform::PictureFetch();
     Entry& entry = *found->second;
@@ -242,9 +267,11 @@ platform::PictureFetch PicturesInFlight::Wait(int index) {
         // is over, so that one picture's pauses never hold the others back.
         const Clock::time_point now = Clock::now();
         Clock::time_point nextAttempt = now + kStopCheck;
+        bool ended = false;
         for (auto& [ignored, other] : ahead_) {
             if (other->result) continue;
             if (other->inFlight && reader_.Ended(other->ticket)) Settle(*other, reader_.Wait(other->ticket));
+            if (other->result) ended = true;
             if (other->inFlight || other->result) continue;
             if (other->retryAt <= now) {
                 Attempt(*other, other->ranged);
@@ -253,6 +280,8 @@ platform::PictureFetch PicturesInFlight::Wait(int index) {
             }
         }
         if (entry.result) break;
+        // A transfer is free: the caller may start a later picture into it.
+        if (ended && freed) freed();
         (void)reader_.Drive(std::chrono::ceil<std::chrono::milliseconds>(nextAttempt - now));
     }
     return *entry.result;

@@ -63,6 +63,34 @@ def main():
         m = medians(results, name)
         row(case, m["ardelon-get"], {"curl": m["curl"], "wget": m["wget"]}, 1.0)
 
+    # The files alone, on loopback: against copying the same files, the floor
+    # of making them, at the default number in flight; against curl at 16.
+    if ran("files"):
+        m = medians(results, "files")
+        files = int(open(os.path.join(results, "files-count.txt")).read())
+        row(f"{files:,} x 20 KiB: ardelon-get (6 in flight) vs cp -r", m["ardelon-get"], {"cp -r": m["cp -r"]}, 1.5)
+        row(f"{files:,} x 20 KiB: ardelon-get --jobs 16 vs curl --parallel-max 16", m["ardelon-get --jobs 16"],
+            {"curl --parallel-max 16": m["curl --parallel-max 16"], "cp -r": m["cp -r"]}, 1.0,
+            against=["curl --parallel-max 16"])
+
+    # Uneven delays (6 to 54 ms a response): ardelon-get against curl and
+    # aria2c at the same number in flight. Its own run includes the album
+    # page's request, which the peers reading a list do not make; the column
+    # shows the download alone too, less a run on an empty album of the same
+    # server (its start, page request and exit).
+    if glob.glob(os.path.join(results, "uneven-*.json")):
+        counts = open(os.path.join(results, "uneven-counts.txt")).read().split()
+        for set, count, size in (("small", counts[0], "20 KB"), ("large", counts[1], "200 KB")):
+            for k in (6, 8, 16):
+                if not ran(f"uneven-{set}-{k}"):
+                    continue
+                m = medians(results, f"uneven-{set}-{k}")
+                ours = m[f"ardelon-get --jobs {k}"]
+                row(f"uneven delays 6-54 ms, {count} x {size}, {k} in flight", ours,
+                    {"curl --parallel": m["curl --parallel"], f"aria2c -j{k}": m[f"aria2c -j{k}"]}, 1.0,
+                    ours_text=f"{ms(ours)} (less the page: {ms(ours - m['ardelon-get, empty album'])})",
+                    against=["curl --parallel"])
+
     if ran("window"):
         m = medians(results, "window")
         window_runs = timed_runs(results, "window.jsonl", warmup, runs)
@@ -97,7 +125,7 @@ def main():
     # flight against the faster of the peers at 8 connections; at its default
     # against wget, one at a time; the window against ardelon-get's own
     # download at the same default.
-    if glob.glob(os.path.join(results, "delayed-*.json")):
+    if ran("delayed"):
         delayed, whole = (int(n) for n in open(os.path.join(results, "delayed-counts.txt")).read().split())
         m = medians(results, "delayed")
         parallel = {"curl --parallel": m["curl --parallel"], "aria2c -j8": m["aria2c -j8"]}
@@ -111,7 +139,8 @@ def main():
         window = statistics.median(r["seconds"] for r in window_runs)
         row("delayed: the window's worker, default 6", window,
             {"ardelon-get download": m["ardelon-get"] - m["ardelon-get, empty album"]}, 1.2)
-    if glob.glob(os.path.join(results, "whole-*.json")):
+    if ran("whole"):
+        whole = int(open(os.path.join(results, "delayed-counts.txt")).read().split()[1])
         m = medians(results, "whole")
         row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
@@ -154,7 +183,8 @@ def main():
         rows.append((f"memory: peak RSS of ardelon-get on {count:,} relative addresses", f"{ours:.1f} MiB",
                      f"curl {theirs:.1f} MiB", f"{ratio:.2f} x", "<= 1.2 x", "yes" if ratio <= 1.2 else "**no**"))
 
-    rounds = max(len(glob.glob(os.path.join(results, f"{case}-*.json"))) for case in ("small", "analyse-gbk"))
+    rounds = max(len(glob.glob(os.path.join(results, f"{case}-*.json")))
+                 for case in ("small", "files", "uneven-small-6", "analyse-gbk"))
     print(f"Cores: {os.cpu_count()}; medians of {rounds * runs} runs per command ({rounds} rounds of {runs} "
           f"runs, each after {warmup} warm-up runs).\n")
     print("| case | Ardelon | peers | ratio | target | met |")

@@ -17,14 +17,23 @@ build=$(cd "${1:?usage: bench/run.sh BUILD [full|tiny]}" && pwd)
 scale=${2:-full}
 
 case "$scale" in
-  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 delayed=100 whole=500 ;;
-  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 delayed=20 whole=50 ;;
+  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 delayed=100 whole=500
+    uneven_small=1000 uneven_large=100 ;;
+  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 delayed=20 whole=50
+    uneven_small=60 uneven_large=12 ;;
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
-
-only=${BENCH_ONLY:-all}
+# BENCH_ROUNDS, BENCH_WARMUP and BENCH_RUNS change how often each command
+# runs; BENCH_ONLY="uneven files" runs only those cases (of: small large window
+# relative delayed whole uneven files analyse memory).
+rounds=${BENCH_ROUNDS:-$rounds}
+warmup=${BENCH_WARMUP:-$warmup}
+runs=${BENCH_RUNS:-$runs}
+# Names may be separated by spaces or commas; "pictures" stands for small and
+# large, "analysis" for analyse.
+only=" $(echo "${BENCH_ONLY:-all}" | tr ',' ' ' | sed 's/\bpictures\b/small large/; s/\banalysis\b/analyse/') "
 # Whether case $1 is to run.
-want() { [[ $only == all || ",$only," == *",$1,"* ]]; }
+want() { [[ $only == " all " || $only == *" $1 "* ]]; }
 
 ardelon_get=$build/ardelon-get
 bench_data=$build/bench/bench-data
@@ -95,8 +104,9 @@ same_pictures() {
   fi
 }
 
-if want pictures; then
+if want small || want large; then
 for set in small large; do
+  want "$set" || continue
   echo "== $set pictures"
   hf "$set" \
     -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/$set.html' '$out/ardelon' >/dev/null" \
@@ -104,6 +114,21 @@ for set in small large; do
     -n wget --prepare "$(fresh wget)" "wget -q -i '$out/wget-$set.list' -P '$out/wget'"
   for folder in ardelon curl wget; do same_pictures "$set" "$folder"; done
 done
+fi
+
+# The files alone: each picture's cost on the disk, against copying the same
+# files (the floor of making them) and curl fetching them as many at once.
+if want files; then
+  echo "== $small x 20 KiB against cp -r and curl --parallel-max 16"
+  hf files \
+    -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/small.html' '$out/ardelon' >/dev/null" \
+    -n "ardelon-get --jobs 16" --prepare "$(fresh ardelon16)" \
+    "'$ardelon_get' --jobs 16 '$base/small.html' '$out/ardelon16' >/dev/null" \
+    -n "cp -r" --prepare "rm -rf '$out/cp'" "cp -r '$www/small' '$out/cp'" \
+    -n "curl --parallel-max 16" --prepare "$(fresh curl)" \
+    "curl -s --http1.0 --parallel --parallel-max 16 -K '$out/curl-small.list'"
+  for folder in ardelon ardelon16 cp curl; do same_pictures small "$folder"; done
+  echo "$small" >"$results/files-count.txt"
 fi
 
 if want window; then
@@ -121,10 +146,10 @@ same_pictures small console
 same_pictures small ardelon
 fi
 
-if want relative; then
 # Albums of relative addresses: nothing is fetched, every picture is refused
 # (so ardelon-get ends with status 1, hence -i) and stored empty, and its log
 # line is written. The time per picture must not grow with the album.
+if want relative; then
 echo "== the program's own work per picture: $few and $many relative addresses"
 hf relative -i \
   -n "$few pictures" --prepare "$(fresh relative-few)" \
@@ -136,13 +161,15 @@ hf relative -i \
 echo "$few $many" >"$results/relative-counts.txt"
 fi
 
-if want delayed; then
 # A distant site: our own server answers every picture and album page under
-# /slow/ after 30 ms. gallery-dl's generic extractor takes only an album on
+# /slow/ after 30 ms, and those under /uneven after 6 to 54 ms (mean 30), each
+# its own. gallery-dl's generic extractor takes only an album on
 # port 80 (or a host name without a port), so the server gets a loopback
 # address of its own on port 80 where it may (root); elsewhere it takes a free
 # port and gallery-dl is left out.
+if want delayed || want whole || want uneven; then
 delay_ms=30
+uneven_ms=6-54
 www_delay=$work/www-delay-$scale
 mkdir -p "$www_delay"
 delay_address=127.0.0.15
@@ -163,7 +190,10 @@ fi
 python3 "$here/delay_data.py" "$www_delay" slow "$delayed" 204800 "$delay_base" "$out"
 python3 "$here/delay_data.py" "$www_delay" fast "$whole" 20480 "$delay_base" "$out"
 python3 "$here/delay_data.py" "$www_delay" slow-empty 0 0 "$delay_base" "$out"
-python3 "$here/DelayServer.py" "$www_delay" "$delay_address" "$delay_port" "$delay_ms" /slow &
+python3 "$here/delay_data.py" "$www_delay" uneven-small "$uneven_small" 20480 "$delay_base" "$out"
+python3 "$here/delay_data.py" "$www_delay" uneven-large "$uneven_large" 204800 "$delay_base" "$out"
+python3 "$here/delay_data.py" "$www_delay" uneven-empty 0 0 "$delay_base" "$out"
+python3 "$here/DelayServer.py" "$www_delay" "$delay_address" "$delay_port" "$delay_ms" /slow "$uneven_ms" /uneven &
 delay_pid=$!
 stop_servers() {
   stop_nginx
@@ -175,8 +205,9 @@ for _ in $(seq 100); do
   curl -sf -o /dev/null "$delay_base/fast.html" && break
   sleep 0.05
 done
-echo "== $delayed x 200 KB, each answered after $delay_ms ms, from $delay_base"
 echo "$delayed $whole" >"$results/delayed-counts.txt"
+if want delayed; then
+echo "== $delayed x 200 KB, each answered after $delay_ms ms, from $delay_base"
 gallery_cmd=()
 [[ -n $gallery ]] && gallery_cmd=(-n gallery-dl --prepare "$(fresh gallery)" \
   "gallery-dl -q -D '$out/gallery' 'generic:$delay_base/slow.html'")
@@ -199,7 +230,31 @@ hf delayed-window \
   -n "ardelon-get, empty album" --prepare "$(fresh empty)" \
   "'$ardelon_get' '$delay_base/slow-empty.html' '$out/empty' >/dev/null"
 diff -rq "$www_delay/slow" "$out/window" >/dev/null || { echo "error: the window did not store the pictures" >&2; exit 1; }
-if [[ -n $gallery ]]; then
+fi
+if want uneven; then
+  # Each response late by its own 6 to 54 ms: the same number in flight for
+  # all three, so that only the use of a freed connection differs.
+  echo "$uneven_small $uneven_large" >"$results/uneven-counts.txt"
+  for set in small large; do
+    for k in 6 8 16; do
+      echo "== uneven delays ($uneven_ms ms), uneven-$set, $k at once"
+      hf "uneven-$set-$k" \
+        -n "ardelon-get --jobs $k" --prepare "$(fresh ardelon)" \
+        "'$ardelon_get' --jobs $k '$delay_base/uneven-$set.html' '$out/ardelon' >/dev/null" \
+        -n "curl --parallel" --prepare "$(fresh curl)" \
+        "curl -s --parallel --parallel-max $k -K '$out/curl-uneven-$set.list'" \
+        -n "aria2c -j$k" --prepare "$(fresh aria2c)" \
+        "aria2c -q -j$k -d '$out/aria2c' -i '$out/aria2-uneven-$set.list'" \
+        -n "ardelon-get, empty album" --prepare "$(fresh empty)" \
+        "'$ardelon_get' --jobs $k '$delay_base/uneven-empty.html' '$out/empty' >/dev/null"
+      for folder in ardelon curl aria2c; do
+        diff -rq "$www_delay/uneven-$set" "$out/$folder" >/dev/null ||
+          { echo "error: $out/$folder does not hold the pictures of uneven-$set" >&2; exit 1; }
+      done
+    done
+  done
+fi
+if [[ -n $gallery ]] && want whole; then
   echo "== the whole job against gallery-dl: $whole x 20 KB, no delay"
   hf whole \
     -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$delay_base/fast.html' '$out/ardelon' >/dev/null" \
@@ -213,9 +268,10 @@ trap stop_nginx EXIT
 trap 'stop_nginx; exit 130' INT TERM
 fi
 
-if want analysis; then
+if want analyse; then
 grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
 for page in gbk utf8; do
+  want analyse || break
   echo "== analysis of the big $page page"
   url=$base/big-$page.html
   pipeline="curl -s '$url' | grep -aioP \"$grep_pattern\" | wc -l"

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long kMaxRedirects = 20;
+constexpr long kReadBufferBytes = 64 * 1024;
 
 // One fetch's bookkeeping, seen by libcurl's callbacks.
 struct Transfer {
@@ -239,6 +240,9 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A picture of some tens of KiB comes in one read from the socket, not in
+    // reads of 16 KiB.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     s.transfer.sink = std::move(sink);
     s.transfer.cap = e.cap;
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
