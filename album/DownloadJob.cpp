@@ -113,7 +113,7 @@ private:
     // Under the rule, what came of the pictures in flight stays once the job
     // is stopped.
     void KeepPartsIfStopped() {
-        if (rules_.keepPartsOnStop && answers_.Stopped()) inFlight_.KeepParts();
+        if (rules_.keepPartsOnStop && answers_.Stopped() && rules_.keepPartsOnStop()) inFlight_.KeepParts();
     }
 
     const PictureRules& rules_;

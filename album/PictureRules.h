@@ -32,11 +32,11 @@ struct PictureRules {
     // An answer of 400 or more stores no file (--fail); by default its body
     // is stored as it came.
     bool failOnErrorStatus = false;
-    // Once the job is stopped, each picture in flight keeps the bytes of it
-    // that came as a file named like its own with ".part" added, and with
-    // `resume` such a file is completed first (the terminal program's
-    // interrupt).
-    bool keepPartsOnStop = false;
+    // Asked once the job is stopped: true, and each picture in flight keeps
+    // the bytes of it that came as a file named like its own with ".part"
+    // added (the terminal program's interrupt). Set, and with `resume` such a
+    // file is completed first.
+    std::function<bool()> keepPartsOnStop;
     // Told of each picture request line and answer status line (-v).
     platform::ExchangeObserver exchange;
     // The Cookie header value for a picture address; empty: none.

@@ -126,7 +126,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.pinned = std::move(pinned);
     download.rules.keepExisting = settings.noClobber;
     download.rules.failOnErrorStatus = settings.failOnError;
-    download.rules.keepPartsOnStop = true;
+    download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
     download.rules.exchange = exchange;
     if (settings.cookies) {
         const std::vector<FileCookie>& fileCookies = *settings.cookies;
