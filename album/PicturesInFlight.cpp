@@ -231,7 +231,9 @@ void PicturesInFlight::Begin(int index, const Text& address, const Text& path) {
     // A picture whose match now names another address, or whose file could
     // not be made in the folder of its start, is fetched as if it had not
     // been started.
-    if (found != ahead_.end() && (found->second->address != address || !found->second->file->Usable())) {
+    // (One taken as it is, with --no-clobber, has no file.)
+    if (found != ahead_.end() &&
+        (found->second->address != address || (found->second->file && !found->second->file->Usable()))) {
         Drop(index);
         found = ahead_.end();
     }
