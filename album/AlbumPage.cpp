@@ -6,9 +6,11 @@
 
 namespace ardelon {
 
-FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies) {
+FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
+                           const platform::ExchangeObserver* exchange) {
     FetchedPage fetched;
     WebRequestOptions options;
+    options.exchange = exchange;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     // In and out: the request adds what the response sets; only the page

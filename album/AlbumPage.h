@@ -22,7 +22,9 @@ struct FetchedPage {
 
 // Fetches the album page at `link` (GBK) with the program's page request and
 // its defaults; with `cookies` (a cookie list) the request supplies them.
-FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies = std::nullopt);
+// `exchange`, when given, is told of the request and status lines.
+FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies = std::nullopt,
+                           const platform::ExchangeObserver* exchange = nullptr);
 
 // The pictures of a page: sub-match 1 of every match of `pattern`, in order.
 class AlbumPictures {

@@ -58,7 +58,10 @@ public:
             }
             // The root mode stores nothing; neither does a turn without a folder.
             inFlight_.Drop(i);
-            if (answers_.Stopped()) return;
+            if (answers_.Stopped()) {
+                KeepPartsIfStopped();
+                return;
+            }
             events_.TurnEnded(i);
         }
     }
@@ -104,12 +107,20 @@ private:
         platform::StagedFile* file = inFlight_.File(i);
         const bool stored = answers_.UnlessStopped([&] {
             if (file) written = file->CommitAs(rules_.EntryFor(path));
+            if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
         });
+        if (!stored) KeepPartsIfStopped();
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
         std::string earlierKept = inFlight_.EarlierKept(i);
         inFlight_.Drop(i);
         if (!stored) return;
         events_.PictureStored(PictureOutcome{i, *address, path, &fetch, written, alreadyWhole, std::move(earlierKept)});
+    }
+
+    // Under the rule, what came of the pictures in flight stays once the job
+    // is stopped.
+    void KeepPartsIfStopped() {
+        if (rules_.keepPartsOnStop && answers_.Stopped() && rules_.keepPartsOnStop()) inFlight_.KeepParts();
     }
 
     const PictureRules& rules_;

@@ -10,7 +10,9 @@
 #include "cli/AlbumFolders.h"
 #include "cli/AlbumTurns.h"
 #include "cli/DownloadReport.h"
+#include "cli/ExchangeLines.h"
 #include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
 #include "cli/PageVerdict.h"
 #include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
@@ -74,12 +76,16 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
     std::optional<Text> cookies;
     if (settings.cookies) cookies = RequestCookieList(*settings.cookies, album.linkText);
-    const FetchedPage page = FetchAlbumPage(album.linkText, cookies);
+    const platform::ExchangeObserver exchange =
+        settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
+    const FetchedPage page = FetchAlbumPage(album.linkText, cookies, settings.verbose ? &exchange : nullptr);
+    // Interrupted while the page came: nothing of the album is begun.
+    if (InterruptSignal() != 0) return kSomeFailed;
     const AlbumPictures pictures(page.source);
 
     // The run log is standard output, oldest first: the analysis, then one
     // line per picture. With -g standard output holds the addresses alone.
-    if (!settings.printAddresses && !terminal.Output(ForTerminal(texts::FoundLine(pictures.Count())))) {
+    if (!settings.printAddresses && !terminal.Log(ForTerminal(texts::FoundLine(pictures.Count())))) {
         return kOutputLost;
     }
 
@@ -118,6 +124,10 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.resume = settings.resume;
     download.rules.serverTimes = true;
     download.rules.pinned = std::move(pinned);
+    download.rules.keepExisting = settings.noClobber;
+    download.rules.failOnErrorStatus = settings.failOnError;
+    download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
+    download.rules.exchange = exchange;
     if (settings.cookies) {
         const std::vector<FileCookie>& fileCookies = *settings.cookies;
         download.rules.cookies = [&fileCookies](const Text& address) {
@@ -129,6 +139,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     AlbumTurns turns(pictures, folder, terminal);
     DownloadJob(std::move(download), turns, report).Run();
     terminal.EndProgress();
+    report.Finish();
     if (terminal.OutputLost()) return kOutputLost;
     if (verdict.fetched == PageFetched::Partly) return kPageIncomplete;
     return report.Failed() ? kSomeFailed : kAllStored;
@@ -140,7 +151,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
     AlbumFolders names([&parent](const std::string& name) { return parent.Holds(platform::Utf8ToCp936(name)); });
     int status = kAllStored;
     bool first = true;
-    for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
+    for (size_t k = 0; k < links.size() && status != kOutputLost && InterruptSignal() == 0; ++k) {
         // A name taken between the check and the making is passed by.
         std::optional<platform::FolderHandle> folder;
         std::string name, why;
@@ -154,7 +165,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
-        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
+        const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
         const int albumStatus =
             named ? RunAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k], .folder = *folder}, settings,

@@ -23,6 +23,9 @@ struct AlbumRunSettings {
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // --jobs
     int retries = kDefaultRetries;                              // --retries
     bool resume = false;                                        // -c, --continue
+    bool noClobber = false;                                     // -nc, --no-clobber
+    bool failOnError = false;                                   // -f, --fail
+    bool verbose = false;                                       // -v: the exchanges on standard error
 };
 
 // One album of the run: its link, and where its pictures go.

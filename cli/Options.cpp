@@ -29,11 +29,20 @@ const std::string_view kUsageText =
     "  --retries N             fetch a failed picture again up to N more times, 0 to 10 (default 2)\n"
     "  --max-filesize=SIZE     keep at most SIZE bytes of a picture (K, M, G: KiB, MiB, GiB;\n"
     "                          default 1G); a larger one counts as broken off\n"
-    "  --help                  show this help and exit\n"
+    "  -nc, --no-clobber       do not fetch a picture whose file is already in FOLDER; it counts as stored\n"
+    "  -f, --fail              store no file for an answer of 400 or more; the picture counts as failed\n"
+    "                          (without it the answer's body is stored, as the server sent it)\n"
+    "  -q, --quiet             no run log and no progress; problems are still told on standard error\n"
+    "  -v, --verbose           tell each request line and each answer's status line on standard error\n"
+    "  -h, --help              show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
     "Standard output gets the run log: the number of pictures found, then one line per picture;\n"
     "with several albums each album's log follows a line that names its folder.\n"
+    "When standard error is a terminal it shows a progress line while pictures come, and a summary\n"
+    "line at the end of each album. Interrupted (Ctrl-C, SIGTERM, SIGHUP), the pictures in flight\n"
+    "keep what came as N.jpg.part, which -c completes; the exit status is then 128 + the signal.\n"
+    "A second interrupt ends at once.\n"
     "Exit status: 0 every picture stored, 1 some picture failed or a folder could not be made,\n"
     "2 wrong usage or bad input (nothing fetched), 3 the page could not be fetched, 4 the page came\n"
     "incomplete (the pictures found in what came are saved), 5 standard output could not be written.\n"
@@ -83,7 +92,7 @@ bool SetNumber(int& target, const std::string& value, const std::string& option,
 
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
-        {{"--help"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.help = true; }},
+        {{"-h", "--help"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.help = true; }},
         {{"--version"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.version = true; }},
         {{"--new-folder"},
          Takes::MaybeValue,
@@ -126,6 +135,25 @@ const std::vector<Option>& Options() {
          Takes::Value,
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              return SetNumber(a.retries, value, option, 0, kMaxRetries, error);
+         }},
+        {{"-nc", "--no-clobber"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.noClobber = true; }},
+        {{"-f", "--fail"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.failOnError = true; }},
+        // Of -q and -v the later one wins, as in wget.
+        {{"-q", "--quiet"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) {
+             a.verbose = false;
+             return a.quiet = true;
+         }},
+        {{"-v", "--verbose"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) {
+             a.quiet = false;
+             return a.verbose = true;
          }},
     };
     return options;

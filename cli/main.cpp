@@ -16,6 +16,7 @@
 
 #include "cli/AlbumRun.h"
 #include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
 #include "cli/LinkList.h"
 #include "cli/Options.h"
 #include "cli/ShownText.h"
@@ -152,6 +153,19 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     return input;
 }
 
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
 int Run(const Arguments& args) {
     int status = ardelon::kUsage;
     const std::optional<RunInput> input = ReadInput(args, status);
@@ -161,7 +175,7 @@ int Run(const Arguments& args) {
         return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
     }
 
-    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1);
+    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet);
     ardelon::AlbumRunSettings settings;
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
@@ -169,6 +183,9 @@ int Run(const Arguments& args) {
     settings.picturesInFlight = args.jobs;
     settings.retries = args.retries;
     settings.resume = args.resume;
+    settings.noClobber = args.noClobber;
+    settings.failOnError = args.failOnError;
+    settings.verbose = args.verbose;
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;
@@ -219,5 +236,12 @@ int main(int argc, char** argv) {
         WriteAll(stdout, std::string(ardelon::kProgramName) + " " + ARDELON_VERSION + "\n");
         return ardelon::kAllStored;
     }
-    return Run(*args);
+    ardelon::CatchInterrupts();
+    const int status = Run(*args);
+    if (const int signal = ardelon::InterruptSignal()) {
+        WriteAll(stderr, std::string(ardelon::kProgramName) + ": interrupted by " + SignalName(signal) +
+                             "; the pictures in flight keep what came as N.jpg.part, which -c completes\n");
+        return 128 + signal;
+    }
+    return status;
 }

@@ -183,6 +183,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     const std::size_t blockUnits = block.size() >= 2 ? block.size() / 2 - 1 : 0;
     if (!http.AddRequestHeaders(block, blockUnits)) return fail(710);
 
+    if (options.exchange) http.SetExchangeObserver(*options.exchange);
     if (!http.SendRequest(TextToBytes(options.postData.value_or(Text())))) return fail(711);
     if (!http.ReceiveResponse()) return fail(712);
 

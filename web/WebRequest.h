@@ -32,6 +32,9 @@ struct WebRequestOptions {
     // out: how the transfer ended (not one of the routine's own arguments: a
     // terminal front end explains a missing or partial page from it)
     platform::TransferReport* transfer = nullptr;
+    // in: told of the request line and the status lines as they pass (a
+    // terminal front end's -v; the window passes none)
+    const platform::ExchangeObserver* exchange = nullptr;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page
