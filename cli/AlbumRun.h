@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PageWalk.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
@@ -23,6 +24,7 @@ struct AlbumRunSettings {
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // --jobs
     int retries = kDefaultRetries;                              // --retries
     bool resume = false;                                        // -c, --continue
+    PageFinding finding;  // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
 };
 
 // One album of the run: its link, and where its pictures go.

@@ -25,6 +25,10 @@ struct Arguments {
     int jobs = platform::kDefaultPicturesInFlight;
     int retries = kDefaultRetries;
     std::optional<std::uint64_t> maxFileSize;
+    std::optional<std::string> pattern;  // --pattern, UTF-8
+    bool markupPictures = false;         // --pictures
+    std::optional<std::string> next;     // --next: "auto" or a pattern
+    std::optional<int> pages;            // --pages
     std::vector<std::string> positional;
 };
 
