@@ -54,38 +54,44 @@ def main():
         rows.append((case, ours_text or ms(ours), peer_text, f"{ratio:.2f} x", f"<= {target} x",
                      "yes" if ratio <= target else "**no**"))
 
+    def ran(case):
+        return bool(glob.glob(os.path.join(results, f"{case}-*.json")))
+
     for case, name in (("many small pictures", "small"), ("large pictures", "large")):
+        if not ran(name):
+            continue
         m = medians(results, name)
         row(case, m["ardelon-get"], {"curl": m["curl"], "wget": m["wget"]}, 1.0)
 
-    m = medians(results, "window")
-    window_runs = timed_runs(results, "window.jsonl", warmup, runs)
-    window = statistics.median(r["seconds"] for r in window_runs)
-    # The peer's own download: ardelon-get less its start, page request and
-    # exit, which a run on an album without pictures takes.
-    download = m["ardelon-get"] - m["ardelon-get, empty album"]
-    row("the window's worker (click to last file and label)", window,
-        {"ardelon-get download": download}, 1.2)
-    # The last 200 pictures against the first 200, in the window and, as a
-    # control, in the same download without a window: what the machine itself
-    # does over a long run (files made, connections kept) shows in both.
-    control = timed_runs(results, "console.jsonl", warmup, runs)
-    growths = {}
-    for label, sample in (("window", window_runs), ("control, no window", control)):
-        growth = statistics.median(r["last"] / r["first"] for r in sample)
-        growths[label] = growth
-        first = statistics.median(r["first"] for r in sample)
-        last = statistics.median(r["last"] for r in sample)
-        met = "yes" if growth <= 1.2 else "**no**"
-        rows.append((f"{label}: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
-                     f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
-                     met if label == "window" else "-"))
+    if ran("window"):
+        m = medians(results, "window")
+        window_runs = timed_runs(results, "window.jsonl", warmup, runs)
+        window = statistics.median(r["seconds"] for r in window_runs)
+        # The peer's own download: ardelon-get less its start, page request and
+        # exit, which a run on an album without pictures takes.
+        download = m["ardelon-get"] - m["ardelon-get, empty album"]
+        row("the window's worker (click to last file and label)", window,
+            {"ardelon-get download": download}, 1.2)
+        # The last 200 pictures against the first 200, in the window and, as a
+        # control, in the same download without a window: what the machine itself
+        # does over a long run (files made, connections kept) shows in both.
+        control = timed_runs(results, "console.jsonl", warmup, runs)
+        growths = {}
+        for label, sample in (("window", window_runs), ("control, no window", control)):
+            growth = statistics.median(r["last"] / r["first"] for r in sample)
+            growths[label] = growth
+            first = statistics.median(r["first"] for r in sample)
+            last = statistics.median(r["last"] for r in sample)
+            met = "yes" if growth <= 1.2 else "**no**"
+            rows.append((f"{label}: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
+                         f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
+                         met if label == "window" else "-"))
 
-    # The machine slows both down over a long run; the window may add at most
-    # a tenth to what the control shows in the same run.
-    relative = growths["window"] / growths["control, no window"]
-    rows.append(("window's growth over the control's", f"{growths['window']:.2f} x vs {growths['control, no window']:.2f} x",
-                 "-", f"{relative:.2f} x", "<= 1.1 x", "yes" if relative <= 1.1 else "**no**"))
+        # The machine slows both down over a long run; the window may add at most
+        # a tenth to what the control shows in the same run.
+        relative = growths["window"] / growths["control, no window"]
+        rows.append(("window's growth over the control's", f"{growths['window']:.2f} x vs {growths['control, no window']:.2f} x",
+                     "-", f"{relative:.2f} x", "<= 1.1 x", "yes" if relative <= 1.1 else "**no**"))
 
     # A distant site: every response 30 ms late. ardelon-get at 8 pictures in
     # flight against the faster of the peers at 8 connections; at its default
@@ -109,34 +115,46 @@ def main():
         m = medians(results, "whole")
         row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
-    # The program's own cost per picture, less its start, page request and
-    # exit (a run on an album without pictures), at two album sizes.
-    few, many = (int(n) for n in open(os.path.join(results, "relative-counts.txt")).read().split())
-    m = medians(results, "relative")
-    base = m["no pictures"]
-    per_few = (m[f"{few} pictures"] - base) / few
-    per_many = (m[f"{many} pictures"] - base) / many
-    ratio = per_many / per_few
-    rows.append((f"per picture, nothing fetched: {many:,} pictures vs {few:,}",
-                 f"{per_many * 1e6:.1f} us vs {per_few * 1e6:.1f} us", "-", f"{ratio:.2f} x", "<= 1.2 x",
-                 "yes" if ratio <= 1.2 else "**no**"))
+    if ran("relative"):
+        # The program's own cost per picture, less its start, page request and
+        # exit (a run on an album without pictures), at two album sizes.
+        few, many = (int(n) for n in open(os.path.join(results, "relative-counts.txt")).read().split())
+        m = medians(results, "relative")
+        base = m["no pictures"]
+        per_few = (m[f"{few} pictures"] - base) / few
+        per_many = (m[f"{many} pictures"] - base) / many
+        ratio = per_many / per_few
+        rows.append((f"per picture, nothing fetched: {many:,} pictures vs {few:,}",
+                     f"{per_many * 1e6:.1f} us vs {per_few * 1e6:.1f} us", "-", f"{ratio:.2f} x", "<= 1.2 x",
+                     "yes" if ratio <= 1.2 else "**no**"))
 
-    for page, target in (("gbk", 1.0), ("utf8", 1.5)):
-        m = medians(results, f"analyse-{page}")
-        label = "analysis of a big page (GBK)" if page == "gbk" else "analysis with re-decoding (UTF-8)"
-        row(label, m["ardelon"], {"curl | grep | wc": m["curl | grep | wc"]}, target)
+    if ran("analyse-gbk"):
+        for page, target in (("gbk", 1.0), ("utf8", 1.3)):
+            m = medians(results, f"analyse-{page}")
+            label = "analysis of a big page (GBK)" if page == "gbk" else "analysis with re-decoding (UTF-8)"
+            row(label, m["ardelon"], {"curl | grep | wc": m["curl | grep | wc"]}, target)
 
-    for page in ("gbk", "utf8"):
-        size = numbers(os.path.join(results, f"size-{page}.txt"))[0]
-        idle = statistics.median(numbers(os.path.join(results, f"rss-idle-{page}.txt"))) * 1024
-        peak = statistics.median(numbers(os.path.join(results, f"rss-{page}.txt"))) * 1024
-        ratio = (peak - idle) / size
-        mib = 1024 * 1024
-        rows.append((f"memory: peak RSS of the analysis ({page.upper()} page)",
-                     f"{peak / mib:.1f} MiB, idle {idle / mib:.1f} MiB", f"page {size / mib:.1f} MiB",
-                     f"{ratio:.2f} x", "<= 5 x", "yes" if ratio <= 5 else "**no**"))
+        for page in ("gbk", "utf8"):
+            size = numbers(os.path.join(results, f"size-{page}.txt"))[0]
+            idle = statistics.median(numbers(os.path.join(results, f"rss-idle-{page}.txt"))) * 1024
+            peak = statistics.median(numbers(os.path.join(results, f"rss-{page}.txt"))) * 1024
+            ratio = (peak - idle) / size
+            mib = 1024 * 1024
+            rows.append((f"memory: peak RSS of the analysis ({page.upper()} page)",
+                         f"{peak / mib:.1f} MiB, idle {idle / mib:.1f} MiB", f"page {size / mib:.1f} MiB",
+                         f"{ratio:.2f} x", "<= 2 x", "yes" if ratio <= 2 else "**no**"))
 
-    rounds = len(glob.glob(os.path.join(results, "small-*.json")))
+
+        # The whole program's peak on the largest album against curl's on the
+        # same page, each the process's own peak.
+        count = int(numbers(os.path.join(results, "album-rss-count.txt"))[0])
+        ours = statistics.median(numbers(os.path.join(results, "rss-album-ardelon.txt"))) / 1024
+        theirs = statistics.median(numbers(os.path.join(results, "rss-album-curl.txt"))) / 1024
+        ratio = ours / theirs
+        rows.append((f"memory: peak RSS of ardelon-get on {count:,} relative addresses", f"{ours:.1f} MiB",
+                     f"curl {theirs:.1f} MiB", f"{ratio:.2f} x", "<= 1.2 x", "yes" if ratio <= 1.2 else "**no**"))
+
+    rounds = max(len(glob.glob(os.path.join(results, f"{case}-*.json"))) for case in ("small", "analyse-gbk"))
     print(f"Cores: {os.cpu_count()}; medians of {rounds * runs} runs per command ({rounds} rounds of {runs} "
           f"runs, each after {warmup} warm-up runs).\n")
     print("| case | Ardelon | peers | ratio | target | met |")

@@ -6,7 +6,10 @@
 # BUILD holds the Release build (ardelon-get and bench/bench-*). The data set,
 # nginx's files, the download folders and the results go to BUILD/bench-work.
 # "tiny" is a quick pass over a small data set that only checks that the
-# harness works; its numbers mean nothing.
+# harness works; its numbers mean nothing. BENCH_ONLY=CASE[,CASE...] runs only
+# those cases: pictures, window, relative, delayed, analysis (the big pages'
+# time and memory, and the peak memory of the largest album of relative
+# addresses against curl's).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +21,10 @@ case "$scale" in
   tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 delayed=20 whole=50 ;;
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
+
+only=${BENCH_ONLY:-all}
+# Whether case $1 is to run.
+want() { [[ $only == all || ",$only," == *",$1,"* ]]; }
 
 ardelon_get=$build/ardelon-get
 bench_data=$build/bench/bench-data
@@ -88,6 +95,7 @@ same_pictures() {
   fi
 }
 
+if want pictures; then
 for set in small large; do
   echo "== $set pictures"
   hf "$set" \
@@ -96,7 +104,9 @@ for set in small large; do
     -n wget --prepare "$(fresh wget)" "wget -q -i '$out/wget-$set.list' -P '$out/wget'"
   for folder in ardelon curl wget; do same_pictures "$set" "$folder"; done
 done
+fi
 
+if want window; then
 echo "== the window's worker"
 hf window \
   -n window --prepare "$(fresh window)" \
@@ -109,7 +119,9 @@ hf window \
 same_pictures small window
 same_pictures small console
 same_pictures small ardelon
+fi
 
+if want relative; then
 # Albums of relative addresses: nothing is fetched, every picture is refused
 # (so ardelon-get ends with status 1, hence -i) and stored empty, and its log
 # line is written. The time per picture must not grow with the album.
@@ -122,7 +134,9 @@ hf relative -i \
   -n "no pictures" --prepare "$(fresh relative-none)" \
   "'$ardelon_get' '$base/empty.html' '$out/relative-none' >/dev/null"
 echo "$few $many" >"$results/relative-counts.txt"
+fi
 
+if want delayed; then
 # A distant site: our own server answers every picture and album page under
 # /slow/ after 30 ms. gallery-dl's generic extractor takes only an album on
 # port 80 (or a host name without a port), so the server gets a loopback
@@ -197,7 +211,9 @@ fi
 stop_pid "$delay_pid"
 trap stop_nginx EXIT
 trap 'stop_nginx; exit 130' INT TERM
+fi
 
+if want analysis; then
 grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
 for page in gbk utf8; do
   echo "== analysis of the big $page page"
@@ -218,6 +234,19 @@ for page in gbk utf8; do
   done
   stat -c %s "$www/big-$page.html" >"$results/size-$page.txt"
 done
+
+# The peak memory of the whole program on the largest album of relative
+# addresses (every picture refused and stored empty), against curl's on the
+# same page: the resident peak of each process, in KiB.
+echo "== peak memory: ardelon-get and curl on the album of $many relative addresses"
+for _ in $(seq "$rss_runs"); do
+  rm -rf "$out/relative-rss" && mkdir -p "$out/relative-rss"
+  /usr/bin/time -q -a -o "$results/rss-album-ardelon.txt" -f %M \
+    "$ardelon_get" "$base/relative-$many.html" "$out/relative-rss" >/dev/null 2>&1 || true
+  /usr/bin/time -q -a -o "$results/rss-album-curl.txt" -f %M curl -s -o /dev/null "$base/relative-$many.html"
+done
+echo "$many" >"$results/album-rss-count.txt"
+fi
 
 stop_nginx
 trap - EXIT INT TERM
