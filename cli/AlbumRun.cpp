@@ -14,6 +14,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
 #include "cli/PageVerdict.h"
+#include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
 #include "platform/system/FileStore.h"
@@ -74,14 +75,32 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 }
 
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
-    std::optional<Text> cookies;
-    if (settings.cookies) cookies = RequestCookieList(*settings.cookies, album.linkText);
+    auto cookiesFor = [&settings](const Text& address) -> std::optional<Text> {
+        if (!settings.cookies) return std::nullopt;
+        return RequestCookieList(*settings.cookies, address);
+    };
     const platform::ExchangeObserver exchange =
         settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
-    const FetchedPage page = FetchAlbumPage(album.linkText, cookies, settings.verbose ? &exchange : nullptr);
+    const platform::ExchangeObserver* watch = settings.verbose ? &exchange : nullptr;
+    // The picture pattern over the one page, unless the command line asks
+    // for another way to find the pictures, or for the pages that follow.
+    const PageFinding& finding = settings.finding;
+    const bool ownWay = finding.pattern || finding.markup || finding.Follows();
+    WalkedAlbum walked;
+    if (ownWay) {
+        walked = WalkAlbum(album.linkText, ShownAddress(album.link.bytes), finding, cookiesFor, watch, terminal);
+    }
+    const FetchedPage page =
+        ownWay ? std::move(walked.first) : FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch);
     // Interrupted while the page came: nothing of the album is begun.
     if (InterruptSignal() != 0) return kSomeFailed;
-    const AlbumPictures pictures(page.source);
+    std::optional<AlbumPictures> found;
+    if (ownWay) {
+        found.emplace(std::move(walked.addresses));
+    } else {
+        found.emplace(page.source);
+    }
+    const AlbumPictures& pictures = *found;
 
     // The run log is standard output, oldest first: the analysis, then one
     // line per picture. With -g standard output holds the addresses alone.
@@ -100,9 +119,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
                                                   : "; the pictures found in what came are saved"));
     }
 
+    // A later page that did not come whole makes the album incomplete.
+    const bool incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem;
     if (settings.printAddresses) {
         if (!PrintAddresses(pictures, terminal)) return kOutputLost;
-        return verdict.fetched == PageFetched::Partly ? kPageIncomplete : kAllStored;
+        return incomplete ? kPageIncomplete : kAllStored;
     }
 
     // The files go into the folders opened before the page came, however
@@ -141,7 +162,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     terminal.EndProgress();
     report.Finish();
     if (terminal.OutputLost()) return kOutputLost;
-    if (verdict.fetched == PageFetched::Partly) return kPageIncomplete;
+    if (incomplete) return kPageIncomplete;
     return report.Failed() ? kSomeFailed : kAllStored;
 }
 

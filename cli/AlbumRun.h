@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/PageWalk.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
@@ -26,6 +27,7 @@ struct AlbumRunSettings {
     bool noClobber = false;                                     // -nc, --no-clobber
     bool failOnError = false;                                   // -f, --fail
     bool verbose = false;                                       // -v: the exchanges on standard error
+    PageFinding finding;  // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
 };
 
 // One album of the run: its link, and where its pictures go.

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 
 namespace ardelon {
@@ -34,6 +35,14 @@ const std::string_view kUsageText =
     "                          (without it the answer's body is stored, as the server sent it)\n"
     "  -q, --quiet             no run log and no progress; problems are still told on standard error\n"
     "  -v, --verbose           tell each request line and each answer's status line on standard error\n"
+    "  --pattern REGEX         find the pictures with REGEX (PCRE2 syntax) over the page's text\n"
+    "                          instead: the address is group 'url', else group 1, else the match\n"
+    "  --pictures              find the pictures in the page's markup instead: <img> (the largest\n"
+    "                          srcset candidate, lazy-loading attributes), <picture>, a linked full\n"
+    "                          size around a thumbnail, og:image; each address once\n"
+    "  --next auto|REGEX       also fetch the pages that follow: auto follows rel=\"next\" links,\n"
+    "                          REGEX a pattern's group 'url' or 1; the pictures are numbered on\n"
+    "  --pages N               with --next, fetch at most N pages, 1 to 1000 (default 50)\n"
     "  -h, --help              show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
@@ -45,7 +54,8 @@ const std::string_view kUsageText =
     "A second interrupt ends at once.\n"
     "Exit status: 0 every picture stored, 1 some picture failed or a folder could not be made,\n"
     "2 wrong usage or bad input (nothing fetched), 3 the page could not be fetched, 4 the page came\n"
-    "incomplete (the pictures found in what came are saved), 5 standard output could not be written.\n"
+    "incomplete (the pictures found in what came are saved; also when a later page of --next did not\n"
+    "come whole), 5 standard output could not be written.\n"
     "With several albums it is the worst of theirs, in the order 5, 3, 4, 1, 0.\n";
 
 namespace {
@@ -154,6 +164,29 @@ const std::vector<Option>& Options() {
          [](Arguments& a, auto&, auto&, auto&, auto&) {
              a.quiet = false;
              return a.verbose = true;
+         }},
+        {{"--pattern"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.pattern = value;
+             return true;
+         }},
+        {{"--pictures"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.markupPictures = true; }},
+        {{"--next"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.next = value;
+             return true;
+         }},
+        {{"--pages"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             int pages = 0;
+             if (!SetNumber(pages, value, option, 1, kMostPages, error)) return false;
+             a.pages = pages;
+             return true;
          }},
     };
     return options;

@@ -21,6 +21,7 @@
 #include "cli/Options.h"
 #include "cli/ShownText.h"
 #include "cli/Terminal.h"
+#include "platform/regex/UserPattern.h"
 #include "platform/system/FolderHandle.h"
 #include "platform/text/CodePage.h"
 #include "web/CookieFile.h"
@@ -175,6 +176,19 @@ int Run(const Arguments& args) {
         return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
     }
 
+    // The user's patterns are checked before any page is asked for.
+    if (args.pattern && args.markupPictures) return UsageError("--pattern and --pictures exclude each other");
+    if (args.pages && !args.next) return UsageError("--pages needs --next");
+    std::optional<platform::UserPattern> pattern, nextPattern;
+    std::string patternError;
+    if (args.pattern && !(pattern = platform::UserPattern::Compile(*args.pattern, patternError))) {
+        return ArgumentError("--pattern '" + ardelon::ShownText(*args.pattern) + "': " + patternError);
+    }
+    if (args.next && *args.next != "auto" &&
+        !(nextPattern = platform::UserPattern::Compile(*args.next, patternError))) {
+        return ArgumentError("--next '" + ardelon::ShownText(*args.next) + "': " + patternError);
+    }
+
     ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet);
     ardelon::AlbumRunSettings settings;
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
@@ -186,6 +200,11 @@ int Run(const Arguments& args) {
     settings.noClobber = args.noClobber;
     settings.failOnError = args.failOnError;
     settings.verbose = args.verbose;
+    settings.finding.pattern = pattern ? &*pattern : nullptr;
+    settings.finding.markup = args.markupPictures;
+    settings.finding.nextAuto = args.next == "auto";
+    settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
+    settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;

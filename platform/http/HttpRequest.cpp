@@ -611,6 +611,17 @@ bool HttpRequest::QueryRawHeaders(ByteSet& headers) {
     return true;
 }
 
+bool HttpRequest::QueryFinalUrl(std::string& url) {
+    State& s = *state_;
+    const char* effective = nullptr;
+    if (!s.responseReceived || curl_easy_getinfo(s.easy, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK ||
+        !effective) {
+        return false;
+    }
+    url = effective;
+    return true;
+}
+
 TransferReport HttpRequest::Report() const { return state_->report; }
 
 }  // namespace ardelon::platform

@@ -142,6 +142,9 @@ public:
     // The final response's status line and header lines, each ended by CR LF,
     // as a UTF-16 byte set with terminator.
     bool QueryRawHeaders(ByteSet& headers);
+    // The address of the final response, after the redirects followed, as
+    // it went out (ASCII); false before a response came.
+    bool QueryFinalUrl(std::string& url);
 
     // How the transfer has ended so far; Whole while nothing went wrong.
     TransferReport Report() const;
