@@ -49,7 +49,10 @@ public:
             }
             // The root mode stores nothing; neither does a turn without a folder.
             inFlight_.Drop(i);
-            if (answers_.Stopped()) return;
+            if (answers_.Stopped()) {
+                KeepPartsIfStopped();
+                return;
+            }
             events_.TurnEnded(i);
         }
     }
@@ -96,7 +99,9 @@ private:
         const Text committed = names_.CommittedPath(i, path, fetch);
         const bool stored = answers_.UnlessStopped([&] {
             if (file) written = file->CommitAs(rules_.EntryFor(committed));
+            if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
         });
+        if (!stored) KeepPartsIfStopped();
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
         std::string earlierKept = inFlight_.EarlierKept(i);
         inFlight_.Drop(i);
@@ -106,13 +111,20 @@ private:
     }
 
     // Picture i's file in `folder`. When files of an earlier run are
-    // continued, one is looked for under each name the naming may have given it.
+    // continued or kept, one is looked for under each name the naming may
+    // have given it.
     Text PathOf(const Text& folder, int i, const Text& address) {
-        if (!rules_.resume) return names_.PathFor(folder, i, address);
+        if (!rules_.resume && !rules_.keepExisting) return names_.PathFor(folder, i, address);
         return names_.PathFor(folder, i, address, [this](const Text& path) {
             const std::optional<platform::PlainFileFacts> file = platform::PlainFile(rules_.EntryFor(path));
             return file && file->size > 0;
         });
+    }
+
+    // Under the rule, what came of the pictures in flight stays once the job
+    // is stopped.
+    void KeepPartsIfStopped() {
+        if (rules_.keepPartsOnStop && answers_.Stopped() && rules_.keepPartsOnStop()) inFlight_.KeepParts();
     }
 
     const PictureRules& rules_;

@@ -81,6 +81,14 @@ public:
     void Drop(int index);
     // Forgets every picture after `index`.
     void DropAfter(int index);
+    // Once the job is stopped: every picture in flight whose answer is the
+    // picture keeps the bytes of it that came under its path with ".part"
+    // added; then every picture is forgotten.
+    void KeepParts();
+    // After picture `index`'s file got its name: the ".part" file it was
+    // completed from goes. A ".part" file the server said was whole takes
+    // the picture's name instead.
+    void Named(int index);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -96,7 +104,9 @@ private:
         // With --continue, the file of an earlier run at the path, which only
         // bytes that are verifiably the picture may replace or extend.
         std::optional<platform::PlainFileFacts> earlier;
-        bool ranged = false;  // this attempt asks for the bytes after the earlier file's end
+        bool earlierIsPart = false;  // the earlier file is the ".part" file an interrupted run left
+        long answer = 0;             // the status of the answer whose body is taken
+        bool ranged = false;         // this attempt asks for the bytes after the earlier file's end
         BodyUse use = BodyUse::Undecided;
         std::uint64_t stored = 0;                      // bytes in the staged file, a copied start included
         std::optional<std::uint64_t> rangeEnd;         // with Append: the file's size once the answer's range is in
@@ -110,6 +120,11 @@ private:
     std::unique_ptr<Entry> Start(int index, const Text& address, const Text& path);
     // Transfers running or about to run again after a pause.
     int Running() const;
+    // The file an attempt starts from: with --continue, the ".part" file of
+    // an interrupted run when there is one, else the picture's own file.
+    Text EarlierPath(const Entry& entry) const;
+    // With --no-clobber, an entry whose file is there already takes it as whole.
+    bool KeepsExisting(Entry& entry) const;
     // A new attempt for `entry`: a fresh file, a range request with `ranged`.
     void Attempt(Entry& entry, bool ranged);
     BodyUse DecideBodyUse(Entry& entry);

@@ -10,8 +10,11 @@
 #include "cli/AlbumFolders.h"
 #include "cli/AlbumTurns.h"
 #include "cli/DownloadReport.h"
+#include "cli/ExchangeLines.h"
 #include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
 #include "cli/PageVerdict.h"
+#include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
 #include "platform/system/FileStore.h"
@@ -51,11 +54,26 @@ std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHand
     return folder;
 }
 
-// The album page at `link` (GBK), with the cookies of the run.
-FetchedPage FetchPage(const Text& link, const AlbumRunSettings& settings) {
-    std::optional<Text> cookies;
-    if (settings.cookies) cookies = RequestCookieList(*settings.cookies, link);
-    return FetchAlbumPage(link, cookies);
+// Whether the command line asks for its own way to find the pictures, or
+// for the pages that follow; otherwise the picture pattern runs over the one page.
+bool OwnWay(const PageFinding& finding) { return finding.pattern || finding.markup || finding.Follows(); }
+
+// The album's first page and, found the command line's own way, the pictures
+// of every page walked.
+WalkedAlbum FetchAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
+    auto cookiesFor = [&settings](const Text& address) -> std::optional<Text> {
+        if (!settings.cookies) return std::nullopt;
+        return RequestCookieList(*settings.cookies, address);
+    };
+    const platform::ExchangeObserver exchange =
+        settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
+    const platform::ExchangeObserver* watch = settings.verbose ? &exchange : nullptr;
+    if (OwnWay(settings.finding)) {
+        return WalkAlbum(album.linkText, ShownAddress(album.link.bytes), settings.finding, cookiesFor, watch, terminal);
+    }
+    WalkedAlbum walked;
+    walked.first = FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch);
+    return walked;
 }
 
 }  // namespace
@@ -79,14 +97,23 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 }
 
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
-    FetchedPage fetched;
-    if (!album.page) fetched = FetchPage(album.linkText, settings);
-    const FetchedPage& page = album.page ? *album.page : fetched;
-    const AlbumPictures pictures(page.source);
+    WalkedAlbum fetchedNow;
+    if (!album.walked) fetchedNow = FetchAlbum(album, settings, terminal);
+    const WalkedAlbum& walked = album.walked ? *album.walked : fetchedNow;
+    const FetchedPage& page = walked.first;
+    // Interrupted while the page came: nothing of the album is begun.
+    if (InterruptSignal() != 0) return kSomeFailed;
+    std::optional<AlbumPictures> found;
+    if (OwnWay(settings.finding)) {
+        found.emplace(walked.addresses);
+    } else {
+        found.emplace(page.source);
+    }
+    const AlbumPictures& pictures = *found;
 
     // The run log is standard output, oldest first: the analysis, then one
     // line per picture. With -g standard output holds the addresses alone.
-    if (!settings.printAddresses && !terminal.Output(ForTerminal(texts::FoundLine(pictures.Count())))) {
+    if (!settings.printAddresses && !terminal.Log(ForTerminal(texts::FoundLine(pictures.Count())))) {
         return kOutputLost;
     }
 
@@ -101,9 +128,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
                                                   : "; the pictures found in what came are saved"));
     }
 
+    // A later page that did not come whole makes the album incomplete.
+    const bool incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem;
     if (settings.printAddresses) {
         if (!PrintAddresses(pictures, terminal)) return kOutputLost;
-        return verdict.fetched == PageFetched::Partly ? kPageIncomplete : kAllStored;
+        return incomplete ? kPageIncomplete : kAllStored;
     }
 
     // The files go into the folders opened before the page came, however
@@ -127,6 +156,10 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.resume = settings.resume;
     download.rules.serverTimes = true;
     download.rules.pinned = std::move(pinned);
+    download.rules.keepExisting = settings.noClobber;
+    download.rules.failOnErrorStatus = settings.failOnError;
+    download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
+    if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
     if (settings.cookies) {
         const std::vector<FileCookie>& fileCookies = *settings.cookies;
         download.rules.cookies = [&fileCookies](const Text& address) {
@@ -134,7 +167,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         };
     }
     download.naming = settings.naming;
-    DownloadReport::Stored noted;
+    DownloadReport::Noted noted;
     AlbumTurns turns(pictures, folder, terminal);
     if (platform::DownloadArchive* archive = settings.archive) {
         // A picture the archive holds counts as stored without a request.
@@ -145,8 +178,9 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     report.Start(pictures.Count());
     DownloadJob(std::move(download), turns, report).Run();
     terminal.EndProgress();
+    report.Finish();
     if (terminal.OutputLost()) return kOutputLost;
-    if (verdict.fetched == PageFetched::Partly) return kPageIncomplete;
+    if (incomplete) return kPageIncomplete;
     return report.Failed() ? kSomeFailed : kAllStored;
 }
 
@@ -156,13 +190,13 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
     AlbumFolders names([&parent](const std::string& name) { return parent.Holds(platform::Utf8ToCp936(name)); });
     int status = kAllStored;
     bool first = true;
-    for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
+    for (size_t k = 0; k < links.size() && status != kOutputLost && InterruptSignal() == 0; ++k) {
         // Named after the page's title, the folder is made once the page has come.
-        std::optional<FetchedPage> page;
+        std::optional<WalkedAlbum> walked;
         std::string base = AlbumFolderBase(links[k]);
         if (settings.titleFolders) {
-            page = FetchPage(linkTexts[k], settings);
-            const std::string title = AlbumTitleBase(page->source);
+            walked = FetchAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k]}, settings, terminal);
+            const std::string title = AlbumTitleBase(walked->first.source);
             if (!title.empty()) base = title;
         }
         std::optional<platform::FolderHandle> folder;
@@ -178,12 +212,12 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
-        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
+        const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
         const int albumStatus = named ? RunAlbum({.link = Utf8Text{links[k]},
                                                   .linkText = linkTexts[k],
                                                   .folder = *folder,
-                                                  .page = page ? &*page : nullptr},
+                                                  .walked = walked ? &*walked : nullptr},
                                                  settings, terminal)
                                       : kOutputLost;
         // An album whose page did not come, or that never began, leaves no folder behind.

@@ -8,6 +8,7 @@
 
 #include "album/AlbumPage.h"
 #include "album/PictureNames.h"
+#include "cli/PageWalk.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/archive/DownloadArchive.h"
@@ -29,6 +30,10 @@ struct AlbumRunSettings {
     PictureNaming naming;                                       // --names, --pad, --ext
     bool titleFolders = false;                                  // --album-name title
     platform::DownloadArchive* archive = nullptr;               // --download-archive; null when none
+    bool noClobber = false;                                     // -nc, --no-clobber
+    bool failOnError = false;                                   // -f, --fail
+    bool verbose = false;                                       // -v: the exchanges on standard error
+    PageFinding finding;  // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
 };
 
 // One album of the run: its link, and where its pictures go.
@@ -42,9 +47,9 @@ struct AlbumJob {
     // come (--new-folder with one link); `newFolderName` empty: the dated name.
     bool newFolder = false;
     Text newFolderName{};
-    // The album's page when it came before its folder was made (a folder
-    // named after the page's title); null: it is fetched first.
-    const FetchedPage* page = nullptr;
+    // The album's pages when they came before its folder was made (a folder
+    // named after the first page's title); null: they are fetched first.
+    const WalkedAlbum* walked = nullptr;
 };
 
 // Fetches the album's page, then stores its pictures (or, with

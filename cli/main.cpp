@@ -16,11 +16,13 @@
 
 #include "cli/AlbumRun.h"
 #include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
 #include "cli/LinkList.h"
 #include "cli/Options.h"
 #include "cli/ShownText.h"
 #include "cli/Terminal.h"
 #include "platform/archive/DownloadArchive.h"
+#include "platform/regex/UserPattern.h"
 #include "platform/system/FolderHandle.h"
 #include "platform/text/CodePage.h"
 #include "web/CookieFile.h"
@@ -163,6 +165,19 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     return input;
 }
 
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
 int Run(const Arguments& args) {
     int status = ardelon::kUsage;
     std::optional<RunInput> input = ReadInput(args, status);
@@ -172,7 +187,20 @@ int Run(const Arguments& args) {
         return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
     }
 
-    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1);
+    // The user's patterns are checked before any page is asked for.
+    if (args.pattern && args.markupPictures) return UsageError("--pattern and --pictures exclude each other");
+    if (args.pages && !args.next) return UsageError("--pages needs --next");
+    std::optional<platform::UserPattern> pattern, nextPattern;
+    std::string patternError;
+    if (args.pattern && !(pattern = platform::UserPattern::Compile(*args.pattern, patternError))) {
+        return ArgumentError("--pattern '" + ardelon::ShownText(*args.pattern) + "': " + patternError);
+    }
+    if (args.next && *args.next != "auto" &&
+        !(nextPattern = platform::UserPattern::Compile(*args.next, patternError))) {
+        return ArgumentError("--next '" + ardelon::ShownText(*args.next) + "': " + patternError);
+    }
+
+    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet);
     ardelon::AlbumRunSettings settings;
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
@@ -183,6 +211,14 @@ int Run(const Arguments& args) {
     settings.naming = args.naming;
     settings.titleFolders = args.titleFolders;
     settings.archive = input->archive ? &*input->archive : nullptr;
+    settings.noClobber = args.noClobber;
+    settings.failOnError = args.failOnError;
+    settings.verbose = args.verbose;
+    settings.finding.pattern = pattern ? &*pattern : nullptr;
+    settings.finding.markup = args.markupPictures;
+    settings.finding.nextAuto = args.next == "auto";
+    settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
+    settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;
@@ -233,5 +269,12 @@ int main(int argc, char** argv) {
         WriteAll(stdout, std::string(ardelon::kProgramName) + " " + ARDELON_VERSION + "\n");
         return ardelon::kAllStored;
     }
-    return Run(*args);
+    ardelon::CatchInterrupts();
+    const int status = Run(*args);
+    if (const int signal = ardelon::InterruptSignal()) {
+        WriteAll(stderr, std::string(ardelon::kProgramName) + ": interrupted by " + SignalName(signal) +
+                             "; the pictures in flight keep what came as N.jpg.part, which -c completes\n");
+        return 128 + signal;
+    }
+    return status;
 }

@@ -11,6 +11,7 @@
 
 #include "common/TextOps.h"
 #include "platform/http/CurlGlobal.h"
+#include "platform/http/ExchangeWatch.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/Url.h"
@@ -33,6 +34,7 @@ struct Transfer {
     std::string stopped;      // why a callback ended the transfer
     bool refused = false;     // a callback refused the answer for what it is, not for a passing fault
     PictureFetch response;    // the header values of the current response
+    ExchangeWatch watch;
 };
 
 std::string_view TrimmedValue(std::string_view line, std::size_t nameLength) {
@@ -42,17 +44,6 @@ std::string_view TrimmedValue(std::string_view line, std::size_t nameLength) {
     return value;
 }
 
-// Digits only, and no more of them than fit.
-std::optional<std::uint64_t> ReadLength(std::string_view value) {
-    if (value.empty() || value.size() > 19) return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return n;
-}
-
 // Watches the header lines of every response on the way: the size of all
 // of them together, the transfer codings each one names, and the values the
 // caller may judge the response by.
@@ -60,6 +51,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
     std::string_view line(data, n);
+    transfer->watch.HeaderLine(line);
     transfer->headerBytes += n;
     if (transfer->headerBytes > kHeaderBytesCap) {
         transfer->stopped = "header lines passed " + std::to_string(kHeaderBytesCap / 1024) + " KiB";
@@ -143,6 +135,7 @@ struct PictureReader::Engine {
     std::map<Ticket, std::unique_ptr<Slot>> slots;
     Ticket next = 1;
     std::uint64_t ended = 0;  // fetches ended so far
+    ExchangeObserver observer;
 
     CURL* TakeHandle() {
         if (idle.empty()) return curl_easy_init();
@@ -194,6 +187,8 @@ PictureReader::PictureReader(std::uint64_t sizeCap) : engine_(std::make_unique<E
     engine_->multi = curl_multi_init();
     engine_->cap = sizeCap;
 }
+
+void PictureReader::SetExchangeObserver(ExchangeObserver observer) { engine_->observer = std::move(observer); }
 
 PictureReader::~PictureReader() {
     for (auto& [ticket, slot] : engine_->slots) engine_->Detach(*slot);
@@ -250,6 +245,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s.transfer);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &s);
+    s.transfer.watch.Attach(curl, &e.observer);
     if (curl_multi_add_handle(e.multi, curl) != CURLM_OK) {
         e.idle.push_back(curl);
         s.curl = nullptr;

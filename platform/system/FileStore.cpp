@@ -216,6 +216,25 @@ std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry) {
     return PlainFileFacts{static_cast<std::uint64_t>(existing.st_size), static_cast<std::int64_t>(existing.st_mtime)};
 }
 
+bool Exists(const FolderEntry& entry) {
+    struct stat existing {};
+    return entry.folder.IsOpen() && !entry.name.empty() &&
+           ::fstatat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool RemovePlainFile(const FolderEntry& entry) {
+    if (!PlainFile(entry)) return false;
+    return ::unlinkat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), 0) == 0;
+}
+
+bool RenamePlainFile(const FolderEntry& from, const FolderEntry& to) {
+    if (!PlainFile(from) || !to.folder.IsOpen() || to.name.empty()) return false;
+    const std::string name = Cp936ToUtf8(to.name);
+    return MayReplace(to.folder.Descriptor(), name) &&
+           ::renameat(from.folder.Descriptor(), Cp936ToUtf8(from.name).c_str(), to.folder.Descriptor(), name.c_str()) ==
+               0;
+}
+
 bool CreateFolder(const Text& path) {
     if (path.empty()) return false;
     return ::mkdir(Cp936ToUtf8(path).c_str(), 0777) == 0;

@@ -29,6 +29,8 @@ struct RunOptions {
     // `| head -1`; then `outputClosed` is called, if set.
     bool closeOutputAfterFirstLine = false;
     std::function<void()> outputClosed;
+    // Told the program's process id once it runs (to send it a signal, say).
+    std::function<void(int pid)> started;
 };
 
 // Runs `program` with `args` and no standard input (unless told), in the current folder,
