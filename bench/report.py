@@ -144,6 +144,13 @@ def main():
         m = medians(results, "whole")
         row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
+    if ran("gallery"):
+        count = int(open(os.path.join(results, "gallery-count.txt")).read())
+        m = medians(results, "gallery")
+        peers = {name: t for name, t in m.items() if name != "ardelon-get --pictures"}
+        row(f"gallery page of common markup, {count} full sizes behind thumbnails (--pictures)",
+            m["ardelon-get --pictures"], peers, 1.0)
+
     if ran("relative"):
         # The program's own cost per picture, less its start, page request and
         # exit (a run on an album without pictures), at two album sizes.

@@ -25,7 +25,7 @@ case "$scale" in
 esac
 # BENCH_ROUNDS, BENCH_WARMUP and BENCH_RUNS change how often each command
 # runs; BENCH_ONLY="uneven files" runs only those cases (of: small large window
-# relative delayed whole uneven files analyse memory).
+# relative delayed whole uneven gallery files analyse).
 rounds=${BENCH_ROUNDS:-$rounds}
 warmup=${BENCH_WARMUP:-$warmup}
 runs=${BENCH_RUNS:-$runs}
@@ -167,7 +167,7 @@ fi
 # port 80 (or a host name without a port), so the server gets a loopback
 # address of its own on port 80 where it may (root); elsewhere it takes a free
 # port and gallery-dl is left out.
-if want delayed || want whole || want uneven; then
+if want delayed || want whole || want uneven || want gallery; then
 delay_ms=30
 uneven_ms=6-54
 www_delay=$work/www-delay-$scale
@@ -193,6 +193,7 @@ python3 "$here/delay_data.py" "$www_delay" slow-empty 0 0 "$delay_base" "$out"
 python3 "$here/delay_data.py" "$www_delay" uneven-small "$uneven_small" 20480 "$delay_base" "$out"
 python3 "$here/delay_data.py" "$www_delay" uneven-large "$uneven_large" 204800 "$delay_base" "$out"
 python3 "$here/delay_data.py" "$www_delay" uneven-empty 0 0 "$delay_base" "$out"
+python3 "$here/gallery_data.py" "$www_delay" "$whole" 20480
 python3 "$here/DelayServer.py" "$www_delay" "$delay_address" "$delay_port" "$delay_ms" /slow "$uneven_ms" /uneven &
 delay_pid=$!
 stop_servers() {
@@ -262,6 +263,23 @@ if [[ -n $gallery ]] && want whole; then
   for folder in ardelon gallery; do
     diff -rq "$www_delay/fast" "$out/$folder" >/dev/null || { echo "error: $out/$folder does not hold the pictures" >&2; exit 1; }
   done
+fi
+# A gallery page of common markup: each full size linked from its thumbnail,
+# relative addresses, lazy loading. ardelon-get --pictures fetches the full
+# sizes alone; wget's recursive mode and gallery-dl's generic mode fetch what
+# they find, thumbnails among it.
+if want gallery; then
+  echo "== a gallery page of common markup: $whole full sizes behind thumbnails"
+  gallery_cmds=(-n "ardelon-get --pictures" --prepare "$(fresh ardelon)"
+    "'$ardelon_get' --pictures '$delay_base/gallery.html' '$out/ardelon' >/dev/null"
+    -n "wget -r -l1 -H -nd -A jpg" --prepare "$(fresh wget)"
+    "wget -q -r -l1 -H -nd -A jpg -P '$out/wget' '$delay_base/gallery.html'")
+  [[ -n $gallery ]] && gallery_cmds+=(-n gallery-dl --prepare "$(fresh gallery)"
+    "gallery-dl -q -D '$out/gallery' 'generic:$delay_base/gallery.html'")
+  hf gallery "${gallery_cmds[@]}"
+  diff -rq --exclude=thumb "$www_delay/gallery" "$out/ardelon" >/dev/null ||
+    { echo "error: $out/ardelon does not hold the gallery's full sizes" >&2; exit 1; }
+  echo "$whole" >"$results/gallery-count.txt"
 fi
 stop_pid "$delay_pid"
 trap stop_nginx EXIT
