@@ -178,6 +178,22 @@ TEST_F(ArdelonGetTest, ContinueWithTheAnswersExtensionFindsTheEarlierFile) {
     EXPECT_EQ(ranges, (std::set<std::string>{"/p/1 bytes=20-", "/p/2 "}));
 }
 
+// With --ext auto, -nc keeps a file of any known extension of the picture's
+// name and fetches nothing for it.
+TEST_F(ArdelonGetTest, NoClobberWithTheAnswersExtensionKeepsAFileOfAnyKnownExtension) {
+    server_.Route("/p/1", Answer({"Content-Type: image/png"}, kPng));
+    server_.Route("/p/2", Answer({"Content-Type: image/gif"}, kGif));
+    WriteFile(folder_ / "1.webp", "earlier");
+    const ProgramRun run =
+        Get({"-nc", "--ext", "auto", Album({server_.Url("/p/1"), server_.Url("/p/2")}), folder_.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::map<std::string, std::string> expected = {{"1.webp", "earlier"}, {"2.gif", kGif}};
+    EXPECT_EQ(Files(folder_), expected);
+    std::set<std::string> fetched;
+    for (const ReceivedRequest& request : server_.Requests()) fetched.insert(request.path);
+    EXPECT_EQ(fetched, (std::set<std::string>{"/album", "/p/2"}));
+}
+
 // The folders of several albums, and the --new-folder folder of one, after
 // the pages' titles.
 TEST_F(ArdelonGetTest, AlbumNameTitleNamesFoldersAfterThePagesTitles) {
