@@ -99,15 +99,20 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
     WalkedAlbum fetchedNow;
     if (!album.walked) fetchedNow = FetchAlbum(album, settings, terminal);
-    const WalkedAlbum& walked = album.walked ? *album.walked : fetchedNow;
-    const FetchedPage& page = walked.first;
+    WalkedAlbum& walked = album.walked ? *album.walked : fetchedNow;
+    FetchedPage& page = walked.first;
     // Interrupted while the page came: nothing of the album is begun.
     if (InterruptSignal() != 0) return kSomeFailed;
+    const bool pageEmpty = page.source.empty();
+    // Read before the page goes to the matcher.
+    const bool titleFolder = album.newFolder && album.newFolderName.empty() && settings.titleFolders;
+    const Text title = titleFolder ? platform::Utf8ToCp936(AlbumTitleBase(page.source)) : Text();
     std::optional<AlbumPictures> found;
     if (OwnWay(settings.finding)) {
-        found.emplace(walked.addresses);
+        found.emplace(std::move(walked.addresses));
     } else {
-        found.emplace(page.source);
+        // Shared with the matcher, not copied: a page of megabytes is held once.
+        found.emplace(std::make_shared<const Text>(std::move(page.source)));
     }
     const AlbumPictures& pictures = *found;
 
@@ -117,7 +122,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         return kOutputLost;
     }
 
-    const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
+    const PageVerdict verdict = JudgePage(page.status, page.transfer, pageEmpty);
     if (verdict.fetched == PageFetched::No) {
         terminal.Problem("page '" + ShownAddress(album.link.bytes) + "': " + verdict.why);
         return kPageFailed;
@@ -142,9 +147,8 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (album.newFolder) {
         // Made before any picture is fetched, so that a folder that cannot be
         // made is told once, not once per picture.
-        Text name = album.newFolderName;
-        if (name.empty() && settings.titleFolders) name = platform::Utf8ToCp936(AlbumTitleBase(page.source));
-        const std::optional<NewFolder> made = MakeNewFolder(album.folder, name, terminal);
+        const std::optional<NewFolder> made =
+            MakeNewFolder(album.folder, titleFolder ? title : album.newFolderName, terminal);
         if (!made) return kSomeFailed;
         folder = made->folder.Path();
         pinned.push_back(made->folder);

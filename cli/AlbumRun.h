@@ -48,8 +48,9 @@ struct AlbumJob {
     bool newFolder = false;
     Text newFolderName{};
     // The album's pages when they came before its folder was made (a folder
-    // named after the first page's title); null: they are fetched first.
-    const WalkedAlbum* walked = nullptr;
+    // named after the first page's title), taken over by RunAlbum; null: they
+    // are fetched first.
+    WalkedAlbum* walked = nullptr;
 };
 
 // Fetches the album's page, then stores its pictures (or, with
