@@ -6,9 +6,12 @@
 
 namespace ardelon {
 
-FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies) {
+FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies, const PageRequestRules& rules) {
     FetchedPage fetched;
     WebRequestOptions options;
+    if (!rules.extraHeaders.empty()) options.extraHeaders = rules.extraHeaders;
+    if (!rules.proxy.empty()) options.proxy = rules.proxy;
+    options.timeoutSeconds = rules.timeoutSeconds;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     // In and out: the request adds what the response sets; only the page

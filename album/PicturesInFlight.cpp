@@ -45,7 +45,7 @@ PicturesInFlight::PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules
       rules_(std::move(rules)),
       stopped_(std::move(stopped)),
       arrived_(std::move(arrived)),
-      reader_(sizeCap) {}
+      reader_(sizeCap, rules_.reader) {}
 
 std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, const Text& address, const Text& path) {
     auto entry = std::make_unique<Entry>();

@@ -14,6 +14,7 @@
 #include "cli/PageVerdict.h"
 #include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
+#include "platform/http/Url.h"
 #include "platform/system/FileStore.h"
 #include "platform/text/CodePage.h"
 
@@ -74,7 +75,7 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
     std::optional<Text> cookies;
     if (settings.cookies) cookies = RequestCookieList(*settings.cookies, album.linkText);
-    const FetchedPage page = FetchAlbumPage(album.linkText, cookies);
+    const FetchedPage page = FetchAlbumPage(album.linkText, cookies, settings.page);
     const AlbumPictures pictures(page.source);
 
     // The run log is standard output, oldest first: the analysis, then one
@@ -118,6 +119,13 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.resume = settings.resume;
     download.rules.serverTimes = true;
     download.rules.pinned = std::move(pinned);
+    download.rules.reader = settings.reader;
+    if (settings.refererIsPage) {
+        // First, so that a Referer of -H still wins.
+        const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
+        if (link)
+            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Wire());
+    }
     if (settings.cookies) {
         const std::vector<FileCookie>& fileCookies = *settings.cookies;
         download.rules.cookies = [&fileCookies](const Text& address) {

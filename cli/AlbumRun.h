@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "album/AlbumPage.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
@@ -23,6 +24,11 @@ struct AlbumRunSettings {
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // --jobs
     int retries = kDefaultRetries;                              // --retries
     bool resume = false;                                        // -c, --continue
+    // The request options: what the page request and the picture requests
+    // send beyond their defaults, and the pictures' bounds and pace.
+    PageRequestRules page;
+    platform::ReaderSettings reader;
+    bool refererIsPage = false;  // --referer=page: each album's link is its pictures' Referer
 };
 
 // One album of the run: its link, and where its pictures go.

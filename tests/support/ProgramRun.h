@@ -29,6 +29,9 @@ struct RunOptions {
     // `| head -1`; then `outputClosed` is called, if set.
     bool closeOutputAfterFirstLine = false;
     std::function<void()> outputClosed;
+    // "NAME=VALUE" entries set in the program's environment, each replacing
+    // one of that name (a proxy setting among them).
+    std::vector<std::string> environment;
 };
 
 // Runs `program` with `args` and no standard input (unless told), in the current folder,
