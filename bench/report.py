@@ -109,6 +109,16 @@ def main():
         m = medians(results, "whole")
         row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
+    # --limit-rate: bytes over the rate is the least a run may take.
+    if glob.glob(os.path.join(results, "rate-*.json")):
+        size, rate = numbers(os.path.join(results, "rate.txt"))
+        m = medians(results, "rate")
+        floor = size / rate
+        ratio = m["ardelon-get"] / floor
+        rows.append((f"--limit-rate {rate / 1024:.0f} KiB/s, {size / 1024:.0f} KiB of pictures: time over size / rate",
+                     ms(m["ardelon-get"]), f"curl --limit-rate {ms(m['curl'])}, size / rate {ms(floor)}",
+                     f"{ratio:.2f} x", ">= 0.95 x", "yes" if ratio >= 0.95 else "**no**"))
+
     # The program's own cost per picture, less its start, page request and
     # exit (a run on an album without pictures), at two album sizes.
     few, many = (int(n) for n in open(os.path.join(results, "relative-counts.txt")).read().split())

@@ -97,6 +97,19 @@ for set in small large; do
   for folder in ardelon curl wget; do same_pictures "$set" "$folder"; done
 done
 
+# --limit-rate bounds the whole run, all pictures in flight together; curl's
+# bounds each transfer, and curl -K fetches one at a time, so its run is held
+# to the same rate. The rate is the set's size a second: both should take about
+# a second, and ardelon-get no less.
+rate_bytes=$(du -sb "$www/small" | cut -f1)
+printf "%s\n%s\n" "$rate_bytes" "$rate_bytes" >"$results/rate.txt"  # the size, then the rate
+echo "== --limit-rate $rate_bytes"
+hf rate \
+  -n ardelon-get --prepare "$(fresh ardelon)" \
+  "'$ardelon_get' --limit-rate $rate_bytes '$base/small.html' '$out/ardelon' >/dev/null" \
+  -n curl --prepare "$(fresh curl)" "curl -s --http1.0 --limit-rate $rate_bytes -K '$out/curl-small.list'"
+for folder in ardelon curl; do same_pictures small "$folder"; done
+
 echo "== the window's worker"
 hf window \
   -n window --prepare "$(fresh window)" \

@@ -107,6 +107,8 @@ TEST(PackageTest, ControlFieldsNameTheProgramItsVersionSectionMaintainerAndFound
          {"libc6 ", "libstdc++6 ", "libqt6widgets6 ", "libqt6core6 ", "libcurl4 ", "libpcre2-16-0 ", "libpsl5 "}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << "is not in Depends: " << depends;
     }
+    // What loads the completion of ardelon-get that the package holds.
+    EXPECT_EQ(Field("Recommends"), "bash-completion");
     const std::string description = Field("Description");
     EXPECT_NE(description.find("album page"), std::string::npos) << description;
     EXPECT_NE(description.find(kChineseWords), std::string::npos) << description;
