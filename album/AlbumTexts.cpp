@@ -2,24 +2,15 @@
 #include "album/AlbumTexts.h"
 
 #include "common/TextOps.h"
-#include "platform/text/CodePage.h"
+#include "platform/text/TextLiteral.h"
 
 namespace ardelon::texts {
-
-// Function-local statics are initialised thread-safely.
-#define ARDELON_TEXT(name, utf8)                       \
-    const Text& name() {                               \
-        static const Text value = platform::Gbk(utf8); \
-        return value;                                  \
-    }
 
 ARDELON_TEXT(PicturePattern, "<img class='detail_std detail_clickable' src='(.*?)' />")
 ARDELON_TEXT(FoundPrefix, "获取到：\r\n")
 ARDELON_TEXT(FoundSuffix, "张图.")
 ARDELON_TEXT(DownloadedPrefix, "下载第：")
 ARDELON_TEXT(DownloadedSuffix, "个\r\n")
-
-#undef ARDELON_TEXT
 
 Text FoundLine(int count) { return FoundPrefix() + IntToText(count) + FoundSuffix(); }
 

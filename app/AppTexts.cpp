@@ -1,17 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/AppTexts.h"
 
-#include "platform/text/CodePage.h"
+#include "platform/text/TextLiteral.h"
 
 namespace ardelon::texts {
-
-// Each text is made from its readable UTF-8 form once; function-local statics
-// are initialised thread-safely, so workers may ask for them too.
-#define ARDELON_TEXT(name, utf8)                       \
-    const Text& name() {                               \
-        static const Text value = platform::Gbk(utf8); \
-        return value;                                  \
-    }
 
 ARDELON_TEXT(UrlBoxHint, "这里放入Korvale的链接-系统会自动识别")
 ARDELON_TEXT(FolderHint, "点击浏览选择存放位置")
@@ -27,7 +19,5 @@ ARDELON_TEXT(ChooseFolderFirst, "请先选择保存路径")
 ARDELON_TEXT(AuthorTitle, "UP主Tovik")
 ARDELON_TEXT(NameFolderPrompt, "请给文件夹命名")
 ARDELON_TEXT(NameFolderTitle, "新建文件夹存放")
-
-#undef ARDELON_TEXT
 
 }  // namespace ardelon::texts

@@ -39,13 +39,7 @@ FolderHandle FolderHandle::Open(const Text& path, LastLink last) {
     // O_NOFOLLOW: a link as the last part is not opened as a folder (a path
     // that ends in a separator still asks for what the link points to).
     const int flags = kFolderFlags | (last == LastLink::Refused ? O_NOFOLLOW : 0);
-    const int fd = ::open(Cp936ToUtf8(path).c_str(), flags);
-    if (fd < 0) {
-        folder.error_ = std::error_code(errno, std::generic_category());
-        return folder;
-    }
-    folder.descriptor_ = std::make_shared<const Owned>(fd);
-    folder.error_.clear();
+    folder.Adopt(::open(Cp936ToUtf8(path).c_str(), flags));
     return folder;
 }
 
@@ -54,14 +48,17 @@ FolderHandle FolderHandle::OpenFolder(const Text& name) const {
     folder.path_ = path_ + kPathSeparator + name;
     folder.error_ = error_;
     if (!IsOpen()) return folder;
-    const int fd = ::openat(Descriptor(), Cp936ToUtf8(name).c_str(), kFolderFlags | O_NOFOLLOW);
-    if (fd < 0) {
-        folder.error_ = std::error_code(errno, std::generic_category());
-        return folder;
-    }
-    folder.descriptor_ = std::make_shared<const Owned>(fd);
-    folder.error_.clear();
+    folder.Adopt(::openat(Descriptor(), Cp936ToUtf8(name).c_str(), kFolderFlags | O_NOFOLLOW));
     return folder;
+}
+
+void FolderHandle::Adopt(int fd) {
+    if (fd < 0) {
+        error_ = std::error_code(errno, std::generic_category());
+        return;
+    }
+    descriptor_ = std::make_shared<const Owned>(fd);
+    error_.clear();
 }
 
 std::error_code FolderHandle::MakeFolder(const Text& name) const {

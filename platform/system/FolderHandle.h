@@ -52,6 +52,9 @@ public:
     bool Holds(const Text& name) const;
 
 private:
+    // Takes `fd` as this handle's folder, or the error of the call that gave -1.
+    void Adopt(int fd);
+
     struct Owned;  // closes the descriptor with the last copy
     std::shared_ptr<const Owned> descriptor_;
     std::error_code error_ = std::make_error_code(std::errc::bad_file_descriptor);
