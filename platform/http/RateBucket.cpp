@@ -8,8 +8,8 @@ namespace ardelon::platform {
 
 RateBucket::RateBucket(std::uint64_t bytesPerSecond, Clock::time_point now)
     : rate_(static_cast<double>(std::max<std::uint64_t>(bytesPerSecond, 1))),
-      burst_(std::max(rate_ / 4, 1.0)),
-      tokens_(burst_),
+      burst_(std::max(rate_ / 10, 1.0)),
+      tokens_(0),
       last_(now) {}
 
 void RateBucket::Refill(Clock::time_point now) {

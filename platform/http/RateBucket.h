@@ -8,10 +8,11 @@
 namespace ardelon::platform {
 
 // A download rate shared by every transfer that takes from it: bytes accrue
-// at the rate, up to a quarter of a second's worth, and a transfer may take
-// a piece while any are left. The last piece may take more than there is;
-// the debt is paid back before anything more is taken, so over any stretch
-// longer than a piece the bytes taken stay within the rate.
+// at the rate from nothing, up to a tenth of a second's worth while nobody
+// takes them, and a transfer may take a piece while any are left. The last
+// piece may take more than there is; the debt is paid back before anything
+// more is taken, so over any stretch the bytes taken stay within the rate,
+// give or take a piece and that tenth of a second.
 class RateBucket {
 public:
     using Clock = std::chrono::steady_clock;

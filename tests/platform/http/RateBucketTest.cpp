@@ -9,27 +9,28 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// At 1000 bytes a second a quarter second's worth builds up; a piece larger
-// than that is let through and paid back before the next one.
+// At 1000 bytes a second nothing is there at first; a piece larger than
+// what has come is let through and paid back before the next one.
 TEST(RateBucketTest, APieceIsTakenWhileAnyAreLeftAndItsDebtIsWaitedOut) {
     const RateBucket::Clock::time_point start{};
     RateBucket bucket(1000, start);
-    EXPECT_TRUE(bucket.Take(4000, start));  // 250 there: 3750 owed
     EXPECT_FALSE(bucket.Take(1, start));
-    EXPECT_FALSE(bucket.Available(start + milliseconds(3700)));
-    EXPECT_GE(bucket.UntilAvailable(start + milliseconds(3700)), milliseconds(50));
-    EXPECT_LE(bucket.UntilAvailable(start + milliseconds(3700)), milliseconds(52));
-    EXPECT_TRUE(bucket.Take(1, start + milliseconds(3800)));
-    EXPECT_EQ(bucket.UntilAvailable(start + milliseconds(3800)), milliseconds(0));
+    EXPECT_EQ(bucket.UntilAvailable(start), milliseconds(1));
+    EXPECT_TRUE(bucket.Take(4000, start + milliseconds(50)));  // 50 there: 3950 owed
+    EXPECT_FALSE(bucket.Take(1, start + milliseconds(50)));
+    EXPECT_FALSE(bucket.Available(start + milliseconds(3950)));
+    EXPECT_GE(bucket.UntilAvailable(start + milliseconds(3950)), milliseconds(50));
+    EXPECT_LE(bucket.UntilAvailable(start + milliseconds(3950)), milliseconds(52));
+    EXPECT_TRUE(bucket.Take(1, start + milliseconds(4050)));
 }
 
-// Idle time builds up no more than a quarter second's worth: over any stretch
-// the bytes taken stay within the rate and that much.
-TEST(RateBucketTest, IdleTimeBuildsUpAQuarterSecondAtMost) {
+// Idle time builds up no more than a tenth of a second's worth: over any
+// stretch the bytes taken stay within the rate and that much.
+TEST(RateBucketTest, IdleTimeBuildsUpATenthOfASecondAtMost) {
     const RateBucket::Clock::time_point start{};
     RateBucket bucket(1000, start);
     const auto later = start + std::chrono::seconds(60);
-    EXPECT_TRUE(bucket.Take(251, later));  // 250 there
+    EXPECT_TRUE(bucket.Take(101, later));  // 100 there
     EXPECT_FALSE(bucket.Available(later));
     EXPECT_TRUE(bucket.Available(later + milliseconds(2)));
 }
@@ -43,7 +44,7 @@ TEST(RateBucketTest, SteadyPullGetsTheRate) {
         if (bucket.Take(512, start + milliseconds(ms))) taken += 512;
     }
     EXPECT_GE(taken, 10000u * 10);
-    EXPECT_LE(taken, 10000u * 10 + 2500 + 512);
+    EXPECT_LE(taken, 10000u * 10 + 512);
 }
 
 }  // namespace
