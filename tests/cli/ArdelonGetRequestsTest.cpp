@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -263,6 +264,27 @@ TEST_F(ArdelonGetTest, WaitPausesBetweenTheStartsOfPictureRequests) {
             EXPECT_GE(started->times[i] - started->times[i - 1], c.least) << i;
         }
     }
+}
+
+// --limit-rate holds the pictures in flight together to the rate, and a
+// transfer held back and resumed loses no byte. Only a lower bound on the
+// run's time, which load cannot break; the rate itself is measured in bench/.
+TEST_F(ArdelonGetTest, LimitRateHoldsThePicturesTogetherToTheRate) {
+    std::string first(24 * 1024, '\0'), second(24 * 1024, '\0');
+    for (size_t i = 0; i < first.size(); ++i) {
+        first[i] = static_cast<char>(i * 7 + i / 251);
+        second[i] = static_cast<char>(i * 13 + i / 241);
+    }
+    const std::string link = Album({Picture("1.jpg", first), Picture("2.jpg", second)});
+    const Clock::time_point start = Clock::now();
+    const ProgramRun run = Get({"--limit-rate", "16K", link, folder_.string()});
+    const Clock::duration took = Clock::now() - start;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    // 48 KiB at 16 KiB a second, less a piece of 16 KiB that may go ahead.
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    std::ifstream one(folder_ / "1.jpg", std::ios::binary), two(folder_ / "2.jpg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), first);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(two), {}), second);
 }
 
 // A refused value ends the run before any request.
