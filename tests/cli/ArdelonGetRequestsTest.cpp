@@ -223,6 +223,14 @@ TEST_F(ArdelonGetTest, StalledPictureIsBrokenOffAndFetchedAgain) {
     }
 }
 
+// A --timeout given is also the page request's bound (its own is 30 s).
+TEST_F(ArdelonGetTest, TimeoutGivenBoundsThePageRequestToo) {
+    server_.Route("/album", Reply::Stall());
+    const ProgramRun run = Get({"--timeout", "1", server_.Url("/album"), folder_.string()});
+    EXPECT_EQ(run.exitStatus, 3) << run.err;
+    EXPECT_NE(run.err.find("no response within the time-out of 1 s"), std::string::npos) << run.err;
+}
+
 // With --wait each picture request starts at least that long after the one
 // before (only lower bounds, which a loaded machine cannot break).
 TEST_F(ArdelonGetTest, WaitPausesBetweenTheStartsOfPictureRequests) {
