@@ -6,14 +6,17 @@
 
 namespace ardelon {
 
-FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies, const PageRequestRules& rules) {
+FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
+                           const platform::ExchangeObserver* exchange, const PageRequestRules& rules) {
     FetchedPage fetched;
     WebRequestOptions options;
+    options.exchange = exchange;
     if (!rules.extraHeaders.empty()) options.extraHeaders = rules.extraHeaders;
     if (!rules.proxy.empty()) options.proxy = rules.proxy;
     options.timeoutSeconds = rules.timeoutSeconds;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
+    options.finalUrl = &fetched.finalUrl;
     // In and out: the request adds what the response sets; only the page
     // request's own use of them is wanted here.
     Text sent = cookies.value_or(Text());
@@ -26,10 +29,16 @@ AlbumPictures::AlbumPictures(const Text& page, const Text& pattern) : matcher_(s
     matcher_->Create(pattern, page);
 }
 
+AlbumPictures::AlbumPictures(std::vector<Text> addresses) : listed_(std::move(addresses)) {}
+
 AlbumPictures::~AlbumPictures() = default;
 
-int AlbumPictures::Count() const { return matcher_->MatchCount(); }
+int AlbumPictures::Count() const { return matcher_ ? matcher_->MatchCount() : static_cast<int>(listed_.size()); }
 
-std::optional<Text> AlbumPictures::Address(int index) const { return matcher_->SubMatchText(index, 1); }
+std::optional<Text> AlbumPictures::Address(int index) const {
+    if (matcher_) return matcher_->SubMatchText(index, 1);
+    if (index < 1 || index > static_cast<int>(listed_.size())) return std::nullopt;
+    return listed_[static_cast<size_t>(index - 1)];
+}
 
 }  // namespace ardelon

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "album/AlbumTexts.h"
 #include "common/Types.h"
@@ -18,6 +19,7 @@ struct FetchedPage {
     Text source;  // GBK; empty when no page came
     Text status;
     platform::TransferReport transfer;
+    Text finalUrl;  // the address of the final response (ASCII); empty when none came
 };
 
 // What a page request sends beyond its defaults (ardelon-get's request
@@ -31,13 +33,16 @@ struct PageRequestRules {
 
 // Fetches the album page at `link` (GBK) with the program's page request and
 // its defaults; with `cookies` (a cookie list) the request supplies them.
+// `exchange`, when given, is told of the request and status lines.
 FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies = std::nullopt,
-                           const PageRequestRules& rules = {});
+                           const platform::ExchangeObserver* exchange = nullptr, const PageRequestRules& rules = {});
 
-// The pictures of a page: sub-match 1 of every match of `pattern`, in order.
+// The pictures of a page: sub-match 1 of every match of `pattern`, in order;
+// or the addresses of a list found otherwise.
 class AlbumPictures {
 public:
     explicit AlbumPictures(const Text& page, const Text& pattern = texts::PicturePattern());
+    explicit AlbumPictures(std::vector<Text> addresses);
     ~AlbumPictures();
     AlbumPictures(const AlbumPictures&) = delete;
     AlbumPictures& operator=(const AlbumPictures&) = delete;
@@ -47,7 +52,8 @@ public:
     std::optional<Text> Address(int index) const;
 
 private:
-    std::unique_ptr<PatternMatcher> matcher_;
+    std::unique_ptr<PatternMatcher> matcher_;  // null for a list
+    std::vector<Text> listed_;
 };
 
 }  // namespace ardelon

@@ -58,14 +58,17 @@ public:
             }
             // The root mode stores nothing; neither does a turn without a folder.
             inFlight_.Drop(i);
-            if (answers_.Stopped()) return;
+            if (answers_.Stopped()) {
+                KeepPartsIfStopped();
+                return;
+            }
             events_.TurnEnded(i);
         }
     }
 
 private:
     // Fetches picture i of the current matches (of `count`) into `folder`, and
-    // starts the ones after it that fit in flight.
+    // starts the ones after it that fit in flight, while it comes too.
     void Store(const Text& folder, int i, int count) {
         const Text path = PicturePath(folder, i);
         const std::optional<Text> address = answers_.PictureAddress(i);
@@ -74,16 +77,23 @@ private:
             return;
         }
         inFlight_.Begin(i, *address, path);
-        // The pictures after it start now into the folder of this moment; each
-        // is checked again at its own turn.
-        for (int j = i + 1; j <= count && j < i + inFlight_.Size(); ++j) {
-            if (inFlight_.Holds(j)) continue;
-            const std::optional<Text> next = answers_.PictureAddress(j);
-            if (next) inFlight_.Prefetch(j, *next, PicturePath(folder, j));
-        }
+        // The pictures after it start into the folder of this moment, the
+        // nearest first, as transfers come free; each is checked again at its
+        // own turn. A picture without an address is asked again at the next
+        // turn, not at every freed transfer.
+        int next = i + 1;
+        const auto startLater = [&] {
+            for (; next <= count && next < i + inFlight_.LookAhead() && inFlight_.HasRoom(); ++next) {
+                if (inFlight_.Holds(next)) continue;
+                if (const std::optional<Text> later = answers_.PictureAddress(next)) {
+                    inFlight_.Prefetch(next, *later, PicturePath(folder, next));
+                }
+            }
+        };
+        startLater();
         // The bytes go to the disk as they come; the file takes its name only
         // when the transfer has ended, and not at all once the job is stopped.
-        platform::PictureFetch fetch = inFlight_.Wait(i);
+        platform::PictureFetch fetch = inFlight_.Wait(i, startLater);
         if (inFlight_.File(i) && !inFlight_.File(i)->Usable() && inFlight_.HoldsAfter(i) && !answers_.Stopped()) {
             // The disk may have run full with the later pictures' bytes: this
             // one again, alone, as it would have been written one at a time.
@@ -97,12 +107,20 @@ private:
         platform::StagedFile* file = inFlight_.File(i);
         const bool stored = answers_.UnlessStopped([&] {
             if (file) written = file->CommitAs(rules_.EntryFor(path));
+            if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
         });
+        if (!stored) KeepPartsIfStopped();
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
         std::string earlierKept = inFlight_.EarlierKept(i);
         inFlight_.Drop(i);
         if (!stored) return;
         events_.PictureStored(PictureOutcome{i, *address, path, &fetch, written, alreadyWhole, std::move(earlierKept)});
+    }
+
+    // Under the rule, what came of the pictures in flight stays once the job
+    // is stopped.
+    void KeepPartsIfStopped() {
+        if (rules_.keepPartsOnStop && answers_.Stopped() && rules_.keepPartsOnStop()) inFlight_.KeepParts();
     }
 
     const PictureRules& rules_;

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include "common/Types.h"
+#include "platform/http/HttpRequest.h"
 #include "platform/http/PictureReader.h"
 #include "platform/system/FolderHandle.h"
 
 namespace ardelon {
+
+// Added to a picture's file name for the bytes an interrupted run kept.
+inline constexpr char kPartSuffix[] = ".part";
 
 // How a download job fetches each picture beyond one plain GET. The window
 // uses none of it (the defaults); ardelon-get sets them from its options.
@@ -23,6 +27,19 @@ struct PictureRules {
     // Each file takes the server's Last-Modified as its time of last change,
     // so that a later --continue can ask whether the picture is still the same.
     bool serverTimes = false;
+    // A picture whose path already holds a file (of any kind) is not
+    // fetched, and counts as whole (--no-clobber).
+    bool keepExisting = false;
+    // An answer of 400 or more stores no file (--fail); by default its body
+    // is stored as it came.
+    bool failOnErrorStatus = false;
+    // Asked once the job is stopped: true, and each picture in flight keeps
+    // the bytes of it that came as a file named like its own with ".part"
+    // added (the terminal program's interrupt). Set, and with `resume` such a
+    // file is completed first.
+    std::function<bool()> keepPartsOnStop;
+    // Told of each picture request line and answer status line (-v).
+    platform::ExchangeObserver exchange;
     // The Cookie header value for a picture address; empty: none.
     std::function<Utf8Text(const Text& address)> cookies;
     // Folders opened before the run began, each standing for its Path()

@@ -45,16 +45,23 @@ PicturesInFlight::PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules
       rules_(std::move(rules)),
       stopped_(std::move(stopped)),
       arrived_(std::move(arrived)),
-      reader_(sizeCap, rules_.reader) {}
+      reader_(sizeCap, rules_.reader) {
+    reader_.SetExchangeObserver(rules_.exchange);
+}
 
 std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, const Text& address, const Text& path) {
     auto entry = std::make_unique<Entry>();
     entry->index = index;
     entry->address = address;
     entry->path = path;
+    if (KeepsExisting(*entry)) return entry;
     // An empty file has nothing to lose: it is fetched whole as in any run.
     if (rules_.resume) {
-        entry->earlier = platform::PlainFile(rules_.EntryFor(path));
+        if (rules_.keepPartsOnStop) {
+            entry->earlier = platform::PlainFile(rules_.EntryFor(path + kPartSuffix));
+            entry->earlierIsPart = entry->earlier && entry->earlier->size > 0;
+        }
+        if (!entry->earlierIsPart) entry->earlier = platform::PlainFile(rules_.EntryFor(path));
         if (entry->earlier && entry->earlier->size == 0) entry->earlier.reset();
     }
     Attempt(*entry, entry->earlier.has_value());
@@ -84,7 +91,10 @@ void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
     entry.inFlight = true;
     entry.ticket = reader_.Start(request, [this, self](const unsigned char* data, std::size_t size) {
         if (stopped_()) return false;
-        if (self->use == BodyUse::Undecided) self->use = DecideBodyUse(*self);
+        if (self->use == BodyUse::Undecided) {
+            self->answer = reader_.Answer(self->ticket).status;
+            self->use = DecideBodyUse(*self);
+        }
         // A body that is of no use ends its transfer: its answer's headers
         // have said all that is needed.
         if (self->use == BodyUse::Discard) return false;
@@ -113,7 +123,8 @@ PicturesInFlight::BodyUse PicturesInFlight::DecideBodyUse(Entry& entry) {
             // The rest goes after a copy of what the file holds, so the file
             // is replaced only by the whole picture, at its commit.
             const std::optional<ContentRange> range = ParseContentRange(answer.contentRange);
-            if (!range || !range->last || !entry.file->WriteCopyOf(rules_.EntryFor(entry.path), entry.earlier->size)) {
+            if (!range || !range->last ||
+                !entry.file->WriteCopyOf(rules_.EntryFor(EarlierPath(entry)), entry.earlier->size)) {
                 return BodyUse::Discard;
             }
             entry.stored = entry.earlier->size;
@@ -211,6 +222,20 @@ void PicturesInFlight::Settle(Entry& entry, platform::PictureFetch fetch) {
     entry.result = std::move(fetch);
 }
 
+int PicturesInFlight::Running() const {
+    return static_cast<int>(
+        std::count_if(ahead_.begin(), ahead_.end(), [](const auto& held) { return !held.second->result; }));
+}
+
+bool PicturesInFlight::HasRoom() const {
+    if (static_cast<int>(ahead_.size()) >= LookAhead() || Running() >= size_) return false;
+    std::uint64_t ended = 0;
+    for (const auto& [ignored, entry] : ahead_) {
+        if (entry->result) ended += entry->stored;
+    }
+    return ended < kHeldBytesCap;
+}
+
 void PicturesInFlight::Prefetch(int index, const Text& address, const Text& path) {
     if (!Holds(index)) ahead_.emplace(index, Start(index, address, path));
 }
@@ -220,14 +245,27 @@ void PicturesInFlight::Begin(int index, const Text& address, const Text& path) {
     // A picture whose match now names another address, or whose file could
     // not be made in the folder of its start, is fetched as if it had not
     // been started.
-    if (found != ahead_.end() && (found->second->address != address || !found->second->file->Usable())) {
+    // (One taken as it is, with --no-clobber, has no file.)
+    if (found != ahead_.end() &&
+        (found->second->address != address || (found->second->file && !found->second->file->Usable()))) {
         Drop(index);
         found = ahead_.end();
     }
-    if (found == ahead_.end()) ahead_.emplace(index, Start(index, address, path));
+    if (found != ahead_.end()) return;
+    // The turn's picture never waits for a later one: the farthest transfer
+    // ends and starts again once there is room.
+    if (Running() >= size_) {
+        for (auto later = ahead_.rbegin(); later != ahead_.rend() && later->first > index; ++later) {
+            if (!later->second->result) {
+                Drop(later->first);
+                break;
+            }
+        }
+    }
+    ahead_.emplace(index, Start(index, address, path));
 }
 
-platform::PictureFetch PicturesInFlight::Wait(int index) {
+platform::PictureFetch PicturesInFlight::Wait(int index, const std::function<void()>& freed) {
     auto found = ahead_.find(index);
     if (found == ahead_.end()) return platform::PictureFetch();
     Entry& entry = *found->second;
@@ -242,9 +280,11 @@ platform::PictureFetch PicturesInFlight::Wait(int index) {
         // is over, so that one picture's pauses never hold the others back.
         const Clock::time_point now = Clock::now();
         Clock::time_point nextAttempt = now + kStopCheck;
+        bool ended = false;
         for (auto& [ignored, other] : ahead_) {
             if (other->result) continue;
             if (other->inFlight && reader_.Ended(other->ticket)) Settle(*other, reader_.Wait(other->ticket));
+            if (other->result) ended = true;
             if (other->inFlight || other->result) continue;
             if (other->retryAt <= now) {
                 Attempt(*other, other->ranged);
@@ -253,6 +293,8 @@ platform::PictureFetch PicturesInFlight::Wait(int index) {
             }
         }
         if (entry.result) break;
+        // A transfer is free: the caller may start a later picture into it.
+        if (ended && freed) freed();
         (void)reader_.Drive(std::chrono::ceil<std::chrono::milliseconds>(nextAttempt - now));
     }
     return *entry.result;
@@ -261,6 +303,9 @@ platform::PictureFetch PicturesInFlight::Wait(int index) {
 platform::StagedFile* PicturesInFlight::File(int index) {
     auto found = ahead_.find(index);
     if (found == ahead_.end() || found->second->whole || !found->second->earlierKept.empty()) return nullptr;
+    // An error page is no picture, whatever its body.
+    const std::optional<platform::PictureFetch>& result = found->second->result;
+    if (rules_.failOnErrorStatus && result && result->status >= 400) return nullptr;
     return found->second->file.get();
 }
 
@@ -283,6 +328,55 @@ void PicturesInFlight::Drop(int index) {
 
 void PicturesInFlight::DropAfter(int index) {
     while (HoldsAfter(index)) Drop(ahead_.upper_bound(index)->first);
+}
+
+}  // namespace ardelon
+
+namespace ardelon {
+
+Text PicturesInFlight::EarlierPath(const Entry& entry) const {
+    return entry.earlierIsPart ? entry.path + kPartSuffix : entry.path;
+}
+
+bool PicturesInFlight::KeepsExisting(Entry& entry) const {
+    if (!rules_.keepExisting || !platform::Exists(rules_.EntryFor(entry.path))) return false;
+    entry.whole = true;
+    entry.result = platform::PictureFetch();
+    entry.result->complete = true;
+    return true;
+}
+
+void PicturesInFlight::KeepParts() {
+    for (auto& [index, entry] : ahead_) {
+        // The part takes the server's time as a whole file does, so that the
+        // range request that completes it asks for the same version.
+        const platform::PictureFetch answer = entry->result ? *entry->result : reader_.Answer(entry->ticket);
+        if (rules_.serverTimes && entry->file) {
+            if (const std::optional<std::int64_t> modified = ParseHttpDate(answer.lastModified)) {
+                entry->file->SetModified(*modified);
+            }
+        }
+        if (entry->inFlight) reader_.Cancel(entry->ticket);
+        entry->inFlight = false;
+        // Only bytes that are verifiably the picture's: a whole answer's, or
+        // a range answer's after a copy of the file it completes.
+        const bool picture = (entry->use == BodyUse::Whole && entry->answer == 200) || entry->use == BodyUse::Append;
+        const std::uint64_t own = entry->use == BodyUse::Append ? entry->stored - entry->earlier->size : entry->stored;
+        if (!picture || own == 0 || !entry->file || !entry->file->Usable()) continue;
+        (void)entry->file->CommitAs(rules_.EntryFor(entry->path + kPartSuffix));
+    }
+    ahead_.clear();
+}
+
+void PicturesInFlight::Named(int index) {
+    auto found = ahead_.find(index);
+    if (found == ahead_.end() || !found->second->earlierIsPart) return;
+    const Entry& entry = *found->second;
+    if (entry.whole) {
+        (void)platform::RenamePlainFile(rules_.EntryFor(entry.path + kPartSuffix), rules_.EntryFor(entry.path));
+    } else {
+        (void)platform::RemovePlainFile(rules_.EntryFor(entry.path + kPartSuffix));
+    }
 }
 
 }  // namespace ardelon

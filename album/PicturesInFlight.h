@@ -17,9 +17,14 @@
 
 namespace ardelon {
 
-// The pictures one download job has in flight: the one whose turn it is
-// and up to size - 1 after it. Each is fetched into a staged file of the
-// folder that was current when it started; at its turn it is checked against
+// The pictures one download job holds: at most `size` transfers running at
+// once (the picture whose turn it is among them), and, so that one slow
+// picture does not idle the others, later pictures whose transfer has ended
+// before their turn came, kept as staged files until they are named. Held
+// in all are at most kLookAheadFactor x size pictures, and no new one starts
+// while those that ended hold kHeldBytesCap bytes or more. Each is fetched
+// into a staged file of the folder that was current when it started; at its
+// turn it is checked against
 // the address and the path of that moment, and fetched again when its address
 // has changed or its file could not be staged. A failed attempt is made again
 // as the rules allow as soon as its pause is over, whether or not its turn
@@ -34,18 +39,34 @@ public:
     PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped,
                      BytesArrived arrived);
 
-    int Size() const { return size_; }
+    // How many pictures may be held per picture in flight: room for the
+    // turn's picture to take several times as long as the others before a
+    // freed transfer has nothing to start.
+    static constexpr int kLookAheadFactor = 4;
+    // What the pictures that ended before their turn may hold on the disk,
+    // unnamed, before no more start: with large pictures the number alone
+    // would let the staged files grow to kLookAheadFactor x size pictures.
+    static constexpr std::uint64_t kHeldBytesCap = 64ull << 20;
+
+    // The most pictures held at once, the one whose turn it is included.
+    int LookAhead() const { return kLookAheadFactor * size_; }
     bool Holds(int index) const { return ahead_.count(index) != 0; }
     bool HoldsAfter(int index) const { return ahead_.upper_bound(index) != ahead_.end(); }
+    // Whether another picture may start now: a transfer is free, and the held
+    // pictures are within their number and their bytes.
+    bool HasRoom() const;
 
     // Starts picture `index` into `path` before its turn.
     void Prefetch(int index, const Text& address, const Text& path);
     // Makes sure picture `index` is in flight for `address` (into `path`
-    // when it has to start now).
+    // when it has to start now; a later picture's transfer gives way to it
+    // when none is free).
     void Begin(int index, const Text& address, const Text& path);
     // Waits for picture `index`, which Begin started or confirmed, through
-    // its new attempts; gives the last attempt's result.
-    platform::PictureFetch Wait(int index);
+    // its new attempts; gives the last attempt's result. `freed`, when given,
+    // is called whenever another picture's transfer has ended meanwhile, so
+    // that the caller may start later ones.
+    platform::PictureFetch Wait(int index, const std::function<void()>& freed = {});
     // The file of picture `index` after Wait, to be named; null when none,
     // or when the file of an earlier run at its path is to stay as it is.
     platform::StagedFile* File(int index);
@@ -60,6 +81,14 @@ public:
     void Drop(int index);
     // Forgets every picture after `index`.
     void DropAfter(int index);
+    // Once the job is stopped: every picture in flight whose answer is the
+    // picture keeps the bytes of it that came under its path with ".part"
+    // added; then every picture is forgotten.
+    void KeepParts();
+    // After picture `index`'s file got its name: the ".part" file it was
+    // completed from goes. A ".part" file the server said was whole takes
+    // the picture's name instead.
+    void Named(int index);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -75,7 +104,9 @@ private:
         // With --continue, the file of an earlier run at the path, which only
         // bytes that are verifiably the picture may replace or extend.
         std::optional<platform::PlainFileFacts> earlier;
-        bool ranged = false;  // this attempt asks for the bytes after the earlier file's end
+        bool earlierIsPart = false;  // the earlier file is the ".part" file an interrupted run left
+        long answer = 0;             // the status of the answer whose body is taken
+        bool ranged = false;         // this attempt asks for the bytes after the earlier file's end
         BodyUse use = BodyUse::Undecided;
         std::uint64_t stored = 0;                      // bytes in the staged file, a copied start included
         std::optional<std::uint64_t> rangeEnd;         // with Append: the file's size once the answer's range is in
@@ -87,6 +118,13 @@ private:
         std::string earlierKept;                       // why the earlier file stays although not whole
     };
     std::unique_ptr<Entry> Start(int index, const Text& address, const Text& path);
+    // Transfers running or about to run again after a pause.
+    int Running() const;
+    // The file an attempt starts from: with --continue, the ".part" file of
+    // an interrupted run when there is one, else the picture's own file.
+    Text EarlierPath(const Entry& entry) const;
+    // With --no-clobber, an entry whose file is there already takes it as whole.
+    bool KeepsExisting(Entry& entry) const;
     // A new attempt for `entry`: a fresh file, a range request with `ranged`.
     void Attempt(Entry& entry, bool ranged);
     BodyUse DecideBodyUse(Entry& entry);

@@ -46,8 +46,8 @@ void SharedState::MatchPageSource(const Text& pattern) {
     // keep reading the mode and the folder path while the page is matched.
     std::shared_lock lock(mutex_);
     if (released_) return;
-    std::shared_ptr<const Text> page = pageSource_;
-    imageMatcher_->Create(pattern, *page);
+    // The matcher shares the page rather than copying it.
+    imageMatcher_->Create(pattern, pageSource_);
 }
 
 std::optional<int> SharedState::ImageMatchCount() const {

@@ -54,44 +54,78 @@ def main():
         rows.append((case, ours_text or ms(ours), peer_text, f"{ratio:.2f} x", f"<= {target} x",
                      "yes" if ratio <= target else "**no**"))
 
+    def ran(case):
+        return bool(glob.glob(os.path.join(results, f"{case}-*.json")))
+
     for case, name in (("many small pictures", "small"), ("large pictures", "large")):
+        if not ran(name):
+            continue
         m = medians(results, name)
         row(case, m["ardelon-get"], {"curl": m["curl"], "wget": m["wget"]}, 1.0)
 
-    m = medians(results, "window")
-    window_runs = timed_runs(results, "window.jsonl", warmup, runs)
-    window = statistics.median(r["seconds"] for r in window_runs)
-    # The peer's own download: ardelon-get less its start, page request and
-    # exit, which a run on an album without pictures takes.
-    download = m["ardelon-get"] - m["ardelon-get, empty album"]
-    row("the window's worker (click to last file and label)", window,
-        {"ardelon-get download": download}, 1.2)
-    # The last 200 pictures against the first 200, in the window and, as a
-    # control, in the same download without a window: what the machine itself
-    # does over a long run (files made, connections kept) shows in both.
-    control = timed_runs(results, "console.jsonl", warmup, runs)
-    growths = {}
-    for label, sample in (("window", window_runs), ("control, no window", control)):
-        growth = statistics.median(r["last"] / r["first"] for r in sample)
-        growths[label] = growth
-        first = statistics.median(r["first"] for r in sample)
-        last = statistics.median(r["last"] for r in sample)
-        met = "yes" if growth <= 1.2 else "**no**"
-        rows.append((f"{label}: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
-                     f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
-                     met if label == "window" else "-"))
+    # The files alone, on loopback: against copying the same files, the floor
+    # of making them, at the default number in flight; against curl at 16.
+    if ran("files"):
+        m = medians(results, "files")
+        files = int(open(os.path.join(results, "files-count.txt")).read())
+        row(f"{files:,} x 20 KiB: ardelon-get (6 in flight) vs cp -r", m["ardelon-get"], {"cp -r": m["cp -r"]}, 1.5)
+        row(f"{files:,} x 20 KiB: ardelon-get --jobs 16 vs curl --parallel-max 16", m["ardelon-get --jobs 16"],
+            {"curl --parallel-max 16": m["curl --parallel-max 16"], "cp -r": m["cp -r"]}, 1.0,
+            against=["curl --parallel-max 16"])
 
-    # The machine slows both down over a long run; the window may add at most
-    # a tenth to what the control shows in the same run.
-    relative = growths["window"] / growths["control, no window"]
-    rows.append(("window's growth over the control's", f"{growths['window']:.2f} x vs {growths['control, no window']:.2f} x",
-                 "-", f"{relative:.2f} x", "<= 1.1 x", "yes" if relative <= 1.1 else "**no**"))
+    # Uneven delays (6 to 54 ms a response): ardelon-get against curl and
+    # aria2c at the same number in flight. Its own run includes the album
+    # page's request, which the peers reading a list do not make; the column
+    # shows the download alone too, less a run on an empty album of the same
+    # server (its start, page request and exit).
+    if glob.glob(os.path.join(results, "uneven-*.json")):
+        counts = open(os.path.join(results, "uneven-counts.txt")).read().split()
+        for set, count, size in (("small", counts[0], "20 KB"), ("large", counts[1], "200 KB")):
+            for k in (6, 8, 16):
+                if not ran(f"uneven-{set}-{k}"):
+                    continue
+                m = medians(results, f"uneven-{set}-{k}")
+                ours = m[f"ardelon-get --jobs {k}"]
+                row(f"uneven delays 6-54 ms, {count} x {size}, {k} in flight", ours,
+                    {"curl --parallel": m["curl --parallel"], f"aria2c -j{k}": m[f"aria2c -j{k}"]}, 1.0,
+                    ours_text=f"{ms(ours)} (less the page: {ms(ours - m['ardelon-get, empty album'])})",
+                    against=["curl --parallel"])
+
+    if ran("window"):
+        m = medians(results, "window")
+        window_runs = timed_runs(results, "window.jsonl", warmup, runs)
+        window = statistics.median(r["seconds"] for r in window_runs)
+        # The peer's own download: ardelon-get less its start, page request and
+        # exit, which a run on an album without pictures takes.
+        download = m["ardelon-get"] - m["ardelon-get, empty album"]
+        row("the window's worker (click to last file and label)", window,
+            {"ardelon-get download": download}, 1.2)
+        # The last 200 pictures against the first 200, in the window and, as a
+        # control, in the same download without a window: what the machine itself
+        # does over a long run (files made, connections kept) shows in both.
+        control = timed_runs(results, "console.jsonl", warmup, runs)
+        growths = {}
+        for label, sample in (("window", window_runs), ("control, no window", control)):
+            growth = statistics.median(r["last"] / r["first"] for r in sample)
+            growths[label] = growth
+            first = statistics.median(r["first"] for r in sample)
+            last = statistics.median(r["last"] for r in sample)
+            met = "yes" if growth <= 1.2 else "**no**"
+            rows.append((f"{label}: last 200 pictures vs first 200", f"{ms(last)} vs {ms(first)}", "-",
+                         f"{growth:.2f} x", "<= 1.2 x" if label == "window" else "-",
+                         met if label == "window" else "-"))
+
+        # The machine slows both down over a long run; the window may add at most
+        # a tenth to what the control shows in the same run.
+        relative = growths["window"] / growths["control, no window"]
+        rows.append(("window's growth over the control's", f"{growths['window']:.2f} x vs {growths['control, no window']:.2f} x",
+                     "-", f"{relative:.2f} x", "<= 1.1 x", "yes" if relative <= 1.1 else "**no**"))
 
     # A distant site: every response 30 ms late. ardelon-get at 8 pictures in
     # flight against the faster of the peers at 8 connections; at its default
     # against wget, one at a time; the window against ardelon-get's own
     # download at the same default.
-    if glob.glob(os.path.join(results, "delayed-*.json")):
+    if ran("delayed"):
         delayed, whole = (int(n) for n in open(os.path.join(results, "delayed-counts.txt")).read().split())
         m = medians(results, "delayed")
         parallel = {"curl --parallel": m["curl --parallel"], "aria2c -j8": m["aria2c -j8"]}
@@ -105,12 +139,13 @@ def main():
         window = statistics.median(r["seconds"] for r in window_runs)
         row("delayed: the window's worker, default 6", window,
             {"ardelon-get download": m["ardelon-get"] - m["ardelon-get, empty album"]}, 1.2)
-    if glob.glob(os.path.join(results, "whole-*.json")):
+    if ran("whole"):
+        whole = int(open(os.path.join(results, "delayed-counts.txt")).read().split()[1])
         m = medians(results, "whole")
         row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
     # --limit-rate: bytes over the rate is the least a run may take.
-    if glob.glob(os.path.join(results, "rate-*.json")):
+    if ran("rate"):
         size, rate = numbers(os.path.join(results, "rate.txt"))
         m = medians(results, "rate")
         floor = size / rate
@@ -119,34 +154,54 @@ def main():
                      ms(m["ardelon-get"]), f"curl --limit-rate {ms(m['curl'])}, size / rate {ms(floor)}",
                      f"{ratio:.2f} x", ">= 0.95 x", "yes" if ratio >= 0.95 else "**no**"))
 
-    # The program's own cost per picture, less its start, page request and
-    # exit (a run on an album without pictures), at two album sizes.
-    few, many = (int(n) for n in open(os.path.join(results, "relative-counts.txt")).read().split())
-    m = medians(results, "relative")
-    base = m["no pictures"]
-    per_few = (m[f"{few} pictures"] - base) / few
-    per_many = (m[f"{many} pictures"] - base) / many
-    ratio = per_many / per_few
-    rows.append((f"per picture, nothing fetched: {many:,} pictures vs {few:,}",
-                 f"{per_many * 1e6:.1f} us vs {per_few * 1e6:.1f} us", "-", f"{ratio:.2f} x", "<= 1.2 x",
-                 "yes" if ratio <= 1.2 else "**no**"))
+    if ran("gallery"):
+        count = int(open(os.path.join(results, "gallery-count.txt")).read())
+        m = medians(results, "gallery")
+        peers = {name: t for name, t in m.items() if name != "ardelon-get --pictures"}
+        row(f"gallery page of common markup, {count} full sizes behind thumbnails (--pictures)",
+            m["ardelon-get --pictures"], peers, 1.0)
 
-    for page, target in (("gbk", 1.0), ("utf8", 1.5)):
-        m = medians(results, f"analyse-{page}")
-        label = "analysis of a big page (GBK)" if page == "gbk" else "analysis with re-decoding (UTF-8)"
-        row(label, m["ardelon"], {"curl | grep | wc": m["curl | grep | wc"]}, target)
+    if ran("relative"):
+        # The program's own cost per picture, less its start, page request and
+        # exit (a run on an album without pictures), at two album sizes.
+        few, many = (int(n) for n in open(os.path.join(results, "relative-counts.txt")).read().split())
+        m = medians(results, "relative")
+        base = m["no pictures"]
+        per_few = (m[f"{few} pictures"] - base) / few
+        per_many = (m[f"{many} pictures"] - base) / many
+        ratio = per_many / per_few
+        rows.append((f"per picture, nothing fetched: {many:,} pictures vs {few:,}",
+                     f"{per_many * 1e6:.1f} us vs {per_few * 1e6:.1f} us", "-", f"{ratio:.2f} x", "<= 1.2 x",
+                     "yes" if ratio <= 1.2 else "**no**"))
 
-    for page in ("gbk", "utf8"):
-        size = numbers(os.path.join(results, f"size-{page}.txt"))[0]
-        idle = statistics.median(numbers(os.path.join(results, f"rss-idle-{page}.txt"))) * 1024
-        peak = statistics.median(numbers(os.path.join(results, f"rss-{page}.txt"))) * 1024
-        ratio = (peak - idle) / size
-        mib = 1024 * 1024
-        rows.append((f"memory: peak RSS of the analysis ({page.upper()} page)",
-                     f"{peak / mib:.1f} MiB, idle {idle / mib:.1f} MiB", f"page {size / mib:.1f} MiB",
-                     f"{ratio:.2f} x", "<= 5 x", "yes" if ratio <= 5 else "**no**"))
+    if ran("analyse-gbk"):
+        for page, target in (("gbk", 1.0), ("utf8", 1.3)):
+            m = medians(results, f"analyse-{page}")
+            label = "analysis of a big page (GBK)" if page == "gbk" else "analysis with re-decoding (UTF-8)"
+            row(label, m["ardelon"], {"curl | grep | wc": m["curl | grep | wc"]}, target)
 
-    rounds = len(glob.glob(os.path.join(results, "small-*.json")))
+        for page in ("gbk", "utf8"):
+            size = numbers(os.path.join(results, f"size-{page}.txt"))[0]
+            idle = statistics.median(numbers(os.path.join(results, f"rss-idle-{page}.txt"))) * 1024
+            peak = statistics.median(numbers(os.path.join(results, f"rss-{page}.txt"))) * 1024
+            ratio = (peak - idle) / size
+            mib = 1024 * 1024
+            rows.append((f"memory: peak RSS of the analysis ({page.upper()} page)",
+                         f"{peak / mib:.1f} MiB, idle {idle / mib:.1f} MiB", f"page {size / mib:.1f} MiB",
+                         f"{ratio:.2f} x", "<= 2 x", "yes" if ratio <= 2 else "**no**"))
+
+
+        # The whole program's peak on the largest album against curl's on the
+        # same page, each the process's own peak.
+        count = int(numbers(os.path.join(results, "album-rss-count.txt"))[0])
+        ours = statistics.median(numbers(os.path.join(results, "rss-album-ardelon.txt"))) / 1024
+        theirs = statistics.median(numbers(os.path.join(results, "rss-album-curl.txt"))) / 1024
+        ratio = ours / theirs
+        rows.append((f"memory: peak RSS of ardelon-get on {count:,} relative addresses", f"{ours:.1f} MiB",
+                     f"curl {theirs:.1f} MiB", f"{ratio:.2f} x", "<= 1.2 x", "yes" if ratio <= 1.2 else "**no**"))
+
+    rounds = max(len(glob.glob(os.path.join(results, f"{case}-*.json")))
+                 for case in ("small", "files", "uneven-small-6", "analyse-gbk"))
     print(f"Cores: {os.cpu_count()}; medians of {rounds * runs} runs per command ({rounds} rounds of {runs} "
           f"runs, each after {warmup} warm-up runs).\n")
     print("| case | Ardelon | peers | ratio | target | met |")

@@ -6,7 +6,10 @@
 # BUILD holds the Release build (ardelon-get and bench/bench-*). The data set,
 # nginx's files, the download folders and the results go to BUILD/bench-work.
 # "tiny" is a quick pass over a small data set that only checks that the
-# harness works; its numbers mean nothing.
+# harness works; its numbers mean nothing. BENCH_ONLY=CASE[,CASE...] runs only
+# those cases: pictures, rate, window, relative, delayed, analysis (the big pages'
+# time and memory, and the peak memory of the largest album of relative
+# addresses against curl's).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,10 +17,23 @@ build=$(cd "${1:?usage: bench/run.sh BUILD [full|tiny]}" && pwd)
 scale=${2:-full}
 
 case "$scale" in
-  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 delayed=100 whole=500 ;;
-  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 delayed=20 whole=50 ;;
+  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 delayed=100 whole=500
+    uneven_small=1000 uneven_large=100 ;;
+  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 delayed=20 whole=50
+    uneven_small=60 uneven_large=12 ;;
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
+# BENCH_ROUNDS, BENCH_WARMUP and BENCH_RUNS change how often each command
+# runs; BENCH_ONLY="uneven files" runs only those cases (of: small large rate
+# window relative delayed whole uneven gallery files analyse).
+rounds=${BENCH_ROUNDS:-$rounds}
+warmup=${BENCH_WARMUP:-$warmup}
+runs=${BENCH_RUNS:-$runs}
+# Names may be separated by spaces or commas; "pictures" stands for small and
+# large, "analysis" for analyse.
+only=" $(echo "${BENCH_ONLY:-all}" | tr ',' ' ' | sed 's/\bpictures\b/small large/; s/\banalysis\b/analyse/') "
+# Whether case $1 is to run.
+want() { [[ $only == " all " || $only == *" $1 "* ]]; }
 
 ardelon_get=$build/ardelon-get
 bench_data=$build/bench/bench-data
@@ -88,7 +104,9 @@ same_pictures() {
   fi
 }
 
+if want small || want large; then
 for set in small large; do
+  want "$set" || continue
   echo "== $set pictures"
   hf "$set" \
     -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/$set.html' '$out/ardelon' >/dev/null" \
@@ -96,20 +114,39 @@ for set in small large; do
     -n wget --prepare "$(fresh wget)" "wget -q -i '$out/wget-$set.list' -P '$out/wget'"
   for folder in ardelon curl wget; do same_pictures "$set" "$folder"; done
 done
+fi
 
 # --limit-rate bounds the whole run, all pictures in flight together; curl's
 # bounds each transfer, and curl -K fetches one at a time, so its run is held
 # to the same rate. The rate is the set's size a second: both should take about
 # a second, and ardelon-get no less.
-rate_bytes=$(du -sb "$www/small" | cut -f1)
-printf "%s\n%s\n" "$rate_bytes" "$rate_bytes" >"$results/rate.txt"  # the size, then the rate
-echo "== --limit-rate $rate_bytes"
-hf rate \
-  -n ardelon-get --prepare "$(fresh ardelon)" \
-  "'$ardelon_get' --limit-rate $rate_bytes '$base/small.html' '$out/ardelon' >/dev/null" \
-  -n curl --prepare "$(fresh curl)" "curl -s --http1.0 --limit-rate $rate_bytes -K '$out/curl-small.list'"
-for folder in ardelon curl; do same_pictures small "$folder"; done
+if want rate; then
+  rate_bytes=$(du -sb "$www/small" | cut -f1)
+  printf "%s\n%s\n" "$rate_bytes" "$rate_bytes" >"$results/rate.txt"  # the size, then the rate
+  echo "== --limit-rate $rate_bytes"
+  hf rate \
+    -n ardelon-get --prepare "$(fresh ardelon)" \
+    "'$ardelon_get' --limit-rate $rate_bytes '$base/small.html' '$out/ardelon' >/dev/null" \
+    -n curl --prepare "$(fresh curl)" "curl -s --http1.0 --limit-rate $rate_bytes -K '$out/curl-small.list'"
+  for folder in ardelon curl; do same_pictures small "$folder"; done
+fi
 
+# The files alone: each picture's cost on the disk, against copying the same
+# files (the floor of making them) and curl fetching them as many at once.
+if want files; then
+  echo "== $small x 20 KiB against cp -r and curl --parallel-max 16"
+  hf files \
+    -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/small.html' '$out/ardelon' >/dev/null" \
+    -n "ardelon-get --jobs 16" --prepare "$(fresh ardelon16)" \
+    "'$ardelon_get' --jobs 16 '$base/small.html' '$out/ardelon16' >/dev/null" \
+    -n "cp -r" --prepare "rm -rf '$out/cp'" "cp -r '$www/small' '$out/cp'" \
+    -n "curl --parallel-max 16" --prepare "$(fresh curl)" \
+    "curl -s --http1.0 --parallel --parallel-max 16 -K '$out/curl-small.list'"
+  for folder in ardelon ardelon16 cp curl; do same_pictures small "$folder"; done
+  echo "$small" >"$results/files-count.txt"
+fi
+
+if want window; then
 echo "== the window's worker"
 hf window \
   -n window --prepare "$(fresh window)" \
@@ -122,10 +159,12 @@ hf window \
 same_pictures small window
 same_pictures small console
 same_pictures small ardelon
+fi
 
 # Albums of relative addresses: nothing is fetched, every picture is refused
 # (so ardelon-get ends with status 1, hence -i) and stored empty, and its log
 # line is written. The time per picture must not grow with the album.
+if want relative; then
 echo "== the program's own work per picture: $few and $many relative addresses"
 hf relative -i \
   -n "$few pictures" --prepare "$(fresh relative-few)" \
@@ -135,13 +174,17 @@ hf relative -i \
   -n "no pictures" --prepare "$(fresh relative-none)" \
   "'$ardelon_get' '$base/empty.html' '$out/relative-none' >/dev/null"
 echo "$few $many" >"$results/relative-counts.txt"
+fi
 
 # A distant site: our own server answers every picture and album page under
-# /slow/ after 30 ms. gallery-dl's generic extractor takes only an album on
+# /slow/ after 30 ms, and those under /uneven after 6 to 54 ms (mean 30), each
+# its own. gallery-dl's generic extractor takes only an album on
 # port 80 (or a host name without a port), so the server gets a loopback
 # address of its own on port 80 where it may (root); elsewhere it takes a free
 # port and gallery-dl is left out.
+if want delayed || want whole || want uneven || want gallery; then
 delay_ms=30
+uneven_ms=6-54
 www_delay=$work/www-delay-$scale
 mkdir -p "$www_delay"
 delay_address=127.0.0.15
@@ -162,7 +205,11 @@ fi
 python3 "$here/delay_data.py" "$www_delay" slow "$delayed" 204800 "$delay_base" "$out"
 python3 "$here/delay_data.py" "$www_delay" fast "$whole" 20480 "$delay_base" "$out"
 python3 "$here/delay_data.py" "$www_delay" slow-empty 0 0 "$delay_base" "$out"
-python3 "$here/DelayServer.py" "$www_delay" "$delay_address" "$delay_port" "$delay_ms" /slow &
+python3 "$here/delay_data.py" "$www_delay" uneven-small "$uneven_small" 20480 "$delay_base" "$out"
+python3 "$here/delay_data.py" "$www_delay" uneven-large "$uneven_large" 204800 "$delay_base" "$out"
+python3 "$here/delay_data.py" "$www_delay" uneven-empty 0 0 "$delay_base" "$out"
+python3 "$here/gallery_data.py" "$www_delay" "$whole" 20480
+python3 "$here/DelayServer.py" "$www_delay" "$delay_address" "$delay_port" "$delay_ms" /slow "$uneven_ms" /uneven &
 delay_pid=$!
 stop_servers() {
   stop_nginx
@@ -174,8 +221,9 @@ for _ in $(seq 100); do
   curl -sf -o /dev/null "$delay_base/fast.html" && break
   sleep 0.05
 done
-echo "== $delayed x 200 KB, each answered after $delay_ms ms, from $delay_base"
 echo "$delayed $whole" >"$results/delayed-counts.txt"
+if want delayed; then
+echo "== $delayed x 200 KB, each answered after $delay_ms ms, from $delay_base"
 gallery_cmd=()
 [[ -n $gallery ]] && gallery_cmd=(-n gallery-dl --prepare "$(fresh gallery)" \
   "gallery-dl -q -D '$out/gallery' 'generic:$delay_base/slow.html'")
@@ -198,7 +246,31 @@ hf delayed-window \
   -n "ardelon-get, empty album" --prepare "$(fresh empty)" \
   "'$ardelon_get' '$delay_base/slow-empty.html' '$out/empty' >/dev/null"
 diff -rq "$www_delay/slow" "$out/window" >/dev/null || { echo "error: the window did not store the pictures" >&2; exit 1; }
-if [[ -n $gallery ]]; then
+fi
+if want uneven; then
+  # Each response late by its own 6 to 54 ms: the same number in flight for
+  # all three, so that only the use of a freed connection differs.
+  echo "$uneven_small $uneven_large" >"$results/uneven-counts.txt"
+  for set in small large; do
+    for k in 6 8 16; do
+      echo "== uneven delays ($uneven_ms ms), uneven-$set, $k at once"
+      hf "uneven-$set-$k" \
+        -n "ardelon-get --jobs $k" --prepare "$(fresh ardelon)" \
+        "'$ardelon_get' --jobs $k '$delay_base/uneven-$set.html' '$out/ardelon' >/dev/null" \
+        -n "curl --parallel" --prepare "$(fresh curl)" \
+        "curl -s --parallel --parallel-max $k -K '$out/curl-uneven-$set.list'" \
+        -n "aria2c -j$k" --prepare "$(fresh aria2c)" \
+        "aria2c -q -j$k -d '$out/aria2c' -i '$out/aria2-uneven-$set.list'" \
+        -n "ardelon-get, empty album" --prepare "$(fresh empty)" \
+        "'$ardelon_get' --jobs $k '$delay_base/uneven-empty.html' '$out/empty' >/dev/null"
+      for folder in ardelon curl aria2c; do
+        diff -rq "$www_delay/uneven-$set" "$out/$folder" >/dev/null ||
+          { echo "error: $out/$folder does not hold the pictures of uneven-$set" >&2; exit 1; }
+      done
+    done
+  done
+fi
+if [[ -n $gallery ]] && want whole; then
   echo "== the whole job against gallery-dl: $whole x 20 KB, no delay"
   hf whole \
     -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$delay_base/fast.html' '$out/ardelon' >/dev/null" \
@@ -207,12 +279,32 @@ if [[ -n $gallery ]]; then
     diff -rq "$www_delay/fast" "$out/$folder" >/dev/null || { echo "error: $out/$folder does not hold the pictures" >&2; exit 1; }
   done
 fi
+# A gallery page of common markup: each full size linked from its thumbnail,
+# relative addresses, lazy loading. ardelon-get --pictures fetches the full
+# sizes alone; wget's recursive mode and gallery-dl's generic mode fetch what
+# they find, thumbnails among it.
+if want gallery; then
+  echo "== a gallery page of common markup: $whole full sizes behind thumbnails"
+  gallery_cmds=(-n "ardelon-get --pictures" --prepare "$(fresh ardelon)"
+    "'$ardelon_get' --pictures '$delay_base/gallery.html' '$out/ardelon' >/dev/null"
+    -n "wget -r -l1 -H -nd -A jpg" --prepare "$(fresh wget)"
+    "wget -q -r -l1 -H -nd -A jpg -P '$out/wget' '$delay_base/gallery.html'")
+  [[ -n $gallery ]] && gallery_cmds+=(-n gallery-dl --prepare "$(fresh gallery)"
+    "gallery-dl -q -D '$out/gallery' 'generic:$delay_base/gallery.html'")
+  hf gallery "${gallery_cmds[@]}"
+  diff -rq --exclude=thumb "$www_delay/gallery" "$out/ardelon" >/dev/null ||
+    { echo "error: $out/ardelon does not hold the gallery's full sizes" >&2; exit 1; }
+  echo "$whole" >"$results/gallery-count.txt"
+fi
 stop_pid "$delay_pid"
 trap stop_nginx EXIT
 trap 'stop_nginx; exit 130' INT TERM
+fi
 
+if want analyse; then
 grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
 for page in gbk utf8; do
+  want analyse || break
   echo "== analysis of the big $page page"
   url=$base/big-$page.html
   pipeline="curl -s '$url' | grep -aioP \"$grep_pattern\" | wc -l"
@@ -231,6 +323,19 @@ for page in gbk utf8; do
   done
   stat -c %s "$www/big-$page.html" >"$results/size-$page.txt"
 done
+
+# The peak memory of the whole program on the largest album of relative
+# addresses (every picture refused and stored empty), against curl's on the
+# same page: the resident peak of each process, in KiB.
+echo "== peak memory: ardelon-get and curl on the album of $many relative addresses"
+for _ in $(seq "$rss_runs"); do
+  rm -rf "$out/relative-rss" && mkdir -p "$out/relative-rss"
+  /usr/bin/time -q -a -o "$results/rss-album-ardelon.txt" -f %M \
+    "$ardelon_get" "$base/relative-$many.html" "$out/relative-rss" >/dev/null 2>&1 || true
+  /usr/bin/time -q -a -o "$results/rss-album-curl.txt" -f %M curl -s -o /dev/null "$base/relative-$many.html"
+done
+echo "$many" >"$results/album-rss-count.txt"
+fi
 
 stop_nginx
 trap - EXIT INT TERM

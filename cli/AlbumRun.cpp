@@ -10,8 +10,11 @@
 #include "cli/AlbumFolders.h"
 #include "cli/AlbumTurns.h"
 #include "cli/DownloadReport.h"
+#include "cli/ExchangeLines.h"
 #include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
 #include "cli/PageVerdict.h"
+#include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
 #include "platform/http/Url.h"
@@ -73,14 +76,37 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 }
 
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
-    std::optional<Text> cookies;
-    if (settings.cookies) cookies = RequestCookieList(*settings.cookies, album.linkText);
-    const FetchedPage page = FetchAlbumPage(album.linkText, cookies, settings.page);
-    const AlbumPictures pictures(page.source);
+    auto cookiesFor = [&settings](const Text& address) -> std::optional<Text> {
+        if (!settings.cookies) return std::nullopt;
+        return RequestCookieList(*settings.cookies, address);
+    };
+    const platform::ExchangeObserver exchange =
+        settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
+    const platform::ExchangeObserver* watch = settings.verbose ? &exchange : nullptr;
+    // The picture pattern over the one page, unless the command line asks
+    // for another way to find the pictures, or for the pages that follow.
+    const PageFinding& finding = settings.finding;
+    const bool ownWay = finding.pattern || finding.markup || finding.Follows();
+    WalkedAlbum walked;
+    if (ownWay) {
+        walked = WalkAlbum(album.linkText, ShownAddress(album.link.bytes), finding, cookiesFor, watch, settings.page,
+                           terminal);
+    }
+    const FetchedPage page = ownWay ? std::move(walked.first)
+                                    : FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch, settings.page);
+    // Interrupted while the page came: nothing of the album is begun.
+    if (InterruptSignal() != 0) return kSomeFailed;
+    std::optional<AlbumPictures> found;
+    if (ownWay) {
+        found.emplace(std::move(walked.addresses));
+    } else {
+        found.emplace(page.source);
+    }
+    const AlbumPictures& pictures = *found;
 
     // The run log is standard output, oldest first: the analysis, then one
     // line per picture. With -g standard output holds the addresses alone.
-    if (!settings.printAddresses && !terminal.Output(ForTerminal(texts::FoundLine(pictures.Count())))) {
+    if (!settings.printAddresses && !terminal.Log(ForTerminal(texts::FoundLine(pictures.Count())))) {
         return kOutputLost;
     }
 
@@ -95,9 +121,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
                                                   : "; the pictures found in what came are saved"));
     }
 
+    // A later page that did not come whole makes the album incomplete.
+    const bool incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem;
     if (settings.printAddresses) {
         if (!PrintAddresses(pictures, terminal)) return kOutputLost;
-        return verdict.fetched == PageFetched::Partly ? kPageIncomplete : kAllStored;
+        return incomplete ? kPageIncomplete : kAllStored;
     }
 
     // The files go into the folders opened before the page came, however
@@ -119,6 +147,10 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.resume = settings.resume;
     download.rules.serverTimes = true;
     download.rules.pinned = std::move(pinned);
+    download.rules.keepExisting = settings.noClobber;
+    download.rules.failOnErrorStatus = settings.failOnError;
+    download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
+    download.rules.exchange = exchange;
     download.rules.reader = settings.reader;
     if (settings.refererIsPage) {
         // First, so that a Referer of -H still wins.
@@ -137,8 +169,9 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     AlbumTurns turns(pictures, folder, terminal);
     DownloadJob(std::move(download), turns, report).Run();
     terminal.EndProgress();
+    report.Finish();
     if (terminal.OutputLost()) return kOutputLost;
-    if (verdict.fetched == PageFetched::Partly) return kPageIncomplete;
+    if (incomplete) return kPageIncomplete;
     return report.Failed() ? kSomeFailed : kAllStored;
 }
 
@@ -148,7 +181,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
     AlbumFolders names([&parent](const std::string& name) { return parent.Holds(platform::Utf8ToCp936(name)); });
     int status = kAllStored;
     bool first = true;
-    for (size_t k = 0; k < links.size() && status != kOutputLost; ++k) {
+    for (size_t k = 0; k < links.size() && status != kOutputLost && InterruptSignal() == 0; ++k) {
         // A name taken between the check and the making is passed by.
         std::optional<platform::FolderHandle> folder;
         std::string name, why;
@@ -162,7 +195,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
-        const bool named = terminal.Output((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
+        const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
         const int albumStatus =
             named ? RunAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k], .folder = *folder}, settings,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "album/AlbumPage.h"
+#include "cli/PageWalk.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
@@ -29,6 +30,10 @@ struct AlbumRunSettings {
     PageRequestRules page;
     platform::ReaderSettings reader;
     bool refererIsPage = false;  // --referer=page: each album's link is its pictures' Referer
+    bool noClobber = false;      // -nc, --no-clobber
+    bool failOnError = false;    // -f, --fail
+    bool verbose = false;        // -v: the exchanges on standard error
+    PageFinding finding;         // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
 };
 
 // One album of the run: its link, and where its pictures go.

@@ -3,6 +3,7 @@
 
 #include "album/AlbumPage.h"
 #include "album/TurnAnswers.h"
+#include "cli/Interrupt.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
 
@@ -10,7 +11,7 @@ namespace ardelon {
 
 // The terminal program's answers at every turn of a download job: the
 // pictures of the page it fetched, all into one folder, until standard
-// output refuses the log.
+// output refuses the log or a signal interrupts the run.
 class AlbumTurns : public TurnAnswers {
 public:
     AlbumTurns(const AlbumPictures& pictures, Text folder, Terminal& terminal)
@@ -21,7 +22,7 @@ public:
     std::optional<Text> ChosenFolder() override { return folder_; }
     std::optional<Text> NewFolder() override { return folder_; }
     std::optional<Text> PictureAddress(int index) override { return pictures_.Address(index); }
-    bool Stopped() override { return terminal_.OutputLost(); }
+    bool Stopped() override { return InterruptSignal() != 0 || terminal_.OutputLost(); }
     bool UnlessStopped(const std::function<void()>& step) override;
 
 private:

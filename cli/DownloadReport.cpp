@@ -23,20 +23,40 @@ std::string Amount(double bytes) {
     return text;
 }
 
+// A time as minutes and seconds, or hours, minutes and seconds.
+std::string Duration(double seconds) {
+    const long whole = seconds < 0 ? 0 : static_cast<long>(seconds + 0.5);
+    char text[32];
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    }
+    return text;
+}
+
 }  // namespace
 
 void DownloadReport::Start(int pictures) {
     std::lock_guard lock(mutex_);
     pictures_ = pictures;
     started_ = std::chrono::steady_clock::now();
-    if (pictures_ > 0) terminal_.Progress(ProgressLine(0));
+    if (pictures_ > 0) terminal_.Progress(ProgressLine(), true);
+}
+
+void DownloadReport::BytesArrived(int, std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    arrived_ += static_cast<double>(bytes);
+    terminal_.Progress(ProgressLine());
 }
 
 void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     std::lock_guard lock(mutex_);
     const platform::PictureFetch& fetch = *outcome.fetch;
+    done_ = outcome.index;
     if (outcome.alreadyWhole) {
-        terminal_.Progress(ProgressLine(outcome.index));
+        ++stored_;
+        terminal_.Progress(ProgressLine());
         return;
     }
     bytes_ += static_cast<double>(fetch.bytes);
@@ -45,10 +65,11 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     if (!outcome.earlierKept.empty()) {
         // Nothing was written: what came does not count as the picture.
         failed_ = true;
+        ++failedCount_;
         terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
                           ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
                           ": the earlier file stays as it was: " + ShownText(outcome.earlierKept));
-        terminal_.Progress(ProgressLine(outcome.index));
+        terminal_.Progress(ProgressLine());
         return;
     }
     if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));
@@ -62,28 +83,43 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     if (outcome.written != platform::WriteResult::Stored) {
         wrong.push_back("could not write " + ShownProgramText(outcome.path));
     }
-    if (!wrong.empty()) {
+    if (wrong.empty()) {
+        ++stored_;
+    } else {
         failed_ = true;
+        ++failedCount_;
         std::string line =
             "picture " + std::to_string(outcome.index) + " " + ShownAddress(platform::Cp936ToUtf8(outcome.address));
         for (size_t k = 0; k < wrong.size(); ++k) line += (k == 0 ? ": " : "; ") + wrong[k];
         terminal_.Problem(line);
     }
-    terminal_.Progress(ProgressLine(outcome.index));
+    terminal_.Progress(ProgressLine(), true);
 }
 
-void DownloadReport::TurnEnded(int index) { terminal_.Output(ForTerminal(texts::DownloadedLine(index))); }
+void DownloadReport::TurnEnded(int index) { terminal_.Log(ForTerminal(texts::DownloadedLine(index))); }
 
 bool DownloadReport::Failed() {
     std::lock_guard lock(mutex_);
     return failed_;
 }
 
-std::string DownloadReport::ProgressLine(int done) const {
+void DownloadReport::Finish() {
+    std::lock_guard lock(mutex_);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    const double rate = seconds > 0.001 ? bytes_ / seconds : 0;
-    return std::to_string(done) + "/" + std::to_string(pictures_) + " pictures, " + Amount(bytes_) + ", " +
-           Amount(rate) + "/s";
+    char time[32];
+    std::snprintf(time, sizeof time, "%.1f s", seconds);
+    terminal_.Summary(std::to_string(stored_) + " of " + std::to_string(pictures_) + " pictures stored, " +
+                      std::to_string(failedCount_) + " failed, " + Amount(bytes_) + " in " + time);
+}
+
+std::string DownloadReport::ProgressLine() const {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const double rate = seconds > 0.001 ? arrived_ / seconds : 0;
+    std::string line = std::to_string(done_) + "/" + std::to_string(pictures_) + " pictures, " + Amount(arrived_) +
+                       ", " + Amount(rate) + "/s";
+    // The pictures left at the pace of those done so far.
+    if (done_ > 0 && done_ < pictures_) line += ", " + Duration(seconds / done_ * (pictures_ - done_)) + " left";
+    return line;
 }
 
 }  // namespace ardelon

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -18,19 +19,27 @@ public:
     explicit DownloadReport(Terminal& terminal) : terminal_(terminal) {}
 
     void Start(int pictures);
+    void BytesArrived(int index, std::size_t bytes) override;
     void PictureStored(const PictureOutcome& outcome) override;
     // The picture's log line; once standard output refuses it, the terminal
     // says so and the job's answers stop it.
     void TurnEnded(int index) override;
     bool Failed();
+    // The summary line of the album: pictures stored and failed, the bytes
+    // stored and the time taken.
+    void Finish();
 
 private:
-    std::string ProgressLine(int done) const;
+    std::string ProgressLine() const;
 
     Terminal& terminal_;
     std::mutex mutex_;
     int pictures_ = 0;
-    double bytes_ = 0;
+    int done_ = 0;    // pictures whose turn is over
+    int stored_ = 0;  // pictures stored whole (or found whole)
+    int failedCount_ = 0;
+    double bytes_ = 0;    // of the pictures stored
+    double arrived_ = 0;  // every byte that came, also of pictures still in flight
     bool failed_ = false;
     std::chrono::steady_clock::time_point started_;
 };

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/RequestHeaders.h"
@@ -31,6 +32,19 @@ const std::string_view kUsageText =
     "  --retries N             fetch a failed picture again up to N more times, 0 to 10 (default 2)\n"
     "  --max-filesize=SIZE     keep at most SIZE bytes of a picture (K, M, G: KiB, MiB, GiB;\n"
     "                          default 1G); a larger one counts as broken off\n"
+    "  -nc, --no-clobber       do not fetch a picture whose file is already in FOLDER; it counts as stored\n"
+    "  -f, --fail              store no file for an answer of 400 or more; the picture counts as failed\n"
+    "                          (without it the answer's body is stored, as the server sent it)\n"
+    "  -q, --quiet             no run log and no progress; problems are still told on standard error\n"
+    "  -v, --verbose           tell each request line and each answer's status line on standard error\n"
+    "  --pattern REGEX         find the pictures with REGEX (PCRE2 syntax) over the page's text\n"
+    "                          instead: the address is group 'url', else group 1, else the match\n"
+    "  --pictures              find the pictures in the page's markup instead: <img> (the largest\n"
+    "                          srcset candidate, lazy-loading attributes), <picture>, a linked full\n"
+    "                          size around a thumbnail, og:image; each address once\n"
+    "  --next auto|REGEX       also fetch the pages that follow: auto follows rel=\"next\" links,\n"
+    "                          REGEX a pattern's group 'url' or 1; the pictures are numbered on\n"
+    "  --pages N               with --next, fetch at most N pages, 1 to 1000 (default 50)\n"
     "  --timeout SECONDS       break off a picture that gets no byte for SECONDS (default 60;\n"
     "                          0: never); it is then fetched again as --retries allows;\n"
     "                          given, it is also the page request's bound for each phase\n"
@@ -48,14 +62,19 @@ const std::string_view kUsageText =
     "  --proxy [http://]HOST[:PORT]  fetch the page and the pictures through this HTTP proxy\n"
     "  --no-proxy              use no proxy, not even one of the environment (http_proxy, ...)\n"
     "  --no-config             do not read the configuration file\n"
-    "  --help                  show this help and exit\n"
+    "  -h, --help              show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
     "Standard output gets the run log: the number of pictures found, then one line per picture;\n"
     "with several albums each album's log follows a line that names its folder.\n"
+    "When standard error is a terminal it shows a progress line while pictures come, and a summary\n"
+    "line at the end of each album. Interrupted (Ctrl-C, SIGTERM, SIGHUP), the pictures in flight\n"
+    "keep what came as N.jpg.part, which -c completes; the exit status is then 128 + the signal.\n"
+    "A second interrupt ends at once.\n"
     "Exit status: 0 every picture stored, 1 some picture failed or a folder could not be made,\n"
     "2 wrong usage or bad input (nothing fetched), 3 the page could not be fetched, 4 the page came\n"
-    "incomplete (the pictures found in what came are saved), 5 standard output could not be written.\n"
+    "incomplete (the pictures found in what came are saved; also when a later page of --next did not\n"
+    "come whole), 5 standard output could not be written.\n"
     "With several albums it is the worst of theirs, in the order 5, 3, 4, 1, 0.\n"
     "\n"
     "Options are first read from $XDG_CONFIG_HOME/ardelon/ardelon-get.conf (else\n"
@@ -125,7 +144,7 @@ bool FitsOneLine(const std::string& value, const std::string& option, std::strin
 
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
-        {{"--help"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.help = true; }},
+        {{"-h", "--help"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.help = true; }},
         {{"--version"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.version = true; }},
         {{"--new-folder"},
          Takes::MaybeValue,
@@ -168,6 +187,48 @@ const std::vector<Option>& Options() {
          Takes::Value,
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              return SetNumber(a.retries, value, option, 0, kMaxRetries, error);
+         }},
+        {{"-nc", "--no-clobber"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.noClobber = true; }},
+        {{"-f", "--fail"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.failOnError = true; }},
+        // Of -q and -v the later one wins, as in wget.
+        {{"-q", "--quiet"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) {
+             a.verbose = false;
+             return a.quiet = true;
+         }},
+        {{"-v", "--verbose"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) {
+             a.quiet = false;
+             return a.verbose = true;
+         }},
+        {{"--pattern"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.pattern = value;
+             return true;
+         }},
+        {{"--pictures"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.markupPictures = true; }},
+        {{"--next"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+             a.next = value;
+             return true;
+         }},
+        {{"--pages"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             int pages = 0;
+             if (!SetNumber(pages, value, option, 1, kMostPages, error)) return false;
+             a.pages = pages;
+             return true;
          }},
         {{"--timeout"},
          Takes::Value,

@@ -26,6 +26,14 @@ struct Arguments {
     int jobs = platform::kDefaultPicturesInFlight;
     int retries = kDefaultRetries;
     std::optional<std::uint64_t> maxFileSize;
+    bool quiet = false;                  // -q: no log, no progress, problems only
+    bool verbose = false;                // -v: each request line and status line on standard error
+    bool noClobber = false;              // -nc: a picture whose file exists is not fetched
+    bool failOnError = false;            // -f: an answer of 400 or more stores no file
+    std::optional<std::string> pattern;  // --pattern, UTF-8
+    bool markupPictures = false;         // --pictures
+    std::optional<std::string> next;     // --next: "auto" or a pattern
+    std::optional<int> pages;            // --pages
     // How the requests go out.
     std::optional<std::chrono::milliseconds> timeout;         // --timeout; nothing: the default
     std::optional<std::chrono::milliseconds> connectTimeout;  // --connect-timeout; nothing: the default

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/Terminal.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -30,18 +33,37 @@ bool Terminal::OutputLost() {
     return outputLost_;
 }
 
-void Terminal::Problem(const std::string& line) {
+bool Terminal::Log(const std::string& lines) {
+    if (quiet_) return !OutputLost();
+    return Output(lines);
+}
+
+void Terminal::WriteLine(const std::string& line) {
     std::lock_guard lock(mutex_);
     HideProgress();
-    WriteAll(stderr, std::string(kProgramName) + ": " + line + "\n");
+    WriteAll(stderr, line + "\n");
     DrawProgress();
 }
 
-void Terminal::Progress(std::string line) {
+void Terminal::Problem(const std::string& line) { WriteLine(std::string(kProgramName) + ": " + line); }
+
+void Terminal::Note(const std::string& line) { WriteLine(line); }
+
+void Terminal::Summary(const std::string& line) {
+    if (showProgress_) WriteLine(std::string(kProgramName) + ": " + line);
+}
+
+void Terminal::Progress(std::string line, bool now) {
     std::lock_guard lock(mutex_);
     if (!showProgress_) return;
     progress_ = std::move(line);
+    const auto at = std::chrono::steady_clock::now();
+    if (!now && drawn_ && at - drawnAt_ < kRedrawEvery) return;
+    // A terminal that has not taken the last drawing yet gets no new one.
+    pollfd out{STDERR_FILENO, POLLOUT, 0};
+    if (::poll(&out, 1, 0) != 1 || (out.revents & POLLOUT) == 0) return;
     DrawProgress();
+    drawnAt_ = at;
 }
 
 void Terminal::EndProgress() {
@@ -51,11 +73,14 @@ void Terminal::EndProgress() {
 }
 
 void Terminal::HideProgress() {
-    if (showProgress_ && !progress_.empty()) WriteAll(stderr, "\r\x1b[K");
+    if (drawn_) WriteAll(stderr, "\r\x1b[K");
+    drawn_ = false;
 }
 
 void Terminal::DrawProgress() {
-    if (showProgress_ && !progress_.empty()) WriteAll(stderr, "\r\x1b[K" + progress_);
+    if (!showProgress_ || progress_.empty()) return;
+    WriteAll(stderr, "\r\x1b[K" + progress_);
+    drawn_ = true;
 }
 
 }  // namespace ardelon

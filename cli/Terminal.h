@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -20,7 +21,9 @@ bool WriteAll(std::FILE* stream, std::string_view text);
 // screen.
 class Terminal {
 public:
-    explicit Terminal(bool showProgress) : showProgress_(showProgress) {}
+    // `showProgress`: standard error is a terminal. `quiet` (-q): no run log,
+    // no progress and no summary; problems are still told.
+    explicit Terminal(bool showProgress, bool quiet = false) : showProgress_(showProgress && !quiet), quiet_(quiet) {}
 
     // False once standard output has refused the log (closed, or on a full
     // device): that is told once on standard error, and nothing more is
@@ -28,19 +31,38 @@ public:
     bool Output(const std::string& lines);
     bool OutputLost();
 
+    // Lines of the run log on standard output, as Output; with quiet nothing
+    // is written, and true.
+    bool Log(const std::string& lines);
+
     // One line on standard error, after the program's name.
     void Problem(const std::string& line);
+    // One line on standard error as it is (a -v line of the exchange).
+    void Note(const std::string& line);
+    // The summary of an album, on standard error after the program's name,
+    // only where the progress line is shown.
+    void Summary(const std::string& line);
 
-    void Progress(std::string line);
+    // The progress line: redrawn at most every kRedrawEvery, and not at all
+    // while standard error could not take the bytes at once (a slow
+    // terminal), so that drawing never holds back the transfers; `now`
+    // draws it whatever the time since the last drawing.
+    void Progress(std::string line, bool now = false);
     void EndProgress();
+
+    static constexpr std::chrono::milliseconds kRedrawEvery{100};
 
 private:
     void HideProgress();
     void DrawProgress();
+    void WriteLine(const std::string& line);
 
     const bool showProgress_;
+    const bool quiet_;
     std::mutex mutex_;
     std::string progress_;
+    bool drawn_ = false;  // progress_ is on the screen
+    std::chrono::steady_clock::time_point drawnAt_{};
     bool outputLost_ = false;
 };
 

@@ -18,11 +18,13 @@
 #include "cli/AlbumRun.h"
 #include "cli/ConfigFile.h"
 #include "cli/ExitStatus.h"
+#include "cli/Interrupt.h"
 #include "cli/LinkList.h"
 #include "cli/Options.h"
 #include "cli/RequestRules.h"
 #include "cli/ShownText.h"
 #include "cli/Terminal.h"
+#include "platform/regex/UserPattern.h"
 #include "platform/system/FolderHandle.h"
 #include "platform/text/CodePage.h"
 #include "web/CookieFile.h"
@@ -155,6 +157,19 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     return input;
 }
 
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
 int Run(const Arguments& args) {
     int status = ardelon::kUsage;
     const std::optional<RunInput> input = ReadInput(args, status);
@@ -164,7 +179,20 @@ int Run(const Arguments& args) {
         return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
     }
 
-    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1);
+    // The user's patterns are checked before any page is asked for.
+    if (args.pattern && args.markupPictures) return UsageError("--pattern and --pictures exclude each other");
+    if (args.pages && !args.next) return UsageError("--pages needs --next");
+    std::optional<platform::UserPattern> pattern, nextPattern;
+    std::string patternError;
+    if (args.pattern && !(pattern = platform::UserPattern::Compile(*args.pattern, patternError))) {
+        return ArgumentError("--pattern '" + ardelon::ShownText(*args.pattern) + "': " + patternError);
+    }
+    if (args.next && *args.next != "auto" &&
+        !(nextPattern = platform::UserPattern::Compile(*args.next, patternError))) {
+        return ArgumentError("--next '" + ardelon::ShownText(*args.next) + "': " + patternError);
+    }
+
+    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet);
     ardelon::AlbumRunSettings settings;
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
@@ -172,6 +200,14 @@ int Run(const Arguments& args) {
     settings.picturesInFlight = args.jobs;
     settings.retries = args.retries;
     settings.resume = args.resume;
+    settings.noClobber = args.noClobber;
+    settings.failOnError = args.failOnError;
+    settings.verbose = args.verbose;
+    settings.finding.pattern = pattern ? &*pattern : nullptr;
+    settings.finding.markup = args.markupPictures;
+    settings.finding.nextAuto = args.next == "auto";
+    settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
+    settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
     std::string error;
     if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
 
@@ -235,5 +271,12 @@ int main(int argc, char** argv) {
         WriteAll(stdout, std::string(ardelon::kProgramName) + " " + ARDELON_VERSION + "\n");
         return ardelon::kAllStored;
     }
-    return Run(*args);
+    ardelon::CatchInterrupts();
+    const int status = Run(*args);
+    if (const int signal = ardelon::InterruptSignal()) {
+        WriteAll(stderr, std::string(ardelon::kProgramName) + ": interrupted by " + SignalName(signal) +
+                             "; the pictures in flight keep what came as N.jpg.part, which -c completes\n");
+        return 128 + signal;
+    }
+    return status;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/Types.h"
+#include "match/MatchRun.h"
 
 namespace ardelon {
 
@@ -28,6 +29,11 @@ public:
     bool Create(const Text& pattern, const Text& subject, std::optional<bool> caseSensitive = std::nullopt,
                 std::optional<bool> multiline = std::nullopt, std::optional<bool> global = std::nullopt,
                 std::optional<bool> quoteMarker = std::nullopt);
+    // The same over a subject that the matcher shares instead of copying: a
+    // page of megabytes is held once.
+    bool Create(const Text& pattern, std::shared_ptr<const Text> subject,
+                std::optional<bool> caseSensitive = std::nullopt, std::optional<bool> multiline = std::nullopt,
+                std::optional<bool> global = std::nullopt, std::optional<bool> quoteMarker = std::nullopt);
 
     Text PatternText() const;
     Text Replace(std::optional<Text> replacement = std::nullopt) const;
@@ -39,9 +45,10 @@ public:
     int SubMatchCount() const;
 
 private:
-    struct Run;
+    void Publish(std::unique_ptr<MatchRun> run);
+
     mutable std::mutex mutex_;
-    std::unique_ptr<Run> run_;  // null while fresh
+    std::unique_ptr<MatchRun> run_;  // null while fresh
 };
 
 }  // namespace ardelon

@@ -39,6 +39,7 @@ LIBRARIES = {
     "libidn2": (re.compile(r"^idn2\.h$"), ["platform"]),
     "libunistring": (re.compile(r"^(unistring/.*|uni(str|norm|case|conv|ctype|width|gbrk|lbrk|wbrk|types|stdio|name)\.h)$"), ["platform"]),
     "libpsl": (re.compile(r"^libpsl\.h$"), ["platform"]),
+    "libxml2": (re.compile(r"^libxml/"), ["platform"]),
 }
 
 # Folders whose files are not part of the layers: they may include anything.

@@ -118,6 +118,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     Text& location = options.location ? *options.location : scratchLocation;
     Text& statusText = options.statusText ? *options.statusText : scratchStatusText;
     ByteSet& responseBody = options.responseBody ? *options.responseBody : scratchResponseBody;
+    if (options.finalUrl) options.finalUrl->clear();
     const bool cookiesSupplied = options.cookies != nullptr;
     const Text cookies = cookiesSupplied ? *options.cookies : Text();
 
@@ -183,6 +184,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     const std::size_t blockUnits = block.size() >= 2 ? block.size() / 2 - 1 : 0;
     if (!http.AddRequestHeaders(block, blockUnits)) return fail(710);
 
+    if (options.exchange) http.SetExchangeObserver(*options.exchange);
     if (!http.SendRequest(TextToBytes(options.postData.value_or(Text())))) return fail(711);
     if (!http.ReceiveResponse()) return fail(712);
 
@@ -212,6 +214,10 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
 
     ByteSet rawHeaders;
     if (!http.QueryRawHeaders(rawHeaders)) return leave(Text(), true);
+    if (options.finalUrl) {
+        std::string finalUrl;
+        if (http.QueryFinalUrl(finalUrl)) *options.finalUrl = finalUrl;
+    }
     ProcessResponseHeaders(rawHeaders, {responseHeaders, statusText, newCookies, location, options.cookies},
                            platform::ProcessPendingEvents);
 

@@ -32,6 +32,14 @@ struct WebRequestOptions {
     // out: how the transfer ended (not one of the routine's own arguments: a
     // terminal front end explains a missing or partial page from it)
     platform::TransferReport* transfer = nullptr;
+    // in: told of the request line and the status lines as they pass (a
+    // terminal front end's -v; the window passes none)
+    const platform::ExchangeObserver* exchange = nullptr;
+    // out: the address of the final response, after the redirects followed
+    // (ASCII, as it went out); empty when no response came. Not one of the
+    // routine's own arguments either: relative addresses of the page are
+    // read against it.
+    Text* finalUrl = nullptr;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page

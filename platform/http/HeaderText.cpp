@@ -41,4 +41,14 @@ TransferCodings ReadTransferCodings(std::string_view value) {
     return codings;
 }
 
+std::optional<std::uint64_t> ReadLength(std::string_view value) {
+    if (value.empty() || value.size() > 19) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n;
+}
+
 }  // namespace ardelon::platform

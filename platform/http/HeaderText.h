@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // Without spaces and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);
+// A length value (Content-Length): digits only, and no more of them than fit.
+std::optional<std::uint64_t> ReadLength(std::string_view value);
 
 // The codings of a Transfer-Encoding value ("gzip, chunked"): whether it
 // names chunked, and the first coding other than chunked (empty when none),

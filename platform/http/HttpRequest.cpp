@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/http/CurlGlobal.h"
+#include "platform/http/ExchangeWatch.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HostName.h"
 #include "platform/http/ProxyList.h"
@@ -161,6 +162,8 @@ struct HttpRequest::State {
 
     // What the bounds and the report need to know.
     char errorText[CURL_ERROR_SIZE] = {};
+    ExchangeObserver observer;
+    ExchangeWatch watch;
     std::uint64_t bodyBytes = 0;  // of the current response
     bool inTrailers = false;
     Clock::time_point trailersSince;
@@ -185,6 +188,7 @@ struct HttpRequest::State {
     // False aborts the transfer: a bound was passed.
     bool OnHeaderLine(std::string_view line) {
         Touch();
+        watch.HeaderLine(line);
         switch (blocks.Take(line)) {
             case ResponseBlocks::Line::HeadersTooLarge:
                 return Stop(TransferEnd::HeadersTooLarge);
@@ -527,6 +531,8 @@ bool HttpRequest::AddRequestHeaders(const ByteSet& headers, std::size_t units) {
     return MergeHeaderBlock(Utf16ToCp936(UnitsOfWide(headers, units, false)), s.headers);
 }
 
+void HttpRequest::SetExchangeObserver(ExchangeObserver observer) { state_->observer = std::move(observer); }
+
 bool HttpRequest::SendRequest(const ByteSet& body) {
     State& s = *state_;
     if (!s.opened || s.started) return false;
@@ -538,6 +544,7 @@ bool HttpRequest::SendRequest(const ByteSet& body) {
         return false;
     }
     s.Touch();
+    s.watch.Attach(s.easy, &s.observer);
     if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
         s.done = true;
         s.failed = Step::Send;
@@ -601,6 +608,17 @@ bool HttpRequest::QueryRawHeaders(ByteSet& headers) {
     State& s = *state_;
     if (!s.responseReceived) return false;
     headers = WideOfUnits(Cp936ToUtf16(s.blocks.Block()), true);
+    return true;
+}
+
+bool HttpRequest::QueryFinalUrl(std::string& url) {
+    State& s = *state_;
+    const char* effective = nullptr;
+    if (!s.responseReceived || curl_easy_getinfo(s.easy, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK ||
+        !effective) {
+        return false;
+    }
+    url = effective;
     return true;
 }
 

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/Types.h"
 
@@ -73,6 +76,15 @@ struct TransferReport {
     std::string detail;  // English, for the user; may quote what the server sent
 };
 
+// Told of an exchange as it happens, for a user who wants to see it: each
+// request line as it goes out (redirects included), and each answer's status
+// line with the length its header lines announce, once they are in. The
+// lines are as on the wire, without their CR LF; unset members are not told.
+struct ExchangeObserver {
+    std::function<void(std::string_view requestLine)> request;
+    std::function<void(std::string_view statusLine, std::optional<std::uint64_t> length)> answer;
+};
+
 enum class CredentialTarget { Server, Proxy };
 enum class HttpFeature { Cookies, Redirects };
 
@@ -130,9 +142,14 @@ public:
     // The final response's status line and header lines, each ended by CR LF,
     // as a UTF-16 byte set with terminator.
     bool QueryRawHeaders(ByteSet& headers);
+    // The address of the final response, after the redirects followed, as
+    // it went out (ASCII); false before a response came.
+    bool QueryFinalUrl(std::string& url);
 
     // How the transfer has ended so far; Whole while nothing went wrong.
     TransferReport Report() const;
+    // Tells `observer` of the exchange; before SendRequest.
+    void SetExchangeObserver(ExchangeObserver observer);
 
 private:
     struct State;

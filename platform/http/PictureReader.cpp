@@ -12,6 +12,7 @@
 
 #include "common/TextOps.h"
 #include "platform/http/CurlGlobal.h"
+#include "platform/http/ExchangeWatch.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/RateBucket.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long kMaxRedirects = 20;
+constexpr long kReadBufferBytes = 64 * 1024;
 // The longest libcurl is left alone while transfers run, so that a bound of
 // ours is looked at in time.
 constexpr std::chrono::milliseconds kLongestPoll{1000};
@@ -42,6 +44,7 @@ struct Transfer {
     std::string stopped;      // why a callback ended the transfer
     bool refused = false;     // a callback refused the answer for what it is, not for a passing fault
     PictureFetch response;    // the header values of the current response
+    ExchangeWatch watch;
 };
 
 std::string_view TrimmedValue(std::string_view line, std::size_t nameLength) {
@@ -49,17 +52,6 @@ std::string_view TrimmedValue(std::string_view line, std::size_t nameLength) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     return value;
-}
-
-// Digits only, and no more of them than fit.
-std::optional<std::uint64_t> ReadLength(std::string_view value) {
-    if (value.empty() || value.size() > 19) return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return n;
 }
 
 // Watches the header lines of every response on the way: the size of all
@@ -70,6 +62,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     std::string_view line(data, n);
     transfer->lastByte = Clock::now();
+    transfer->watch.HeaderLine(line);
     transfer->headerBytes += n;
     if (transfer->headerBytes > kHeaderBytesCap) {
         transfer->stopped = "header lines passed " + std::to_string(kHeaderBytesCap / 1024) + " KiB";
@@ -187,6 +180,7 @@ struct PictureReader::Engine {
     std::map<Ticket, std::unique_ptr<Slot>> slots;
     Ticket next = 1;
     std::uint64_t ended = 0;  // fetches ended so far
+    ExchangeObserver observer;
 
     CURL* TakeHandle() {
         if (idle.empty()) return curl_easy_init();
@@ -314,6 +308,8 @@ PictureReader::PictureReader(std::uint64_t sizeCap, ReaderSettings settings) : e
     engine_->settings = std::move(settings);
 }
 
+void PictureReader::SetExchangeObserver(ExchangeObserver observer) { engine_->observer = std::move(observer); }
+
 PictureReader::~PictureReader() {
     for (auto& [ticket, slot] : engine_->slots) engine_->Detach(*slot);
     for (CURL* curl : engine_->idle) curl_easy_cleanup(curl);
@@ -367,6 +363,9 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A picture of some tens of KiB comes in one read from the socket, not in
+    // reads of 16 KiB.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     s.transfer.sink = std::move(sink);
     s.transfer.cap = e.cap;
     if (e.bucket) s.transfer.bucket = &*e.bucket;
@@ -375,6 +374,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s.transfer);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &s);
+    s.transfer.watch.Attach(curl, &e.observer);
     s.done = false;
     if (settings.startGap.count() > 0) {
         s.queued = true;

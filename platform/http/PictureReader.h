@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Types.h"
+#include "platform/http/HttpRequest.h"
 
 namespace ardelon::platform {
 
@@ -94,6 +95,9 @@ public:
     ~PictureReader();
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;
+
+    // Tells `observer` of the exchanges of the fetches started from now on.
+    void SetExchangeObserver(ExchangeObserver observer);
 
     // Begins a fetch; its bytes go to `sink` while this reader is waited on.
     Ticket Start(const PictureRequest& request, BodySink sink);

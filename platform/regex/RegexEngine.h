@@ -24,7 +24,8 @@ struct RegexOptions {
     bool global = false;     // all matches, else only the first
 };
 
-// The matches of one run. Offsets count UTF-16 code units of the subject.
+// The matches of one run. Offsets count code units of the subject: UTF-16
+// units for Regex, bytes for ByteRegex.
 class RegexMatches {
 public:
     static constexpr size_t kNoGroup = static_cast<size_t>(-1);
@@ -45,6 +46,7 @@ public:
 
 private:
     friend class Regex;
+    friend class ByteRegex;
     explicit RegexMatches(int groupCount) : groupCount_(groupCount) {}
 
     int groupCount_ = 0;

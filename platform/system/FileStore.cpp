@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,7 @@ namespace ardelon::platform {
 namespace {
 
 // Anything at `name` in `folder` but a plain file is not replaced; nothing
-// there is fine. A refusal leaves EEXIST in errno.
+// there (any more) is fine. A refusal leaves EEXIST in errno.
 bool MayReplace(int folder, const std::string& name) {
     struct stat existing {};
     if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
@@ -28,17 +29,31 @@ bool MayReplace(int folder, const std::string& name) {
     return false;
 }
 
-// Gives the unnamed file `fd` the name `name` in `folder`, in place of a
-// plain file of that name. The name is taken away and given again (a link
-// cannot replace), so a reader may find no file for a moment, never a mixed
-// one; a writer that links in between makes this one try again.
-bool LinkInPlace(int fd, int folder, const std::string& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 8; ++attempt) {
+// Links the unnamed file `fd` as `name` in `folder`; fails with EEXIST when
+// anything has that name. Without the right to link by descriptor (it takes
+// CAP_DAC_READ_SEARCH), through the descriptor's /proc name, which the
+// process then uses from the start.
+bool Link(int fd, int folder, const std::string& name) {
+    static std::atomic<bool> byDescriptor{true};
+    if (byDescriptor.load(std::memory_order_relaxed)) {
         if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return true;
-        // Without the right to link by descriptor, through its /proc name.
-        if (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
+        if (errno == EEXIST) return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    byDescriptor.store(false, std::memory_order_relaxed);
+    return true;
+}
+
+// Gives the unnamed file `fd` the name `name` in `folder`, in place of a
+// plain file of that name. The link comes first: a link never replaces, so
+// what has the name is looked at only when it fails for it. A plain file's
+// name is taken away and given again, so a reader may find no file for a
+// moment, never a mixed one; a writer that links in between makes this one
+// try again.
+bool LinkInPlace(int fd, int folder, const std::string& name) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (Link(fd, folder, name)) return true;
         if (errno != EEXIST || !MayReplace(folder, name)) return false;
         if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return false;
     }
@@ -130,7 +145,7 @@ WriteResult StagedFile::Commit() {
     int why = 0;
     if (target_.folder.IsOpen() && !name.empty()) {
         if (tempName_.empty()) {
-            stored = MayReplace(folder, name) && LinkInPlace(fd_, folder, name);
+            stored = LinkInPlace(fd_, folder, name);
         } else {
             // rename never follows a link at the target; the check keeps a
             // pipe or a link named like the file from being replaced.
@@ -141,10 +156,11 @@ WriteResult StagedFile::Commit() {
         if (!stored) why = errno;
     }
     if (!stored && why == EXDEV) return CopyToOtherFileSystem();
-    // A delayed write error (a full disk on some file systems) shows at
-    // close; the name goes again while it is still this file's.
+    // A delayed write error (a full disk on a network file system, say)
+    // shows at close; the name goes again while it is still this file's,
+    // which only a file system that reports at close needs to know.
     struct stat own {};
-    const bool known = ::fstat(fd_, &own) == 0;
+    const bool known = stored && staging_.ReportsAtClose() && ::fstat(fd_, &own) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (stored && !closed) {
@@ -198,6 +214,25 @@ std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry) {
         return std::nullopt;
     }
     return PlainFileFacts{static_cast<std::uint64_t>(existing.st_size), static_cast<std::int64_t>(existing.st_mtime)};
+}
+
+bool Exists(const FolderEntry& entry) {
+    struct stat existing {};
+    return entry.folder.IsOpen() && !entry.name.empty() &&
+           ::fstatat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool RemovePlainFile(const FolderEntry& entry) {
+    if (!PlainFile(entry)) return false;
+    return ::unlinkat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), 0) == 0;
+}
+
+bool RenamePlainFile(const FolderEntry& from, const FolderEntry& to) {
+    if (!PlainFile(from) || !to.folder.IsOpen() || to.name.empty()) return false;
+    const std::string name = Cp936ToUtf8(to.name);
+    return MayReplace(to.folder.Descriptor(), name) &&
+           ::renameat(from.folder.Descriptor(), Cp936ToUtf8(from.name).c_str(), to.folder.Descriptor(), name.c_str()) ==
+               0;
 }
 
 bool CreateFolder(const Text& path) {

@@ -80,6 +80,14 @@ struct PlainFileFacts {
 std::optional<PlainFileFacts> PlainFile(const Text& path);
 std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry);
 
+// Whether anything (a file, a folder, a link) is at `entry`.
+bool Exists(const FolderEntry& entry);
+// Removes the plain file at `entry`; anything else there stays.
+bool RemovePlainFile(const FolderEntry& entry);
+// Gives the plain file at `from` the name `to`, in place of a plain file
+// there; anything but a plain file at either stays.
+bool RenamePlainFile(const FolderEntry& from, const FolderEntry& to);
+
 // Creates one folder; the parent must exist. False when it was not created
 // (it exists already, say).
 bool CreateFolder(const Text& path);

@@ -2,9 +2,12 @@
 #include "platform/system/FolderHandle.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -25,9 +28,27 @@ struct FolderHandle::Owned {
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
     int fd;
+    mutable std::atomic<int> reportsAtClose{-1};  // unknown until asked
 };
 
 int FolderHandle::Descriptor() const { return descriptor_ ? descriptor_->fd : -1; }
+
+bool FolderHandle::ReportsAtClose() const {
+    if (!descriptor_) return true;
+    int known = descriptor_->reportsAtClose.load(std::memory_order_relaxed);
+    if (known < 0) {
+        // ext2/3/4, XFS and tmpfs have no flush at close: their write errors
+        // show at the write itself. Any other file system, or none known,
+        // may report.
+        struct statfs system {};
+        const bool local =
+            ::fstatfs(descriptor_->fd, &system) == 0 &&
+            (system.f_type == EXT4_SUPER_MAGIC || system.f_type == XFS_SUPER_MAGIC || system.f_type == TMPFS_MAGIC);
+        known = local ? 0 : 1;
+        descriptor_->reportsAtClose.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+}
 
 FolderHandle FolderHandle::Open(const Text& path, LastLink last) {
     FolderHandle folder;

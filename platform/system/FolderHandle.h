@@ -50,6 +50,11 @@ public:
     bool RemoveEmptyFolder(const Text& name) const;
     // Whether anything (a dangling link too) has the name `name` here.
     bool Holds(const Text& name) const;
+    // Whether closing a file of this folder's file system may report an
+    // error of a write that was delayed until then (a network file system, a
+    // user-space one, say); false for the local disk file systems whose close
+    // reports nothing. Found once for all copies.
+    bool ReportsAtClose() const;
 
 private:
     // Takes `fd` as this handle's folder, or the error of the call that gave -1.

@@ -321,6 +321,8 @@ std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out) {
     return gbk.size() >= 2 * kSliceBytes ? DecodeInSlices(table, gbk, out) : table.Decode(gbk, out);
 }
 
+std::size_t Cp936UnitCount(std::string_view gbk) { return Cp936Table::Get().Count(gbk); }
+
 std::size_t Cp936CharacterLength(std::string_view gbk) {
     return gbk.empty() ? 0 : Cp936Table::Get().CharacterLength(gbk);
 }

@@ -26,6 +26,8 @@ std::u16string Cp936ToUtf16(std::string_view gbk);
 // unit never takes less than one byte); yields the number written. For large
 // texts: one pass, and room that no unit fills costs no memory.
 std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out);
+// The number of units Cp936ToUtf16 makes of `gbk`, without making them.
+std::size_t Cp936UnitCount(std::string_view gbk);
 Text Utf16ToCp936(std::u16string_view utf16);
 // The number of bytes (1 or 2) of the character at the start of `gbk` as the
 // conversion to UTF-16 reads it; 0 for the empty text. 0x80 is one byte.

@@ -11,15 +11,20 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace ardelon {
 namespace {
 
+using test::Gate;
+using test::ReceivedRequest;
 using test::Reply;
 using test::TempDir;
 using test::TestHttpServer;
@@ -216,6 +221,89 @@ TEST_F(DownloadJobTest, ANewCountOrAStopChangesTheRestOfTheRun) {
             if (line.rfind("ended ", 0) == 0) ended.push_back(line);
         }
         EXPECT_EQ(ended, c.ended);
+    }
+}
+
+// Pictures held at the server while their turn is due: the transfers that
+// come free start the later pictures, well past the number in flight, up to
+// the look-ahead (four held per picture in flight), but never more transfers
+// at once than that number. Files and turn ends still follow the page, and a
+// picture whose address changed before its turn is fetched again from there.
+TEST_F(DownloadJobTest, FreedTransfersStartPicturesBeyondTheNumberInFlight) {
+    struct Case {
+        const char* what;
+        int inFlight;
+        std::set<int> held;       // answered only once the run has been looked at
+        std::set<int> requested;  // the pictures asked for meanwhile, and no others
+    };
+    const Case cases[] = {
+        {"one held, 2 in flight: 7 more held behind it", 2, {1}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"one held, 3 in flight: 11 more", 3, {1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"two held, 2 in flight: no transfer is free", 2, {1, 2}, {1, 2}},
+        {"the third held, 2 in flight", 2, {3}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    constexpr int kCount = 14;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHttpServer server;
+        Gate gate;
+        Script script;
+        for (int k = 1; k <= kCount; ++k) {
+            const std::string path = "/" + std::to_string(k) + ".jpg";
+            const std::string body(static_cast<size_t>(k), 'a');
+            if (c.held.count(k) != 0) {
+                server.Route(path, [&gate, body](const ReceivedRequest&) {
+                    gate.Wait();
+                    return Reply::Make("HTTP/1.1 200 OK", {}, body);
+                });
+            } else {
+                server.Route(path, Reply::Make("HTTP/1.1 200 OK", {}, body));
+            }
+            script.addresses.push_back(server.Url(path));
+        }
+        // Picture 8 has moved by the end of the first held picture's turn,
+        // after it may have been fetched ahead.
+        server.Route("/moved/8.jpg", Reply::Make("HTTP/1.1 200 OK", {}, "moved"));
+        script.onEnded = [&script, &server, first = *c.held.begin()](int index) {
+            if (index == first) script.addresses[7] = server.Url("/moved/8.jpg");
+        };
+        script.count = kCount;
+        script.modes = {DownloadMode::Normal};
+        script.folder = Folder(c.what);
+
+        std::set<std::string> requested;
+        std::thread opener([&] {
+            // Waits for the pictures that ought to be asked for, then a while
+            // longer for one that ought not to; the turn of the first picture
+            // held cannot end meanwhile.
+            (void)server.WaitForRequests(c.requested.size(), std::chrono::seconds(10));
+            (void)server.WaitForRequests(c.requested.size() + 1, std::chrono::milliseconds(300));
+            for (const ReceivedRequest& request : server.Requests()) requested.insert(request.path);
+            gate.Open();
+        });
+        Run(script, c.inFlight);
+        opener.join();
+
+        std::set<std::string> expected;
+        for (int k : c.requested) expected.insert("/" + std::to_string(k) + ".jpg");
+        EXPECT_EQ(requested, expected);
+        std::vector<std::string> order;
+        std::vector<std::string> inOrder;
+        for (const std::string& line : script.trace) {
+            if (line.rfind("stored ", 0) == 0 || line.rfind("ended ", 0) == 0) order.push_back(line);
+        }
+        for (int k = 1; k <= kCount; ++k) {
+            inOrder.push_back("stored " + std::to_string(k) + " " + script.folder + "/" + std::to_string(k) + ".jpg");
+            inOrder.push_back("ended " + std::to_string(k));
+        }
+        EXPECT_EQ(order, inOrder);
+        for (int k = 1; k <= kCount; ++k) {
+            const std::string file = script.folder + "/" + std::to_string(k) + ".jpg";
+            EXPECT_EQ(test::ReadFileBytes(file), k == 8 ? "moved" : std::string(static_cast<size_t>(k), 'a')) << k;
+        }
+        std::size_t moved = 0;
+        for (const ReceivedRequest& request : server.Requests()) moved += request.path == "/moved/8.jpg";
+        EXPECT_EQ(moved, 1u);
     }
 }
 

@@ -278,21 +278,25 @@ TEST_F(ArdelonGetTest, WaitPausesBetweenTheStartsOfPictureRequests) {
 // transfer held back and resumed loses no byte. Only a lower bound on the
 // run's time, which load cannot break; the rate itself is measured in bench/.
 TEST_F(ArdelonGetTest, LimitRateHoldsThePicturesTogetherToTheRate) {
-    std::string first(24 * 1024, '\0'), second(24 * 1024, '\0');
-    for (size_t i = 0; i < first.size(); ++i) {
-        first[i] = static_cast<char>(i * 7 + i / 251);
-        second[i] = static_cast<char>(i * 13 + i / 241);
+    std::vector<std::string> bodies, addresses;
+    for (int k = 1; k <= 4; ++k) {
+        std::string body(24 * 1024, '\0');
+        for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * (2 * k + 5) + i / 251);
+        addresses.push_back(Picture(std::to_string(k) + ".jpg", body));
+        bodies.push_back(std::move(body));
     }
-    const std::string link = Album({Picture("1.jpg", first), Picture("2.jpg", second)});
+    const std::string link = Album(addresses);
     const Clock::time_point start = Clock::now();
-    const ProgramRun run = Get({"--limit-rate", "16K", link, folder_.string()});
+    const ProgramRun run = Get({"--limit-rate", "32K", link, folder_.string()});
     const Clock::duration took = Clock::now() - start;
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    // 48 KiB at 16 KiB a second, less a piece of 16 KiB that may go ahead.
+    // 96 KiB at 32 KiB a second, less one piece (at most a whole picture)
+    // that may go ahead of the rate: 2.25 s at least.
     EXPECT_GE(took, std::chrono::milliseconds(1500));
-    std::ifstream one(folder_ / "1.jpg", std::ios::binary), two(folder_ / "2.jpg", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), first);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(two), {}), second);
+    for (int k = 1; k <= 4; ++k) {
+        std::ifstream file(folder_ / (std::to_string(k) + ".jpg"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), bodies[k - 1]) << k;
+    }
 }
 
 // A refused value ends the run before any request.

@@ -310,7 +310,8 @@ TEST_F(ArdelonGetTest, HelpAndVersion) {
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
     // Every option the program takes has a line of its own in the help.
     for (const char* option : {"--new-folder[=NAME]", "-i, --input-file FILE", "--cookies FILE", "-g, --print-urls",
-                               "--jobs N", "--retries N", "--max-filesize=SIZE", "--help", "--version"}) {
+                               "--jobs N", "--retries N", "--max-filesize=SIZE", "-nc, --no-clobber", "-f, --fail",
+                               "-q, --quiet", "-v, --verbose", "-h, --help", "--version"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option + "  "), std::string::npos) << option;
     }
 
@@ -653,10 +654,16 @@ TEST_F(ArdelonGetTest, ProgressIsDrawnInPlaceOnATerminalAndClearedAtTheEnd) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out, ExpectedOutput(2, 2));  // standard output is unchanged by it
     const std::string redraw = "\r\x1b[K";
-    EXPECT_NE(run.err.find(redraw + "2/2 pictures, 20 B"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;  // one line, redrawn in place
-    ASSERT_GE(run.err.size(), redraw.size());
-    EXPECT_EQ(run.err.substr(run.err.size() - redraw.size()), redraw);
+    // The progress line, then once it is cleared the summary line.
+    const std::string summary = "ardelon-get: 2 of 2 pictures stored, 0 failed, 20 B in ";
+    const std::size_t summaryAt = run.err.find(summary);
+    ASSERT_NE(summaryAt, std::string::npos) << run.err;
+    const std::string progress = run.err.substr(0, summaryAt);
+    EXPECT_NE(progress.find(redraw + "2/2 pictures, 20 B"), std::string::npos) << run.err;
+    EXPECT_EQ(progress.find('\n'), std::string::npos) << run.err;  // one line, redrawn in place
+    ASSERT_GE(progress.size(), redraw.size());
+    EXPECT_EQ(progress.substr(progress.size() - redraw.size()), redraw);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // the summary is the one line that ends
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // The pattern matcher with an arbitrary pattern and subject. Input: an option
 // byte (two bits per option: omitted, false or true, in the order
 // caseSensitive, multiline, global, quoteMarker), then the pattern and the
-// subject separated by a zero byte. Sizes are capped so that one input stays
+// subject separated by a zero byte. A pattern that may run over the
+// subject's bytes is also run both ways, and the two must agree. Sizes are capped so that one input stays
 // quick; the engine's limits must make a runaway pattern fail, never hang.
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "common/TextOps.h"
+#include "match/BytePattern.h"
+#include "match/MatchRun.h"
 #include "match/PatternMatcher.h"
 #include "platform/text/CodePage.h"
 #include "tests/fuzz/FuzzInput.h"
@@ -48,6 +52,27 @@ void CheckPosition(const Text& subjectText, const Text& text, int position, bool
     FUZZ_REQUIRE(CompareText(subjectText.substr(static_cast<size_t>(position), text.size()), text, !ignoreCase) == 0);
 }
 
+// A pattern that qualifies for the byte run must read the same from it as
+// from the run over units: every count, text, position and replacement.
+void CompareRuns(const Text& pattern, const Text& subject, platform::RegexOptions options) {
+    const auto bytes = RunOverBytes(pattern, std::make_shared<const Text>(subject), options);
+    if (!bytes) return;  // or the byte run left the engine's bounds
+    const auto units = RunOverUnits(pattern, subject, options);
+    FUZZ_REQUIRE(bytes->Produced() == units->Produced());
+    FUZZ_REQUIRE(bytes->Count() == units->Count());
+    FUZZ_REQUIRE(bytes->GroupCount() == units->GroupCount());
+    FUZZ_REQUIRE(bytes->Pattern() == units->Pattern());
+    for (int i = 0; i <= units->Count() + 1; ++i) {
+        for (int g = -1; g <= units->GroupCount() + 1; ++g) {
+            int bytePosition = -7;
+            int unitPosition = -7;
+            FUZZ_REQUIRE(bytes->Read(i, g, &bytePosition) == units->Read(i, g, &unitPosition));
+            FUZZ_REQUIRE(bytePosition == unitPosition);
+        }
+    }
+    FUZZ_REQUIRE(bytes->Replace("<$1$&>") == units->Replace("<$1$&>"));
+}
+
 }  // namespace
 }  // namespace ardelon
 
@@ -64,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<bool> global = Option(options >> 4);
     const std::optional<bool> quoteMarker = Option(options >> 6);
     const bool ignoreCase = !caseSensitive.value_or(false);
+
+    const Text settled = quoteMarker.value_or(false) ? RestoreQuotes(pattern) : pattern;
+    if (RunsOverBytes(settled)) {
+        CompareRuns(settled, subject, {ignoreCase, multiline.value_or(true), global.value_or(true)});
+    }
 
     PatternMatcher matcher;
     const bool produced = matcher.Create(pattern, subject, caseSensitive, multiline, global, quoteMarker);

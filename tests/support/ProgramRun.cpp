@@ -114,6 +114,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         throw std::runtime_error(std::string("cannot start ") + program + ": " + std::strerror(spawned));
     }
 
+    if (options.started) options.started(static_cast<int>(pid));
     ProgramRun run;
     const auto deadline = std::chrono::steady_clock::now() + options.limit;
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};

@@ -29,6 +29,8 @@ struct RunOptions {
     // `| head -1`; then `outputClosed` is called, if set.
     bool closeOutputAfterFirstLine = false;
     std::function<void()> outputClosed;
+    // Told the program's process id once it runs (to send it a signal, say).
+    std::function<void(int pid)> started;
     // "NAME=VALUE" entries set in the program's environment, each replacing
     // one of that name (a proxy setting among them).
     std::vector<std::string> environment;

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "album/AlbumPage.h"
+#include "cli/Terminal.h"
+#include "common/Types.h"
+#include "platform/regex/UserPattern.h"
+
+namespace ardelon {
+
+// The most pages --pages lets one album walk, and how many it walks unless told.
+inline constexpr int kMostPages = 1000;
+inline constexpr int kDefaultPages = 50;
+
+// How the pictures of each page of an album are found, and which page
+// follows. With neither a pattern nor the markup, the picture pattern finds
+// them, with the addresses as the page writes them (relative ones are not
+// fetched); otherwise addresses are read against the page's base as a browser
+// reads them.
+struct PageFinding {
+    const platform::UserPattern* pattern = nullptr;      // --pattern
+    bool markup = false;                                 // --pictures
+    bool nextAuto = false;                               // --next auto: rel="next"
+    const platform::UserPattern* nextPattern = nullptr;  // --next REGEX
+    int pages = kDefaultPages;                           // --pages, with --next
+
+    bool Follows() const { return nextAuto || nextPattern; }
+};
+
+// An album's pages as they came.
+struct WalkedAlbum {
+    FetchedPage first;              // the first page, whose verdict is the album's
+    std::vector<Text> addresses;    // the pictures of every page, in order
+    bool laterPageProblem = false;  // a later page did not come, or came incomplete (told)
+};
+
+// Fetches the album page at `link` (GBK; `shownLink` for the user) and, with
+// a rule for the next page, the pages that follow it, until a page names no
+// next page, names one already fetched, or `finding.pages` pages came. A later
+// page that does not come ends the walk, with the pictures of the pages
+// before it kept. `cookies` gives the cookie list of a page's request, if any;
+// `rules` what every page request sends beyond its defaults.
+WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const PageFinding& finding,
+                      const std::function<std::optional<Text>(const Text& address)>& cookies,
+                      const platform::ExchangeObserver* exchange, const PageRequestRules& rules, Terminal& terminal);
+
+}  // namespace ardelon
