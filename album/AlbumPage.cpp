@@ -25,8 +25,9 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     return fetched;
 }
 
-AlbumPictures::AlbumPictures(const Text& page, const Text& pattern) : matcher_(std::make_unique<PatternMatcher>()) {
-    matcher_->Create(pattern, page);
+AlbumPictures::AlbumPictures(std::shared_ptr<const Text> page, const Text& pattern)
+    : matcher_(std::make_unique<PatternMatcher>()) {
+    matcher_->Create(pattern, std::move(page));
 }
 
 AlbumPictures::AlbumPictures(std::vector<Text> addresses) : listed_(std::move(addresses)) {}

@@ -41,7 +41,7 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies 
 // or the addresses of a list found otherwise.
 class AlbumPictures {
 public:
-    explicit AlbumPictures(const Text& page, const Text& pattern = texts::PicturePattern());
+    explicit AlbumPictures(std::shared_ptr<const Text> page, const Text& pattern = texts::PicturePattern());
     explicit AlbumPictures(std::vector<Text> addresses);
     ~AlbumPictures();
     AlbumPictures(const AlbumPictures&) = delete;

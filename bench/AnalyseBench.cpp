@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
 
     int count = 0;
     if (!idle) {
-        const ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
-        count = ardelon::AlbumPictures(page.source).Count();
+        ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
+        count = ardelon::AlbumPictures(std::make_shared<const ardelon::Text>(std::move(page.source))).Count();
     }
     if (!rssFile.empty()) std::ofstream(rssFile, std::ios::app) << PeakRssKiB() << "\n";
     std::printf("%d\n", count);

@@ -131,8 +131,8 @@ std::optional<Outcome> DownloadInWindow(const std::string& link, const std::stri
 
 // The same download on the album engine, as ardelon-get runs it.
 std::optional<Outcome> DownloadOnConsole(const std::string& link, const std::string& folder) {
-    const ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
-    const ardelon::AlbumPictures pictures(page.source);
+    ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
+    const ardelon::AlbumPictures pictures(std::make_shared<const ardelon::Text>(std::move(page.source)));
     Outcome outcome;
     outcome.pictures = pictures.Count();
     if (outcome.pictures == 0) return outcome;

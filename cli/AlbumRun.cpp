@@ -92,15 +92,17 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         walked = WalkAlbum(album.linkText, ShownAddress(album.link.bytes), finding, cookiesFor, watch, settings.page,
                            terminal);
     }
-    const FetchedPage page = ownWay ? std::move(walked.first)
-                                    : FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch, settings.page);
+    FetchedPage page = ownWay ? std::move(walked.first)
+                              : FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch, settings.page);
     // Interrupted while the page came: nothing of the album is begun.
     if (InterruptSignal() != 0) return kSomeFailed;
+    const bool pageEmpty = page.source.empty();
     std::optional<AlbumPictures> found;
     if (ownWay) {
         found.emplace(std::move(walked.addresses));
     } else {
-        found.emplace(page.source);
+        // Shared with the matcher, not copied: a page of megabytes is held once.
+        found.emplace(std::make_shared<const Text>(std::move(page.source)));
     }
     const AlbumPictures& pictures = *found;
 
@@ -110,7 +112,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         return kOutputLost;
     }
 
-    const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
+    const PageVerdict verdict = JudgePage(page.status, page.transfer, pageEmpty);
     if (verdict.fetched == PageFetched::No) {
         terminal.Problem("page '" + ShownAddress(album.link.bytes) + "': " + verdict.why);
         return kPageFailed;

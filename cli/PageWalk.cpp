@@ -21,7 +21,7 @@ struct PageFinds {
 PageFinds FindOnPage(const FetchedPage& page, const Text& requested, const PageFinding& finding) {
     PageFinds finds;
     if (!finding.pattern && !finding.markup) {
-        const AlbumPictures pictures(page.source);
+        const AlbumPictures pictures(std::make_shared<const Text>(page.source));
         for (int i = 1; i <= pictures.Count(); ++i) finds.addresses.push_back(pictures.Address(i).value_or(Text()));
         if (!finding.Follows()) return finds;
     }
