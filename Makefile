@@ -64,8 +64,9 @@ install: build
 
 # The Debian package $(BUILD_PACKAGE)/ardelon_VERSION_ARCH.deb from a Release
 # build with Debian's hardening flags: what `cmake --install` installs, below
-# /usr (tools/package.sh).
-package: setup
+# /usr (tools/package.sh). Installs only what building and packing need.
+package:
+	@tools/setup.sh tools/package-packages.txt
 	@JOBS=$(JOBS) tools/package.sh $(BUILD_PACKAGE)
 
 # Lays out the C++ sources by .clang-format.

@@ -7,10 +7,13 @@
 namespace ardelon {
 
 FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
-                           const platform::ExchangeObserver* exchange) {
+                           const platform::ExchangeObserver* exchange, const PageRequestRules& rules) {
     FetchedPage fetched;
     WebRequestOptions options;
     options.exchange = exchange;
+    if (!rules.extraHeaders.empty()) options.extraHeaders = rules.extraHeaders;
+    if (!rules.proxy.empty()) options.proxy = rules.proxy;
+    options.timeoutSeconds = rules.timeoutSeconds;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     options.finalUrl = &fetched.finalUrl;

@@ -22,11 +22,20 @@ struct FetchedPage {
     Text finalUrl;  // the address of the final response (ASCII); empty when none came
 };
 
+// What a page request sends beyond its defaults (ardelon-get's request
+// options); the defaults are the window's.
+struct PageRequestRules {
+    Text extraHeaders;                  // GBK lines "Name: value" joined by CR LF; a default of the
+                                        // same name is then left out
+    Text proxy;                         // "host:port"; empty: none
+    std::optional<int> timeoutSeconds;  // each phase; nothing: the request's own
+};
+
 // Fetches the album page at `link` (GBK) with the program's page request and
 // its defaults; with `cookies` (a cookie list) the request supplies them.
 // `exchange`, when given, is told of the request and status lines.
 FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies = std::nullopt,
-                           const platform::ExchangeObserver* exchange = nullptr);
+                           const platform::ExchangeObserver* exchange = nullptr, const PageRequestRules& rules = {});
 
 // The pictures of a page: sub-match 1 of every match of `pattern`, in order;
 // or the addresses of a list found otherwise.

@@ -6,6 +6,7 @@
 
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/http/PictureReader.h"
 #include "platform/system/FolderHandle.h"
 
 namespace ardelon {
@@ -47,6 +48,9 @@ struct PictureRules {
     // to another sends nothing there. The window pins none: its pictures go
     // wherever the folder box's text leads at each picture.
     std::vector<platform::FolderHandle> pinned;
+    // How the requests go out: their identity, proxy, time-outs and pace
+    // (ardelon-get's request options); the defaults are the window's.
+    platform::ReaderSettings reader;
 
     // The file or folder at `path`: in the pinned folder whose text `path`
     // begins with (the longest), else in the folder the path leads to now.

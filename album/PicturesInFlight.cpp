@@ -45,7 +45,7 @@ PicturesInFlight::PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules
       rules_(std::move(rules)),
       stopped_(std::move(stopped)),
       arrived_(std::move(arrived)),
-      reader_(sizeCap) {
+      reader_(sizeCap, rules_.reader) {
     reader_.SetExchangeObserver(rules_.exchange);
 }
 

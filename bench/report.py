@@ -144,6 +144,16 @@ def main():
         m = medians(results, "whole")
         row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
+    # --limit-rate: bytes over the rate is the least a run may take.
+    if ran("rate"):
+        size, rate = numbers(os.path.join(results, "rate.txt"))
+        m = medians(results, "rate")
+        floor = size / rate
+        ratio = m["ardelon-get"] / floor
+        rows.append((f"--limit-rate {rate / 1024:.0f} KiB/s, {size / 1024:.0f} KiB of pictures: time over size / rate",
+                     ms(m["ardelon-get"]), f"curl --limit-rate {ms(m['curl'])}, size / rate {ms(floor)}",
+                     f"{ratio:.2f} x", ">= 0.95 x", "yes" if ratio >= 0.95 else "**no**"))
+
     if ran("gallery"):
         count = int(open(os.path.join(results, "gallery-count.txt")).read())
         m = medians(results, "gallery")

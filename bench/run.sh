@@ -7,7 +7,7 @@
 # nginx's files, the download folders and the results go to BUILD/bench-work.
 # "tiny" is a quick pass over a small data set that only checks that the
 # harness works; its numbers mean nothing. BENCH_ONLY=CASE[,CASE...] runs only
-# those cases: pictures, window, relative, delayed, analysis (the big pages'
+# those cases: pictures, rate, window, relative, delayed, analysis (the big pages'
 # time and memory, and the peak memory of the largest album of relative
 # addresses against curl's).
 set -euo pipefail
@@ -24,8 +24,8 @@ case "$scale" in
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
 # BENCH_ROUNDS, BENCH_WARMUP and BENCH_RUNS change how often each command
-# runs; BENCH_ONLY="uneven files" runs only those cases (of: small large window
-# relative delayed whole uneven gallery files analyse).
+# runs; BENCH_ONLY="uneven files" runs only those cases (of: small large rate
+# window relative delayed whole uneven gallery files analyse).
 rounds=${BENCH_ROUNDS:-$rounds}
 warmup=${BENCH_WARMUP:-$warmup}
 runs=${BENCH_RUNS:-$runs}
@@ -114,6 +114,21 @@ for set in small large; do
     -n wget --prepare "$(fresh wget)" "wget -q -i '$out/wget-$set.list' -P '$out/wget'"
   for folder in ardelon curl wget; do same_pictures "$set" "$folder"; done
 done
+fi
+
+# --limit-rate bounds the whole run, all pictures in flight together; curl's
+# bounds each transfer, and curl -K fetches one at a time, so its run is held
+# to the same rate. The rate is the set's size a second: both should take about
+# a second, and ardelon-get no less.
+if want rate; then
+  rate_bytes=$(du -sb "$www/small" | cut -f1)
+  printf "%s\n%s\n" "$rate_bytes" "$rate_bytes" >"$results/rate.txt"  # the size, then the rate
+  echo "== --limit-rate $rate_bytes"
+  hf rate \
+    -n ardelon-get --prepare "$(fresh ardelon)" \
+    "'$ardelon_get' --limit-rate $rate_bytes '$base/small.html' '$out/ardelon' >/dev/null" \
+    -n curl --prepare "$(fresh curl)" "curl -s --http1.0 --limit-rate $rate_bytes -K '$out/curl-small.list'"
+  for folder in ardelon curl; do same_pictures small "$folder"; done
 fi
 
 # The files alone: each picture's cost on the disk, against copying the same

@@ -17,6 +17,7 @@
 #include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
+#include "platform/http/Url.h"
 #include "platform/system/FileStore.h"
 #include "platform/text/CodePage.h"
 
@@ -69,10 +70,11 @@ WalkedAlbum FetchAlbum(const AlbumJob& album, const AlbumRunSettings& settings, 
         settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
     const platform::ExchangeObserver* watch = settings.verbose ? &exchange : nullptr;
     if (OwnWay(settings.finding)) {
-        return WalkAlbum(album.linkText, ShownAddress(album.link.bytes), settings.finding, cookiesFor, watch, terminal);
+        return WalkAlbum(album.linkText, ShownAddress(album.link.bytes), settings.finding, cookiesFor, watch,
+                         settings.page, terminal);
     }
     WalkedAlbum walked;
-    walked.first = FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch);
+    walked.first = FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch, settings.page);
     return walked;
 }
 
@@ -164,6 +166,14 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.failOnErrorStatus = settings.failOnError;
     download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
     if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
+    download.rules.reader = settings.reader;
+    if (settings.refererIsPage) {
+        // First, so that a Referer of -H still wins.
+        const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
+        if (link) {
+            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Wire());
+        }
+    }
     if (settings.cookies) {
         const std::vector<FileCookie>& fileCookies = *settings.cookies;
         download.rules.cookies = [&fileCookies](const Text& address) {

@@ -30,10 +30,15 @@ struct AlbumRunSettings {
     PictureNaming naming;                                       // --names, --pad, --ext
     bool titleFolders = false;                                  // --album-name title
     platform::DownloadArchive* archive = nullptr;               // --download-archive; null when none
-    bool noClobber = false;                                     // -nc, --no-clobber
-    bool failOnError = false;                                   // -f, --fail
-    bool verbose = false;                                       // -v: the exchanges on standard error
-    PageFinding finding;  // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
+    // The request options: what the page request and the picture requests
+    // send beyond their defaults, and the pictures' bounds and pace.
+    PageRequestRules page;
+    platform::ReaderSettings reader;
+    bool refererIsPage = false;  // --referer=page: each album's link is its pictures' Referer
+    bool noClobber = false;      // -nc, --no-clobber
+    bool failOnError = false;    // -f, --fail
+    bool verbose = false;        // -v: the exchanges on standard error
+    PageFinding finding;         // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
 };
 
 // One album of the run: its link, and where its pictures go.

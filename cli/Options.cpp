@@ -5,6 +5,8 @@
 
 #include "cli/PageWalk.h"
 #include "cli/ShownText.h"
+#include "platform/http/HeaderText.h"
+#include "platform/http/RequestHeaders.h"
 
 namespace ardelon {
 
@@ -52,6 +54,23 @@ const std::string_view kUsageText =
     "                          without NAME, after the album's link (default) or its page's title\n"
     "  --download-archive FILE skip the pictures whose addresses FILE holds, and add those stored\n"
     "                          (an SQLite database; made when missing)\n"
+    "  --timeout SECONDS       break off a picture that gets no byte for SECONDS (default 60;\n"
+    "                          0: never); it is then fetched again as --retries allows;\n"
+    "                          given, it is also the page request's bound for each phase\n"
+    "  --connect-timeout SECONDS  give up connecting for a picture after SECONDS (default 30;\n"
+    "                          0: as the system allows)\n"
+    "  --limit-rate RATE       download at most RATE bytes a second, all pictures together\n"
+    "                          (K, M, G: KiB, MiB, GiB; 0: no limit)\n"
+    "  --wait SECONDS          wait SECONDS between the starts of picture requests\n"
+    "  --random-wait           wait 0.5 to 1.5 times --wait instead, each time anew\n"
+    "  -U, --user-agent TEXT   send TEXT as the User-Agent of every request\n"
+    "  -H, --header 'NAME: VALUE'  send this header line with every request (repeatable); it\n"
+    "                          replaces the program's own of that NAME; 'NAME:' sends none\n"
+    "  --referer URL           send URL as the Referer of every request; --referer=page sends\n"
+    "                          each album's link as the Referer of its picture requests\n"
+    "  --proxy [http://]HOST[:PORT]  fetch the page and the pictures through this HTTP proxy\n"
+    "  --no-proxy              use no proxy, not even one of the environment (http_proxy, ...)\n"
+    "  --no-config             do not read the configuration file\n"
     "  -h, --help              show this help and exit\n"
     "  --version               show the version and exit\n"
     "\n"
@@ -65,7 +84,11 @@ const std::string_view kUsageText =
     "2 wrong usage or bad input (nothing fetched), 3 the page could not be fetched, 4 the page came\n"
     "incomplete (the pictures found in what came are saved; also when a later page of --next did not\n"
     "come whole), 5 standard output could not be written.\n"
-    "With several albums it is the worst of theirs, in the order 5, 3, 4, 1, 0.\n";
+    "With several albums it is the worst of theirs, in the order 5, 3, 4, 1, 0.\n"
+    "\n"
+    "Options are first read from $XDG_CONFIG_HOME/ardelon/ardelon-get.conf (else\n"
+    "~/.config/ardelon/ardelon-get.conf): one long option per line, as on the command line,\n"
+    "without quotes; # starts a comment line. The command line's options come after them.\n";
 
 namespace {
 
@@ -123,6 +146,25 @@ bool SetNumber(int& target, const std::string& value, const std::string& option,
     }
     target = *number;
     return true;
+}
+
+// Seconds into `target`.
+bool SetSeconds(std::chrono::milliseconds& target, const std::string& value, const std::string& option,
+                std::string& error) {
+    const std::optional<std::chrono::milliseconds> seconds = ParseSeconds(value);
+    if (!seconds) {
+        error = "option '" + option + "' takes a number of seconds, not '" + ShownText(value) + "'";
+        return false;
+    }
+    target = *seconds;
+    return true;
+}
+
+// A header line of -H, -U or --referer: no line end may hide a second one.
+bool FitsOneLine(const std::string& value, const std::string& option, std::string& error) {
+    if (value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos) return true;
+    error = "option '" + option + "' takes no line break";
+    return false;
 }
 
 const std::vector<Option>& Options() {
@@ -248,6 +290,74 @@ const std::vector<Option>& Options() {
              a.pages = pages;
              return true;
          }},
+        {{"--timeout"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             return SetSeconds(a.timeout.emplace(), value, option, error);
+         }},
+        {{"--connect-timeout"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             return SetSeconds(a.connectTimeout.emplace(), value, option, error);
+         }},
+        {{"--limit-rate"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, auto&, const std::string& arg, std::string& error) {
+             const std::optional<std::uint64_t> rate =
+                 value == "0" ? std::optional<std::uint64_t>(0) : ParseSize(value);
+             if (!rate) error = "invalid rate in '" + ShownText(arg) + "'";
+             a.limitRate = rate.value_or(0);
+             return rate.has_value();
+         }},
+        {{"--wait"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             return SetSeconds(a.wait, value, option, error);
+         }},
+        {{"--random-wait"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.randomWait = true; }},
+        {{"-U", "--user-agent"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             a.userAgent = value;
+             return FitsOneLine(value, option, error);
+         }},
+        {{"-H", "--header"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             if (!FitsOneLine(value, option, error)) return false;
+             platform::HeaderLine line;
+             if (!platform::ParseHeaderLine(value, line)) {
+                 error = "option '" + option + "' takes 'NAME: VALUE', not '" + ShownText(value) + "'";
+                 return false;
+             }
+             a.headers.push_back(value);
+             return true;
+         }},
+        {{"--referer"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             a.referer = value;
+             return FitsOneLine(value, option, error);
+         }},
+        {{"--proxy"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             a.proxy = ParseProxy(value);
+             if (!a.proxy) {
+                 error = "option '" + option + "' takes an HTTP proxy as [http://]HOST[:PORT], not '" +
+                         ShownText(value) + "'";
+             }
+             return a.proxy.has_value();
+         }},
+        {{"--no-proxy"},
+         Takes::Nothing,
+         [](Arguments& a, auto&, auto&, auto&, auto&) {
+             a.proxy = "";
+             return true;
+         }},
+        {{"--no-config"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.noConfig = true; }},
     };
     return options;
 }
@@ -280,6 +390,46 @@ std::optional<std::uint64_t> ParseSize(std::string_view text) {
     }
     if (number == 0 || number > (UINT64_MAX >> shift)) return std::nullopt;
     return number << shift;
+}
+
+std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    const auto digitsOnly = [](std::string_view digits) {
+        return digits.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if ((whole.empty() && fraction.empty()) || whole.size() > 8 || !digitsOnly(whole) || !digitsOnly(fraction) ||
+        (point != std::string_view::npos && fraction.empty())) {
+        return std::nullopt;
+    }
+    long long ms = whole.empty() ? 0 : std::stoll(std::string(whole)) * 1000;
+    for (std::size_t i = 0, scale = 100; i < fraction.size() && scale > 0; ++i, scale /= 10) {
+        ms += (fraction[i] - '0') * static_cast<long long>(scale);
+    }
+    if (ms > 366LL * 24 * 3600 * 1000) return std::nullopt;
+    return std::chrono::milliseconds(ms);
+}
+
+std::optional<std::string> ParseProxy(std::string_view text) {
+    if (platform::StartsWithIgnoringCase(text, "http://")) text.remove_prefix(7);
+    if (!text.empty() && text.back() == '/') text.remove_suffix(1);
+    if (text.empty() || text.find_first_of("/@;=?# \t\r\n", 0) != std::string_view::npos ||
+        text.find("://") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos && text.find(']', colon) == std::string_view::npos) {
+        const std::string_view port = text.substr(colon + 1);
+        if (colon == 0 || port.empty() || port.size() > 5 ||
+            port.find_first_not_of("0123456789") != std::string::npos || std::stoi(std::string(port)) > 65535) {
+            return std::nullopt;
+        }
+    }
+    for (unsigned char c : text) {
+        if (c < 0x21 || c > 0x7e) return std::nullopt;
+    }
+    return std::string(text);
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Arguments& into, std::string& error) {

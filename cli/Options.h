@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +38,32 @@ struct Arguments {
     PictureNaming naming;                    // --names, --pad, --ext
     bool titleFolders = false;               // --album-name title
     std::optional<std::string> archiveFile;  // --download-archive
+    // How the requests go out.
+    std::optional<std::chrono::milliseconds> timeout;         // --timeout; nothing: the default
+    std::optional<std::chrono::milliseconds> connectTimeout;  // --connect-timeout; nothing: the default
+    std::uint64_t limitRate = 0;                              // --limit-rate, bytes per second; 0: none
+    std::chrono::milliseconds wait{0};                        // --wait
+    bool randomWait = false;                                  // --random-wait
+    std::optional<std::string> userAgent;                     // -U
+    std::vector<std::string> headers;                         // -H, "Name: value" as given, in order
+    std::optional<std::string> referer;                       // --referer; kRefererPage: each album's link
+    std::optional<std::string> proxy;                         // --proxy as "host:port"; "" after --no-proxy
+    bool noConfig = false;                                    // --no-config
     std::vector<std::string> positional;
 };
+
+// The --referer value that stands for each album's own link.
+inline constexpr std::string_view kRefererPage = "page";
+
+// A picture transfer that has sent its request and then gets no byte for
+// this long is broken off (--timeout). A dead connection ends within a
+// minute, and a slow real one is not cut: even after five losses of the same
+// segment in a row, TCP sends it again 32 s after the last try.
+inline constexpr std::chrono::seconds kDefaultStallTimeout{60};
+// The bound on connecting (--connect-timeout), as the page request's for
+// each phase: a host that has not answered five attempts to connect in 30 s
+// is not there.
+inline constexpr std::chrono::seconds kDefaultConnectTimeout{30};
 
 // The text of --help.
 extern const std::string_view kUsageText;
@@ -54,5 +79,14 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
 // A size as curl and wget take it: digits, then K, M or G (either case) for
 // KiB, MiB or GiB; at least one byte.
 std::optional<std::uint64_t> ParseSize(std::string_view text);
+
+// Seconds as digits with an optional fraction ("2", "0.5"), zero or more, up
+// to a year; nothing for anything else.
+std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text);
+
+// A proxy as --proxy takes it: "host:port", "host" (port 80) or the same after
+// "http://", with or without a final "/"; gives "host[:port]", nothing for
+// any other text (another scheme, a path, credentials, blanks).
+std::optional<std::string> ParseProxy(std::string_view text);
 
 }  // namespace ardelon

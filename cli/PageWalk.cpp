@@ -50,14 +50,14 @@ PageFinds FindOnPage(const FetchedPage& page, const Text& requested, const PageF
 
 WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const PageFinding& finding,
                       const std::function<std::optional<Text>(const Text& address)>& cookies,
-                      const platform::ExchangeObserver* exchange, Terminal& terminal) {
+                      const platform::ExchangeObserver* exchange, const PageRequestRules& rules, Terminal& terminal) {
     WalkedAlbum walked;
     std::set<Text> seenPages = {link};
     std::set<Text> seenPictures;  // --pictures: each address once, over all pages
     Text address = link;
     const int pages = finding.Follows() ? finding.pages : 1;
     for (int number = 1; number <= pages; ++number) {
-        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange);
+        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
         const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
         if (number > 1 && verdict.fetched != PageFetched::Whole) {
             walked.laterPageProblem = true;

@@ -43,9 +43,10 @@ struct WalkedAlbum {
 // a rule for the next page, the pages that follow it, until a page names no
 // next page, names one already fetched, or `finding.pages` pages came. A later
 // page that does not come ends the walk, with the pictures of the pages
-// before it kept. `cookies` gives the cookie list of a page's request, if any.
+// before it kept. `cookies` gives the cookie list of a page's request, if any;
+// `rules` what every page request sends beyond its defaults.
 WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const PageFinding& finding,
                       const std::function<std::optional<Text>(const Text& address)>& cookies,
-                      const platform::ExchangeObserver* exchange, Terminal& terminal);
+                      const platform::ExchangeObserver* exchange, const PageRequestRules& rules, Terminal& terminal);
 
 }  // namespace ardelon

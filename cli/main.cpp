@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -15,10 +16,12 @@
 #include <vector>
 
 #include "cli/AlbumRun.h"
+#include "cli/ConfigFile.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
 #include "cli/LinkList.h"
 #include "cli/Options.h"
+#include "cli/RequestRules.h"
 #include "cli/ShownText.h"
 #include "cli/Terminal.h"
 #include "platform/archive/DownloadArchive.h"
@@ -219,6 +222,8 @@ int Run(const Arguments& args) {
     settings.finding.nextAuto = args.next == "auto";
     settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
+    std::string error;
+    if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;
@@ -258,9 +263,20 @@ int main(int argc, char** argv) {
     // the program in the middle of a picture.
     std::signal(SIGPIPE, SIG_IGN);
     std::string error;
-    const std::optional<Arguments> args =
-        ardelon::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
+    const std::vector<std::string> commandLine(argv + 1, argv + argc);
+    std::optional<Arguments> args = ardelon::ParseArguments(commandLine, error);
     if (!args) return UsageError(error);
+    if (!args->help && !args->version && !args->noConfig) {
+        // The file's options first, then the command line's over them: a
+        // value given on both is the command line's, and a repeatable option
+        // (-H, -i) adds the command line's to the file's.
+        const std::optional<fs::path> file =
+            ardelon::ConfigFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        Arguments merged;
+        if (file && !ardelon::ReadConfigFile(*file, merged, error)) return ArgumentError(error);
+        if (!ardelon::ParseArguments(commandLine, merged, error)) return UsageError(error);
+        args = std::move(merged);
+    }
     if (args->help) {
         WriteAll(stdout, ardelon::kUsageText);
         return ardelon::kAllStored;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/http/ExchangeWatch.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/http/RateBucket.h"
 #include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
 
@@ -23,9 +25,17 @@ namespace {
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long kMaxRedirects = 20;
 constexpr long kReadBufferBytes = 64 * 1024;
+// The longest libcurl is left alone while transfers run, so that a bound of
+// ours is looked at in time.
+constexpr std::chrono::milliseconds kLongestPoll{1000};
+
+using Clock = std::chrono::steady_clock;
 
 // One fetch's bookkeeping, seen by libcurl's callbacks.
 struct Transfer {
+    RateBucket* bucket = nullptr;  // the run's rate limit, when there is one
+    bool paused = false;           // held back until the bucket fills
+    Clock::time_point lastByte;    // of any response line or body
     BodySink sink;
     std::uint64_t cap = 0;
     std::uint64_t bytes = 0;
@@ -51,6 +61,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
     std::string_view line(data, n);
+    transfer->lastByte = Clock::now();
     transfer->watch.HeaderLine(line);
     transfer->headerBytes += n;
     if (transfer->headerBytes > kHeaderBytesCap) {
@@ -87,6 +98,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    const Clock::time_point now = Clock::now();
+    // Left with libcurl, which offers the same bytes again once resumed.
+    if (transfer->bucket && !transfer->bucket->Take(n, now)) {
+        transfer->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    transfer->lastByte = now;
     const size_t taken = static_cast<size_t>(std::min<std::uint64_t>(n, transfer->cap - transfer->bytes));
     if (taken > 0 && !transfer->sink(reinterpret_cast<const unsigned char*>(data), taken)) {
         transfer->stopped = "the file could not be written";
@@ -117,6 +135,31 @@ bool EndsTheSameEveryTime(CURLcode code) {
     }
 }
 
+// The name of a header line, "Name: value" or "Name:".
+std::string_view HeaderName(std::string_view line) { return line.substr(0, line.find(':')); }
+
+// The reader's own lines, the request's, then the settings' lines, each
+// replacing an earlier line of its name.
+std::vector<std::string> RequestLines(const PictureRequest& request, const std::vector<std::string>& extra) {
+    // HTTP/1.0 closes the connection after each response unless the client
+    // asks to keep it, as the browser whose user agent we send does; then the
+    // next picture from the same server needs no new connection.
+    std::vector<std::string> lines = {"Connection: Keep-Alive"};
+    lines.insert(lines.end(), request.headers.begin(), request.headers.end());
+    for (const std::string& line : extra) {
+        std::erase_if(lines, [&line](const std::string& earlier) {
+            return EqualsIgnoringCase(HeaderName(earlier), HeaderName(line));
+        });
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Seconds(std::chrono::milliseconds duration) {
+    const auto count = duration.count();
+    return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
+}
+
 }  // namespace
 
 // One fetch, from Start to Wait or Cancel.
@@ -124,6 +167,8 @@ struct Slot {
     CURL* curl = nullptr;  // null once ended
     curl_slist* headers = nullptr;
     Transfer transfer;
+    bool queued = false;  // not yet started: the gap between starts holds it back
+    bool sent = false;    // the request has gone out, so the stall bound runs
     bool done = false;
     PictureFetch result;
 };
@@ -131,6 +176,10 @@ struct Slot {
 struct PictureReader::Engine {
     CURLM* multi = nullptr;
     std::uint64_t cap = kPictureBytesCap;
+    ReaderSettings settings;
+    std::optional<RateBucket> bucket;
+    Clock::time_point nextStart;  // the earliest start of a queued fetch
+    std::mt19937 random{std::random_device{}()};
     std::vector<CURL*> idle;  // handles of ended fetches, for the next ones
     std::map<Ticket, std::unique_ptr<Slot>> slots;
     Ticket next = 1;
@@ -150,7 +199,8 @@ struct PictureReader::Engine {
     // Takes the handle out of the transfers; with `result`, the fetch ended.
     void Detach(Slot& slot) {
         if (!slot.curl) return;
-        curl_multi_remove_handle(multi, slot.curl);
+        if (!slot.queued) curl_multi_remove_handle(multi, slot.curl);
+        slot.queued = false;
         idle.push_back(slot.curl);
         slot.curl = nullptr;
         curl_slist_free_all(slot.headers);
@@ -180,12 +230,86 @@ struct PictureReader::Engine {
             if (slot) Finish(*slot, message->data.result);
         }
     }
+
+    // Hands a prepared fetch to libcurl; false when it would not take it.
+    bool Begin(Slot& slot) {
+        slot.queued = false;
+        slot.transfer.lastByte = Clock::now();
+        if (curl_multi_add_handle(multi, slot.curl) == CURLM_OK) return true;
+        idle.push_back(slot.curl);
+        slot.curl = nullptr;
+        curl_slist_free_all(slot.headers);
+        slot.headers = nullptr;
+        slot.result.error = "the transfer could not be started";
+        slot.done = true;
+        ++ended;
+        return false;
+    }
+
+    // The pause after one start before the next, as the settings ask.
+    Clock::duration Gap() {
+        if (!settings.randomGap) return settings.startGap;
+        std::uniform_real_distribution<double> factor(0.5, 1.5);
+        return std::chrono::duration_cast<Clock::duration>(settings.startGap * factor(random));
+    }
+
+    // What the settings' bounds call for at `now`: queued fetches whose
+    // moment has come start, paused ones resume as the rate allows, and one
+    // that has waited too long for its next byte is broken off.
+    void Tend(Clock::time_point now) {
+        for (auto& [ticket, slot] : slots) {
+            if (!slot->queued || now < nextStart) continue;
+            if (Begin(*slot)) nextStart = now + Gap();
+        }
+        for (auto& [ticket, slot] : slots) {
+            if (!slot->curl || slot->queued) continue;
+            Transfer& transfer = slot->transfer;
+            if (transfer.paused) {
+                if (!bucket->Available(now)) continue;
+                // The wait for the bucket is no silence of the server's.
+                transfer.paused = false;
+                transfer.lastByte = now;
+                curl_easy_pause(slot->curl, CURLPAUSE_CONT);
+                continue;
+            }
+            if (settings.stallTimeout.count() <= 0) continue;
+            if (!slot->sent) {
+                curl_off_t sentAfter = 0;
+                curl_easy_getinfo(slot->curl, CURLINFO_PRETRANSFER_TIME_T, &sentAfter);
+                if (sentAfter <= 0) continue;  // still connecting: the connect bound holds
+                slot->sent = true;
+                transfer.lastByte = std::max(transfer.lastByte, now);
+            }
+            if (now - transfer.lastByte >= settings.stallTimeout) {
+                transfer.stopped = "no byte came for " + Seconds(settings.stallTimeout);
+                Finish(*slot, CURLE_OPERATION_TIMEDOUT);
+            }
+        }
+    }
+
+    // How long libcurl may wait for its sockets before Tend is due again,
+    // at most `most`.
+    std::chrono::milliseconds PollFor(Clock::time_point now, std::chrono::milliseconds most) {
+        Clock::time_point due = now + most;
+        for (const auto& [ticket, slot] : slots) {
+            if (slot->queued) {
+                due = std::min(due, nextStart);
+            } else if (slot->curl && slot->transfer.paused) {
+                due = std::min(due, now + bucket->UntilAvailable(now));
+            } else if (slot->curl && slot->sent && settings.stallTimeout.count() > 0) {
+                due = std::min(due, slot->transfer.lastByte + settings.stallTimeout);
+            }
+        }
+        return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(due - now));
+    }
 };
 
-PictureReader::PictureReader(std::uint64_t sizeCap) : engine_(std::make_unique<Engine>()) {
+PictureReader::PictureReader(std::uint64_t sizeCap, ReaderSettings settings) : engine_(std::make_unique<Engine>()) {
     EnsureCurlGlobalInit();
     engine_->multi = curl_multi_init();
     engine_->cap = sizeCap;
+    if (settings.bytesPerSecond > 0) engine_->bucket.emplace(settings.bytesPerSecond, Clock::now());
+    engine_->settings = std::move(settings);
 }
 
 void PictureReader::SetExchangeObserver(ExchangeObserver observer) { engine_->observer = std::move(observer); }
@@ -216,15 +340,23 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
         return ticket;
     }
     s.curl = curl;
-    // HTTP/1.0 closes the connection after each response unless the client
-    // asks to keep it, as the browser whose user agent we send does; then the
-    // next picture from the same server needs no new connection.
-    s.headers = curl_slist_append(nullptr, "Connection: Keep-Alive");
-    for (const std::string& line : request.headers) s.headers = curl_slist_append(s.headers, line.c_str());
+    const ReaderSettings& settings = e.settings;
+    for (const std::string& line : RequestLines(request, settings.headers)) {
+        s.headers = curl_slist_append(s.headers, line.c_str());
+    }
     const std::string url = address->Wire();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    if (settings.proxy) {
+        // Named by the user: it serves every address, whatever no_proxy says.
+        curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy->c_str());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    }
+    if (settings.connectTimeout.count() > 0) {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, s.headers);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -240,19 +372,20 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     s.transfer.sink = std::move(sink);
     s.transfer.cap = e.cap;
+    if (e.bucket) s.transfer.bucket = &*e.bucket;
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &s.transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s.transfer);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &s);
     s.transfer.watch.Attach(curl, &e.observer);
-    if (curl_multi_add_handle(e.multi, curl) != CURLM_OK) {
-        e.idle.push_back(curl);
-        s.curl = nullptr;
-        s.result.error = "the transfer could not be started";
-        return ticket;
-    }
     s.done = false;
+    if (settings.startGap.count() > 0) {
+        s.queued = true;
+        e.Tend(Clock::now());
+    } else {
+        e.Begin(s);
+    }
     return ticket;
 }
 
@@ -266,13 +399,16 @@ PictureFetch PictureReader::Wait(Ticket ticket) {
     }
     Slot& slot = *found->second;
     while (!slot.done) {
+        e.Tend(Clock::now());
+        if (slot.done) break;
         int running = 0;
         if (curl_multi_perform(e.multi, &running) != CURLM_OK) break;
         e.CollectEnded();
         if (slot.done) break;
         // Wakes on any socket of the transfers; the time-out only bounds how
-        // long libcurl's own timers may wait.
-        if (curl_multi_poll(e.multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+        // long libcurl's own timers, and our own bounds, may wait.
+        const int wait = static_cast<int>(e.PollFor(Clock::now(), kLongestPoll).count());
+        if (curl_multi_poll(e.multi, nullptr, 0, wait, nullptr) != CURLM_OK) break;
     }
     if (!slot.done) {
         slot.result.error = "the transfers could not be driven";
@@ -288,16 +424,20 @@ bool PictureReader::Drive(std::chrono::milliseconds duration) {
     const auto until = std::chrono::steady_clock::now() + duration;
     const std::uint64_t endedBefore = e.ended;
     for (;;) {
+        e.Tend(Clock::now());
+        if (e.ended != endedBefore) return true;
         int running = 0;
         if (curl_multi_perform(e.multi, &running) != CURLM_OK) return e.ended != endedBefore;
         e.CollectEnded();
         if (e.ended != endedBefore) return true;
         using std::chrono::milliseconds;
-        const auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
+        const Clock::time_point now = Clock::now();
+        const auto left = std::chrono::duration_cast<milliseconds>(until - now);
         if (left.count() <= 0) return false;
         // Wakes on any socket of the transfers, and sleeps the rest of the
-        // time when none is in flight.
-        if (curl_multi_poll(e.multi, nullptr, 0, static_cast<int>(left.count()), nullptr) != CURLM_OK) return false;
+        // time when none is in flight or our bounds are not due.
+        const int wait = static_cast<int>(e.PollFor(now, left).count());
+        if (curl_multi_poll(e.multi, nullptr, 0, wait, nullptr) != CURLM_OK) return false;
     }
 }
 

@@ -55,10 +55,30 @@ inline constexpr std::uint64_t kPictureBytesCap = 1ull << 30;
 inline constexpr int kDefaultPicturesInFlight = 6;
 inline constexpr int kMostPicturesInFlight = 16;
 
+// How a reader fetches beyond its defaults; the defaults are the window's.
+struct ReaderSettings {
+    std::vector<std::string> headers;  // "Name: value" lines sent with every request; one naming a
+                                       // header the reader or the request sets (User-Agent among
+                                       // them) replaces it, and "Name:" alone sends none of that name
+    std::optional<std::string> proxy;  // a proxy URL "http://host:port"; empty: none at all;
+                                       // nothing: the usual environment variables
+    // A transfer that has sent its request and then gets no byte for this
+    // long is broken off; zero: no bound.
+    std::chrono::milliseconds stallTimeout{0};
+    // The bound on making a connection; zero: libcurl's own.
+    std::chrono::milliseconds connectTimeout{0};
+    // The body bytes per second of all transfers together; zero: no bound.
+    std::uint64_t bytesPerSecond = 0;
+    // The least time between the starts of two requests, and whether each
+    // pause is drawn from 0.5 to 1.5 times it.
+    std::chrono::milliseconds startGap{0};
+    bool randomGap = false;
+};
+
 // The HTTP file reader for pictures: one GET per address, HTTP/1.0, the
 // user agent "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)", redirects
 // followed, proxies from the usual environment variables, no time-out of its
-// own. Only http and https addresses are fetched, also after redirects; any
+// own (unless the settings say otherwise). Only http and https addresses are fetched, also after redirects; any
 // other address yields no bytes. An address goes out as a browser sends it
 // (an international host name in its ASCII form; in the rest a space as %20,
 // other characters as their UTF-8 bytes percent-encoded). No transfer coding
@@ -69,13 +89,14 @@ inline constexpr int kMostPicturesInFlight = 16;
 // Several fetches may be in flight: Start begins one and Wait drives all of
 // them on the calling thread until the one asked for has ended, so a slow
 // picture never holds back the transfer of the others. Sinks run inside Wait
-// (and Fetch), on that thread. Connections are kept and reused from picture to
+// (and Fetch), on that thread. A fetch whose start the gap between starts
+// holds back begins there too, once its moment has come. Connections are kept and reused from picture to
 // picture. One reader per thread: it is not to be shared between threads.
 class PictureReader {
 public:
     using Ticket = std::uint64_t;
 
-    explicit PictureReader(std::uint64_t sizeCap = kPictureBytesCap);
+    explicit PictureReader(std::uint64_t sizeCap = kPictureBytesCap, ReaderSettings settings = {});
     ~PictureReader();
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;

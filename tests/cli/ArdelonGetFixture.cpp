@@ -51,10 +51,17 @@ void ArdelonGetTest::SetUp() {
 }
 
 ProgramRun ArdelonGetTest::Get(const std::vector<std::string>& args, const RunOptions& options) {
-    ProgramRun run = RunProgram(ARDELON_GET_PATH, args, options);
+    // A configuration file of the machine's user has no say in a test: the
+    // program looks for one in a folder of the test's own, empty unless the
+    // test puts one there.
+    RunOptions withConfig = options;
+    withConfig.environment.insert(withConfig.environment.begin(), "XDG_CONFIG_HOME=" + ConfigHome().string());
+    ProgramRun run = RunProgram(ARDELON_GET_PATH, args, withConfig);
     EXPECT_FALSE(run.timedOut) << "ardelon-get did not finish";
     return run;
 }
+
+std::filesystem::path ArdelonGetTest::ConfigHome() const { return temp_.path() / "config"; }
 
 std::string ArdelonGetTest::Picture(const std::string& name, const std::string& bytes) {
     const std::string path = "/p/" + name;

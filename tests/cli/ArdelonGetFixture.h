@@ -42,7 +42,11 @@ class ArdelonGetTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
+    // Runs ardelon-get with `args`; $XDG_CONFIG_HOME is ConfigHome() unless
+    // `options` set it otherwise.
     ProgramRun Get(const std::vector<std::string>& args, const RunOptions& options = {});
+    // The folder the program takes as $XDG_CONFIG_HOME; not made beforehand.
+    std::filesystem::path ConfigHome() const;
 
     // Serves `bytes` at /p/`name` and gives its address.
     std::string Picture(const std::string& name, const std::string& bytes);

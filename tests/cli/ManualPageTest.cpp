@@ -142,7 +142,8 @@ std::string Completions(const std::string& word) {
 }
 
 TEST(CompletionTest, CompletesOptionPrefixes) {
-    EXPECT_EQ(Completions("--re"), "--retries\n");
+    EXPECT_EQ(Completions("--ret"), "--retries\n");
+    EXPECT_EQ(Completions("--refer"), "--referer\n--referer=page\n");
     EXPECT_EQ(Completions("--print"), "--print-urls\n");
     EXPECT_EQ(Completions("--nothing-like-this"), "\n");
 }

@@ -107,6 +107,8 @@ TEST(PackageTest, ControlFieldsNameTheProgramItsVersionSectionMaintainerAndFound
                                 "libpcre2-16-0 ", "libpsl5 ", "libxml2 ", "libsqlite3-0 "}) {
         EXPECT_NE(depends.find(library), std::string::npos) << library << "is not in Depends: " << depends;
     }
+    // What loads the completion of ardelon-get that the package holds.
+    EXPECT_EQ(Field("Recommends"), "bash-completion");
     const std::string description = Field("Description");
     EXPECT_NE(description.find("album page"), std::string::npos) << description;
     EXPECT_NE(description.find(kChineseWords), std::string::npos) << description;

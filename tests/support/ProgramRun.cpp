@@ -26,7 +26,9 @@ bool IsProxySetting(const std::string& entry) {
     return lower.size() >= 6 && lower.compare(lower.size() - 6, 6, "_proxy") == 0;
 }
 
-std::vector<std::string> ChildEnvironment() {
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -34,6 +36,10 @@ std::vector<std::string> ChildEnvironment() {
         entries.push_back(entry);
     }
     entries.push_back("LC_ALL=C");
+    for (const std::string& entry : extra) {
+        std::erase_if(entries, [&entry](const std::string& other) { return NameOf(other) == NameOf(entry); });
+        entries.push_back(entry);
+    }
     return entries;
 }
 
@@ -91,7 +97,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> env = ChildEnvironment();
+    std::vector<std::string> env = ChildEnvironment(options.environment);
     std::vector<char*> argvPointers = Pointers(argv);
     std::vector<char*> envPointers = Pointers(env);
 

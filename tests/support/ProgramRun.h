@@ -31,6 +31,9 @@ struct RunOptions {
     std::function<void()> outputClosed;
     // Told the program's process id once it runs (to send it a signal, say).
     std::function<void(int pid)> started;
+    // "NAME=VALUE" entries set in the program's environment, each replacing
+    // one of that name (a proxy setting among them).
+    std::vector<std::string> environment;
 };
 
 // Runs `program` with `args` and no standard input (unless told), in the current folder,

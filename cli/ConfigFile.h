@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "cli/Options.h"
+
+namespace ardelon {
+
+// Where ardelon-get's configuration file is: ardelon/ardelon-get.conf in
+// `configHome` ($XDG_CONFIG_HOME) when that is an absolute path, else in
+// .config of `home` ($HOME); nothing when neither is usable. Either may be null.
+std::optional<std::filesystem::path> ConfigFilePath(const char* configHome, const char* home);
+
+// Reads the options of a configuration file from `in` into `into`: one long
+// option per line as on the command line, "--name", "--name=value" or
+// "--name value" (the value is the rest of the line after the blanks that
+// follow the name, taken as it stands); blank lines and lines starting with
+// "#" are skipped. A line that is no option, names an option that has no
+// place in a file (--help, --version, --no-config), or holds a bad value
+// fails with "`name`:LINE: why" in `error`.
+bool ReadConfig(std::istream& in, const std::string& name, Arguments& into, std::string& error);
+
+// The same from the file at `path`; a missing file holds no options.
+bool ReadConfigFile(const std::filesystem::path& path, Arguments& into, std::string& error);
+
+}  // namespace ardelon

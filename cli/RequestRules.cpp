@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "cli/RequestRules.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/http/HeaderText.h"
+#include "platform/http/ProxyList.h"
+#include "platform/http/RequestHeaders.h"
+#include "platform/text/CodePage.h"
+
+namespace ardelon {
+namespace {
+
+// The names of the page request's default lines, as it writes them.
+constexpr std::string_view kPageDefaultNames[] = {"User-Agent",   "Accept",        "Accept-Encoding", "Accept-Language",
+                                                  "Content-Type", "Cache-Control", "Cookie"};
+
+// Adds `line`, replacing a line of the same name.
+void Put(std::vector<platform::HeaderLine>& lines, platform::HeaderLine line) {
+    std::erase_if(lines, [&line](const platform::HeaderLine& earlier) {
+        return platform::EqualsIgnoringCase(earlier.name, line.name);
+    });
+    lines.push_back(std::move(line));
+}
+
+std::vector<platform::HeaderLine> HeaderLines(const Arguments& args) {
+    std::vector<platform::HeaderLine> lines;
+    if (args.userAgent) Put(lines, {"User-Agent", *args.userAgent});
+    if (args.referer && *args.referer != kRefererPage) Put(lines, {"Referer", *args.referer});
+    for (const std::string& text : args.headers) {
+        platform::HeaderLine line;
+        if (platform::ParseHeaderLine(text, line)) Put(lines, std::move(line));
+    }
+    return lines;
+}
+
+std::chrono::milliseconds Bound(const std::optional<std::chrono::milliseconds>& given,
+                                std::chrono::milliseconds byDefault) {
+    return given.value_or(byDefault);
+}
+
+}  // namespace
+
+std::vector<std::string> RequestHeaderLines(const Arguments& args) {
+    std::vector<std::string> texts;
+    for (const platform::HeaderLine& line : HeaderLines(args)) {
+        texts.push_back(line.value.empty() ? line.name + ":" : line.name + ": " + line.value);
+    }
+    return texts;
+}
+
+std::optional<Text> PageHeaderBlock(const std::vector<std::string>& lines) {
+    Text block;
+    for (const std::string& text : lines) {
+        platform::HeaderLine line;
+        if (!platform::ParseHeaderLine(text, line)) continue;
+        for (std::string_view name : kPageDefaultNames) {
+            if (platform::EqualsIgnoringCase(line.name, name)) line.name = std::string(name);
+        }
+        const std::string utf8 = line.name + ": " + line.value;
+        const Text gbk = platform::Utf8ToCp936(utf8);
+        if (platform::Cp936ToUtf8(gbk) != utf8) return std::nullopt;
+        if (!block.empty()) block += "\r\n";
+        block += gbk;
+    }
+    return block;
+}
+
+bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std::string& error) {
+    const std::vector<std::string> lines = RequestHeaderLines(args);
+    const std::optional<Text> block = PageHeaderBlock(lines);
+    if (!block) {
+        error = "a header line holds characters that GBK cannot represent";
+        return false;
+    }
+    settings.page.extraHeaders = *block;
+    settings.reader.headers = lines;
+    settings.refererIsPage = args.referer == kRefererPage;
+
+    if (args.proxy) {
+        // The page request takes no proxy from the environment; one named
+        // here serves it and the pictures alike.
+        settings.page.proxy = *args.proxy;
+        settings.reader.proxy = args.proxy->empty() ? "" : platform::ProxyFor(*args.proxy, false);
+    }
+
+    settings.reader.stallTimeout = Bound(args.timeout, kDefaultStallTimeout);
+    settings.reader.connectTimeout = Bound(args.connectTimeout, kDefaultConnectTimeout);
+    // The page's one bound for every phase stays its own unless --timeout
+    // names one; "none" it cannot be, so 0 leaves it too.
+    if (args.timeout && args.timeout->count() > 0) {
+        const long long seconds = std::max<long long>(1, (args.timeout->count() + 999) / 1000);
+        settings.page.timeoutSeconds = static_cast<int>(std::min<long long>(seconds, 366LL * 24 * 3600));
+    }
+    settings.reader.bytesPerSecond = args.limitRate;
+    settings.reader.startGap = args.wait;
+    settings.reader.randomGap = args.randomWait;
+    return true;
+}
+
+}  // namespace ardelon

@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: MIT
+// ardelon-get's request options: the header lines of -U, -H and --referer
+// and the proxy of --proxy / --no-proxy on the wire, the stall time-out, the
+// pause between starts, refused values, and the configuration file; the built
+// program as a child process against the loopback server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/cli/ArdelonGetFixture.h"
+
+namespace ardelon::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The requests the server received for `path`, in order.
+std::vector<ReceivedRequest> RequestsFor(const TestHttpServer& server, const std::string& path) {
+    std::vector<ReceivedRequest> found;
+    for (const ReceivedRequest& request : server.Requests()) {
+        if (request.path == path) found.push_back(request);
+    }
+    return found;
+}
+
+// Whether the head holds `line` as a whole header line.
+bool HasLine(const ReceivedRequest& request, const std::string& line) {
+    return request.Head().find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+// The lines every case expects: taken from what curl 7.88.1 sent to a
+// loopback listener for the same option (`curl -0 -A 'Agent/1.0 (test)'
+// -H 'X-Token: abc def' -e 'http://albums.test/a?x=1' URL`; `-A from-A -H
+// 'user-agent: from-H'` sent only "user-agent: from-H"; `-H 'Accept:' -H
+// 'Referer: from-H' -e from-e` sent no Accept and only "Referer: from-H").
+// The page request writes the names of its own default lines as it writes
+// them, so a line that replaces one of them shows that spelling there.
+TEST_F(ArdelonGetTest, RequestIdentityOptionsGoOutAsCurlSendsThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::vector<std::string> pictureLines;  // in the picture request, each once
+        std::vector<std::string> pageLines;     // in the page request, each once
+        std::vector<std::string> absent;        // header names in neither (or only where told below)
+        std::vector<std::string> absentFromPage;
+    };
+    const std::string referer = "http://albums.test/a?x=1";
+    const Case cases[] = {
+        {"-U", {"-U", "Agent/1.0 (test)"}, {"User-Agent: Agent/1.0 (test)"}, {"User-Agent: Agent/1.0 (test)"}, {}, {}},
+        {"--user-agent=",
+         {"--user-agent=Agent/1.0 (test)"},
+         {"User-Agent: Agent/1.0 (test)"},
+         {"User-Agent: Agent/1.0 (test)"},
+         {},
+         {}},
+        {"-H", {"-H", "X-Token: abc def"}, {"X-Token: abc def"}, {"X-Token: abc def"}, {}, {}},
+        {"two -H",
+         {"-H", "X-One: 1", "--header", "X-Two: 2"},
+         {"X-One: 1", "X-Two: 2"},
+         {"X-One: 1", "X-Two: 2"},
+         {},
+         {}},
+        {"--referer URL", {"--referer", referer}, {"Referer: " + referer}, {"Referer: " + referer}, {}, {}},
+        {"-H wins over -U",
+         {"-U", "from-A", "-H", "user-agent: from-H"},
+         {"user-agent: from-H"},
+         {"User-Agent: from-H"},
+         {},
+         {}},
+        {"-H wins over --referer",
+         {"--referer", "from-e", "-H", "Referer: from-H"},
+         {"Referer: from-H"},
+         {"Referer: from-H"},
+         {},
+         {}},
+        {"'Name:' sends none", {"-H", "Accept:"}, {}, {}, {"Accept"}, {}},
+        {"a later -H replaces an earlier one",
+         {"-H", "X-Token: 1", "-H", "x-token: 2"},
+         {"x-token: 2"},
+         {"x-token: 2"},
+         {},
+         {}},
+    };
+    int album = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string picturePath = "/p/" + std::to_string(++album) + ".jpg";
+        server_.Route(picturePath, Reply::Page(kJpeg, "image/jpeg"));
+        const std::string albumPath = "/album/" + std::to_string(album);
+        const std::string link = Album({server_.Url(picturePath)}, albumPath);
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--new-folder=" + std::to_string(album), link, folder_.string()});
+
+        const ProgramRun run = Get(args);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const std::vector<ReceivedRequest> pages = RequestsFor(server_, albumPath);
+        const std::vector<ReceivedRequest> pictures = RequestsFor(server_, picturePath);
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_EQ(pictures.size(), 1u);
+        for (const std::string& line : c.pictureLines) {
+            EXPECT_TRUE(HasLine(pictures[0], line)) << line << "\n" << pictures[0].Head();
+            EXPECT_EQ(pictures[0].HeaderCount(line.substr(0, line.find(':'))), 1u) << line;
+        }
+        for (const std::string& line : c.pageLines) {
+            EXPECT_TRUE(HasLine(pages[0], line)) << line << "\n" << pages[0].Head();
+            EXPECT_EQ(pages[0].HeaderCount(line.substr(0, line.find(':'))), 1u) << line;
+        }
+        for (const std::string& name : c.absent) {
+            EXPECT_EQ(pictures[0].HeaderCount(name), 0u) << name << "\n" << pictures[0].Head();
+            EXPECT_EQ(pages[0].HeaderCount(name), 0u) << name << "\n" << pages[0].Head();
+        }
+    }
+}
+
+// Without an option each request keeps its own user agent, and with
+// --referer=page only the pictures carry the album's link.
+TEST_F(ArdelonGetTest, RefererPageIsTheAlbumsLinkForItsPictures) {
+    const std::string picture = Picture("1.jpg", kJpeg);
+    const std::string link = Album({picture});
+    const ProgramRun run = Get({"--referer=page", link, folder_.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<ReceivedRequest> pages = RequestsFor(server_, "/album");
+    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(HasLine(pictures[0], "Referer: " + link)) << pictures[0].Head();
+    EXPECT_EQ(pages[0].HeaderCount("Referer"), 0u);
+    EXPECT_TRUE(HasLine(pictures[0], "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
+    EXPECT_TRUE(
+        HasLine(pages[0], "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"));
+}
+
+// The test server stands in for the proxy: it is asked for the absolute
+// address, with the origin's Host, as curl asks one (`curl -0 -x
+// http://127.0.0.1:PORT http://pics.invalid/p/1.jpg` sent "GET
+// http://pics.invalid/p/1.jpg HTTP/1.0" and "Host: pics.invalid").
+TEST_F(ArdelonGetTest, ProxyServesThePageAndThePictures) {
+    TestHttpServer proxy;
+    const std::string pictureAddress = "http://pics.invalid/p/1.jpg";
+    proxy.RouteTarget(pictureAddress, Reply::Page(kJpeg, "image/jpeg"));
+    proxy.RouteTarget("http://pages.invalid/album", Reply::Page("<html>" + PictureElement(pictureAddress) + "</html>"));
+    const std::string forms[] = {proxy.HostPort(), "http://" + proxy.HostPort() + "/"};
+    int run = 0;
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        const ProgramRun result = Get(
+            {"--proxy", form, "--new-folder=" + std::to_string(++run), "http://pages.invalid/album", folder_.string()});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_TRUE(fs::exists(folder_ / std::to_string(run) / "1.jpg"));
+    }
+    std::vector<ReceivedRequest> pictures;
+    for (const ReceivedRequest& request : proxy.Requests()) {
+        if (request.target == pictureAddress) pictures.push_back(request);
+        if (request.target == "http://pages.invalid/album") {
+            EXPECT_EQ(request.Header("Host"), "pages.invalid");
+        }
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const ReceivedRequest& request : pictures) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.version, "HTTP/1.0");
+        EXPECT_EQ(request.Header("Host"), "pics.invalid");
+    }
+}
+
+// The pictures take a proxy of the environment, as the window's do;
+// --no-proxy goes past it, and a later --proxy names another.
+TEST_F(ArdelonGetTest, NoProxyGoesPastTheEnvironmentsProxy) {
+    TestHttpServer environmentProxy;
+    const std::string picture = Picture("1.jpg", kJpeg);
+    environmentProxy.RouteTarget(picture, Reply::Page(kJpeg, "image/jpeg"));
+    const std::string link = Album({picture});
+    RunOptions options;
+    options.environment = {"http_proxy=http://" + environmentProxy.HostPort(), "no_proxy="};
+    struct Case {
+        std::vector<std::string> options;
+        size_t atProxy;
+    };
+    const Case cases[] = {{{}, 1}, {{"--no-proxy"}, 0}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "environment" : c.options[0]);
+        const size_t before = environmentProxy.RequestCount();
+        const size_t directBefore = RequestsFor(server_, "/p/1.jpg").size();
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
+        const ProgramRun result = Get(args, options);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(environmentProxy.RequestCount() - before, c.atProxy);
+        EXPECT_EQ(RequestsFor(server_, "/p/1.jpg").size() - directBefore, 1 - c.atProxy);
+    }
+}
+
+// A picture that stops coming (after part of its body, or before any answer)
+// is broken off and fetched again; no bound on how long that took is asserted.
+TEST_F(ArdelonGetTest, StalledPictureIsBrokenOffAndFetchedAgain) {
+    Reply midBody = Reply::Page("0123456789abcdefghijklmnopqrstuvwxyz", "image/jpeg");
+    midBody.stallAfter = 5;
+    const Reply cases[] = {midBody, Reply::Stall()};
+    int album = 0;
+    for (const Reply& stall : cases) {
+        SCOPED_TRACE(album);
+        const std::string path = "/p/" + std::to_string(++album) + "/stalls.jpg";
+        server_.Route(path, stall);
+        const std::string link =
+            Album({server_.Url(path), Picture("steady.jpg", kJpeg)}, "/album/" + std::to_string(album));
+        const ProgramRun run =
+            Get({"--timeout", "1", "--retries", "1", "--new-folder=" + std::to_string(album), link, folder_.string()});
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_EQ(RequestsFor(server_, path).size(), 2u);
+        EXPECT_NE(run.err.find("no byte came for 1 s"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, ExpectedOutput(2, 2));
+        EXPECT_TRUE(fs::exists(folder_ / std::to_string(album) / "2.jpg"));
+    }
+}
+
+// A --timeout given is also the page request's bound (its own is 30 s).
+TEST_F(ArdelonGetTest, TimeoutGivenBoundsThePageRequestToo) {
+    server_.Route("/album", Reply::Stall());
+    const ProgramRun run = Get({"--timeout", "1", server_.Url("/album"), folder_.string()});
+    EXPECT_EQ(run.exitStatus, 3) << run.err;
+    EXPECT_NE(run.err.find("no response within the time-out of 1 s"), std::string::npos) << run.err;
+}
+
+// With --wait each picture request starts at least that long after the one
+// before (only lower bounds, which a loaded machine cannot break).
+TEST_F(ArdelonGetTest, WaitPausesBetweenTheStartsOfPictureRequests) {
+    struct Started {
+        std::mutex mutex;
+        std::vector<Clock::time_point> times;
+    };
+    auto started = std::make_shared<Started>();
+    std::vector<std::string> addresses;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string path = "/p/" + std::to_string(i) + ".jpg";
+        server_.Route(path, [started](const ReceivedRequest&) {
+            std::lock_guard<std::mutex> lock(started->mutex);
+            started->times.push_back(Clock::now());
+            return Reply::Page(kJpeg, "image/jpeg");
+        });
+        addresses.push_back(server_.Url(path));
+    }
+    const std::string link = Album(addresses);
+    struct Case {
+        std::vector<std::string> options;
+        std::chrono::milliseconds least;
+    };
+    // --random-wait's shortest pause is half the wait.
+    const Case cases[] = {{{"--wait", "1"}, std::chrono::milliseconds(900)},
+                          {{"--wait=1.2", "--random-wait"}, std::chrono::milliseconds(500)}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        started->times.clear();
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
+        const ProgramRun result = Get(args);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        std::lock_guard<std::mutex> lock(started->mutex);
+        ASSERT_EQ(started->times.size(), 3u);
+        std::sort(started->times.begin(), started->times.end());
+        for (size_t i = 1; i < started->times.size(); ++i) {
+            EXPECT_GE(started->times[i] - started->times[i - 1], c.least) << i;
+        }
+    }
+}
+
+// --limit-rate holds the pictures in flight together to the rate, and a
+// transfer held back and resumed loses no byte. Only a lower bound on the
+// run's time, which load cannot break; the rate itself is measured in bench/.
+TEST_F(ArdelonGetTest, LimitRateHoldsThePicturesTogetherToTheRate) {
+    std::vector<std::string> bodies, addresses;
+    for (int k = 1; k <= 4; ++k) {
+        std::string body(24 * 1024, '\0');
+        for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * (2 * k + 5) + i / 251);
+        addresses.push_back(Picture(std::to_string(k) + ".jpg", body));
+        bodies.push_back(std::move(body));
+    }
+    const std::string link = Album(addresses);
+    const Clock::time_point start = Clock::now();
+    const ProgramRun run = Get({"--limit-rate", "32K", link, folder_.string()});
+    const Clock::duration took = Clock::now() - start;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    // 96 KiB at 32 KiB a second, less one piece (at most a whole picture)
+    // that may go ahead of the rate: 2.25 s at least.
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    for (int k = 1; k <= 4; ++k) {
+        std::ifstream file(folder_ / (std::to_string(k) + ".jpg"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), bodies[k - 1]) << k;
+    }
+}
+
+// A refused value ends the run before any request.
+TEST_F(ArdelonGetTest, RefusedRequestOptionValuesExitWithUsage) {
+    const std::string link = Album({Picture("1.jpg", kJpeg)});
+    const std::vector<std::vector<std::string>> cases = {
+        {"--timeout", "-1"},
+        {"--timeout", "abc"},
+        {"--timeout", "1."},
+        {"--connect-timeout", "-5"},
+        {"--connect-timeout=1s"},
+        {"--wait", "-1"},
+        {"--wait", "soon"},
+        {"--limit-rate", "10X"},
+        {"--limit-rate", "-1"},
+        {"--limit-rate", "1.5M"},
+        {"-H", "NoColon"},
+        {"-H", ": no name"},
+        {"-H", "X-A: 1\r\nX-B: 2"},
+        {"-H", "X-A: 1\nX-B: 2"},
+        {"-U", "agent\r\nX-B: 2"},
+        {"--referer", "http://a.test/\rX-B: 2"},
+        {"--proxy", "socks5://127.0.0.1:1080"},
+        {"--proxy", "127.0.0.1:99999"},
+        {"--proxy", "user:pw@127.0.0.1:8080"},
+        {"--proxy", ""},
+        // A header line that the page request cannot write in GBK.
+        {"-H", "X-Name: \xf0\x9f\x98\x80"},
+    };
+    for (const std::vector<std::string>& options : cases) {
+        SCOPED_TRACE(options.front() + " " + (options.size() > 1 ? options[1] : ""));
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {link, folder_.string()});
+        const ProgramRun run = Get(args);
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_NE(run.err.find("ardelon-get: "), std::string::npos);
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+// The configuration file in $XDG_CONFIG_HOME: its options apply, the command
+// line's win (and add to its -H lines), --no-config skips it, and a bad line
+// is named with its number before anything is fetched.
+TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
+    const std::string picturePath = "/p/1.jpg";
+    const std::string link = Album({Picture("1.jpg", kJpeg)});
+    const fs::path file = ConfigHome() / "ardelon" / "ardelon-get.conf";
+    fs::create_directories(file.parent_path());
+    const std::string config =
+        "# options for every run\n"
+        "\n"
+        "--user-agent   File Agent/1.0 (X11; a b)\n"
+        "  --header=X-From: file\r\n"
+        "--retries 3\n";
+    struct Case {
+        const char* what;
+        std::string config;
+        std::vector<std::string> options;
+        int exitStatus;
+        std::vector<std::string> pictureLines;
+        std::vector<std::string> absentValues;  // text the picture request must not hold
+        std::string error;
+    };
+    const std::string windowAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+    const Case cases[] = {
+        {"the file's options", config, {}, 0, {"User-Agent: File Agent/1.0 (X11; a b)", "X-From: file"}, {}, ""},
+        {"the command line wins and adds to -H",
+         config,
+         {"-U", "Line Agent", "-H", "X-Line: 1"},
+         0,
+         {"User-Agent: Line Agent", "X-From: file", "X-Line: 1"},
+         {"File Agent"},
+         ""},
+        {"--no-config", config, {"--no-config"}, 0, {windowAgent}, {"File Agent", "X-From"}, ""},
+        {"an unknown option",
+         "--retries 1\n\n--bogus\n",
+         {},
+         2,
+         {},
+         {},
+         "ardelon-get.conf:3: unknown option '--bogus'"},
+        {"a bad value", "--retries=99\n", {}, 2, {}, {}, "ardelon-get.conf:1: option '--retries' takes"},
+        {"a link",
+         "# links do not go here\nhttp://127.0.0.1/album\n",
+         {},
+         2,
+         {},
+         {},
+         "ardelon-get.conf:2: expected a long option"},
+        {"a short option", "-c\n", {}, 2, {}, {}, "ardelon-get.conf:1: expected a long option"},
+        {"a flag with a value",
+         "--continue yes\n",
+         {},
+         2,
+         {},
+         {},
+         "ardelon-get.conf:1: option '--continue' takes no value"},
+        {"--no-config in the file",
+         "--no-config\n",
+         {},
+         2,
+         {},
+         {},
+         "ardelon-get.conf:1: option '--no-config' has no place"},
+        // A bad file is not read at all with --no-config.
+        {"a bad file skipped", "--bogus\n", {"--no-config"}, 0, {windowAgent}, {}, ""},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.config;
+        const size_t before = server_.RequestCount();
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
+        const ProgramRun result = Get(args);
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+        if (!c.error.empty()) {
+            EXPECT_NE(result.err.find(file.string() + ":"), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+            EXPECT_EQ(server_.RequestCount(), before);
+            continue;
+        }
+        const std::vector<ReceivedRequest> pictures = RequestsFor(server_, picturePath);
+        ASSERT_FALSE(pictures.empty());
+        for (const std::string& line : c.pictureLines) EXPECT_TRUE(HasLine(pictures.back(), line)) << line;
+        for (const std::string& text : c.absentValues) {
+            EXPECT_EQ(pictures.back().Head().find(text), std::string::npos) << text;
+        }
+    }
+}
+
+// Without $XDG_CONFIG_HOME the file is looked for in ~/.config.
+TEST_F(ArdelonGetTest, ConfigurationFileInHomeWithoutXdgConfigHome) {
+    const fs::path home = temp_.path() / "home";
+    fs::create_directories(home / ".config" / "ardelon");
+    std::ofstream(home / ".config" / "ardelon" / "ardelon-get.conf") << "--header X-Home: yes\n";
+    const std::string link = Album({Picture("1.jpg", kJpeg)});
+    RunOptions options;
+    options.environment = {"XDG_CONFIG_HOME=", "HOME=" + home.string()};
+    const ProgramRun run = Get({link, folder_.string()}, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(HasLine(pictures[0], "X-Home: yes")) << pictures[0].Head();
+}
+
+}  // namespace
+}  // namespace ardelon::test
