@@ -14,16 +14,10 @@ import os
 import random
 import sys
 
+from picture_files import write_pictures
+
 www, name, count, size, base, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6]
-folder = os.path.join(www, name)
-os.makedirs(folder, exist_ok=True)
-rng = random.Random(15)
-for i in range(1, count + 1):
-    data = rng.randbytes(size)
-    path = os.path.join(folder, f"{i}.jpg")
-    if not os.path.exists(path) or os.path.getsize(path) != size:
-        with open(path, "wb") as f:
-            f.write(data)
+write_pictures(os.path.join(www, name), count, size, random.Random(15))
 urls = [f"{base}/{name}/{i}.jpg" for i in range(1, count + 1)]
 with open(os.path.join(www, f"{name}.html"), "w") as f:
     f.write("<html><head><meta charset=\"gbk\"><title>album</title></head><body>\n")

@@ -15,17 +15,12 @@ import os
 import random
 import sys
 
+from picture_files import write_pictures
+
 www, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 rng = random.Random(23)
-for sub, length in (("gallery", size), ("gallery/thumb", 2048)):
-    folder = os.path.join(www, sub)
-    os.makedirs(folder, exist_ok=True)
-    for i in range(1, count + 1):
-        data = rng.randbytes(length)
-        path = os.path.join(folder, f"{i}.jpg")
-        if not os.path.exists(path) or os.path.getsize(path) != length:
-            with open(path, "wb") as f:
-                f.write(data)
+write_pictures(os.path.join(www, "gallery"), count, size, rng)
+write_pictures(os.path.join(www, "gallery", "thumb"), count, 2048, rng)
 with open(os.path.join(www, "gallery.html"), "w") as f:
     f.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>gallery</title>\n")
     f.write("<script>var preload = ['gallery/thumb/1.jpg', 'gallery/none.jpg'];</script></head><body>\n")
