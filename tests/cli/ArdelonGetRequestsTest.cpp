@@ -260,7 +260,12 @@ TEST_F(ArdelonGetTest, WaitPausesBetweenTheStartsOfPictureRequests) {
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.back());
-        started->times.clear();
+        {
+            // The server's threads see the program's requests only through
+            // sockets, which order nothing for the memory they share.
+            std::lock_guard<std::mutex> lock(started->mutex);
+            started->times.clear();
+        }
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
         const ProgramRun result = Get(args);
