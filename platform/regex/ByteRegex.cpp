@@ -16,20 +16,9 @@ struct ByteRegex::Compiled {
 };
 
 ByteRegex::ByteRegex(std::string_view pattern, RegexOptions options) : global_(options.global) {
-    // Not UTF: every byte is a character of its own. "\C" would be one byte
-    // too, but stays refused as in Regex.
-    uint32_t flags = PCRE2_ALT_BSUX | PCRE2_NEVER_BACKSLASH_C | PCRE2_NEVER_UTF;
-    if (options.ignoreCase) flags |= PCRE2_CASELESS;
-    flags |= options.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
-
-    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-    if (!context) return;
-    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error,
-                                     &errorOffset, context);
-    pcre2_compile_context_free(context);
+    // Not UTF: every byte is a character of its own.
+    pcre2_code* code = CompileWithLineFeeds(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                            OptionFlags(options) | PCRE2_NEVER_UTF);
     if (!code) return;
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     compiled_ = std::make_unique<Compiled>();

@@ -9,8 +9,33 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/regex/RegexEngine.h"
+
 namespace ardelon::platform {
 namespace {
+
+// The compile flags of the program's options that both widths share: the
+// \u and \x forms of JavaScript, "\C" refused (it could end a match inside a
+// character), and "$" only at the very end unless multiline.
+inline uint32_t OptionFlags(const RegexOptions& options) {
+    uint32_t flags = PCRE2_ALT_BSUX | PCRE2_NEVER_BACKSLASH_C;
+    if (options.ignoreCase) flags |= PCRE2_CASELESS;
+    flags |= options.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+    return flags;
+}
+
+// Compiles `pattern` with only a line feed ending a line, for "." as well as
+// for "^" and "$"; null when it does not compile.
+inline pcre2_code* CompileWithLineFeeds(PCRE2_SPTR pattern, PCRE2_SIZE length, uint32_t flags) {
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    if (!context) return nullptr;
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(pattern, length, flags, &error, &errorOffset, context);
+    pcre2_compile_context_free(context);
+    return code;
+}
 
 // The JIT's own stack grows from 32 KiB up to 8 MiB of reserved address space;
 // that covers deep backtracking over subjects of many megabytes.

@@ -157,21 +157,12 @@ Regex::Regex(std::u16string_view pattern, RegexOptions options) : global_(option
     // classes \w, \d, \s and \b stay ASCII. "\C" is refused because it could
     // end a match inside a surrogate pair, which the unchecked follow-up
     // searches must never start from.
-    uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_NEVER_BACKSLASH_C;
-    if (options.ignoreCase) flags |= PCRE2_CASELESS;
-    flags |= options.multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
-
-    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-    if (!context) return;
-    // Only a line feed ends a line, for "." as well as for "^" and "$".
-    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(Units(pattern), pattern.size(), flags, &error, &errorOffset, context);
+    const uint32_t flags = OptionFlags(options) | PCRE2_UTF;
+    pcre2_code* code = CompileWithLineFeeds(Units(pattern), pattern.size(), flags);
     pcre2_code* locator = nullptr;
     if (code && pattern.substr(0, 2) != u"(*") {
         const std::u16string wrapped = u"(?C1)(?:" + std::u16string(pattern) + u")";
-        locator = pcre2_compile(Units(wrapped), wrapped.size(), flags, &error, &errorOffset, context);
+        locator = CompileWithLineFeeds(Units(wrapped), wrapped.size(), flags);
         // The wrapped pattern must have the same groups, else its end escaped the wrapping.
         uint32_t groups = 0;
         uint32_t wrappedGroups = 0;
@@ -182,7 +173,6 @@ Regex::Regex(std::u16string_view pattern, RegexOptions options) : global_(option
             locator = nullptr;
         }
     }
-    pcre2_compile_context_free(context);
     if (!code) return;
     // When the JIT is unavailable here, pcre2_match() falls back to the interpreter.
     if (!CallsGroups(pattern)) {
