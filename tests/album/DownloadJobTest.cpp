@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -74,6 +76,20 @@ public:
         step();
         return true;
     }
+    // The lines of the trace that begin with one of `prefixes`, in order.
+    std::vector<std::string> Traced(std::initializer_list<std::string_view> prefixes) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : trace) {
+            for (std::string_view prefix : prefixes) {
+                if (line.rfind(prefix, 0) == 0) {
+                    lines.push_back(line);
+                    break;
+                }
+            }
+        }
+        return lines;
+    }
+
     void TurnBegan(int index) override { trace.push_back("began " + std::to_string(index)); }
     void BytesArrived(int index, std::size_t size) override { bytes[index] += size; }
     void PictureStored(const PictureOutcome& outcome) override {
@@ -216,11 +232,7 @@ TEST_F(DownloadJobTest, ANewCountOrAStopChangesTheRestOfTheRun) {
         script.folder = Folder(c.what);
         script.onEnded = [&script, &c](int index) { c.atEnd(script, index); };
         Run(script, 3);
-        std::vector<std::string> ended;
-        for (const std::string& line : script.trace) {
-            if (line.rfind("ended ", 0) == 0) ended.push_back(line);
-        }
-        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(script.Traced({"ended "}), c.ended);
     }
 }
 
@@ -287,11 +299,8 @@ TEST_F(DownloadJobTest, FreedTransfersStartPicturesBeyondTheNumberInFlight) {
         std::set<std::string> expected;
         for (int k : c.requested) expected.insert("/" + std::to_string(k) + ".jpg");
         EXPECT_EQ(requested, expected);
-        std::vector<std::string> order;
+        const std::vector<std::string> order = script.Traced({"stored ", "ended "});
         std::vector<std::string> inOrder;
-        for (const std::string& line : script.trace) {
-            if (line.rfind("stored ", 0) == 0 || line.rfind("ended ", 0) == 0) order.push_back(line);
-        }
         for (int k = 1; k <= kCount; ++k) {
             inOrder.push_back("stored " + std::to_string(k) + " " + script.folder + "/" + std::to_string(k) + ".jpg");
             inOrder.push_back("ended " + std::to_string(k));
