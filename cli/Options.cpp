@@ -167,10 +167,27 @@ bool FitsOneLine(const std::string& value, const std::string& option, std::strin
     return false;
 }
 
+// A flag that turns `field` on.
+Option Flag(std::vector<std::string_view> names, bool Arguments::*field) {
+    return {std::move(names), Takes::Nothing, [field](Arguments& a, auto&, auto&, auto&, auto&) {
+                a.*field = true;
+                return true;
+            }};
+}
+
+// An option whose value `field` keeps as it was given.
+template <typename Field>
+Option Kept(std::vector<std::string_view> names, Field Arguments::*field) {
+    return {std::move(names), Takes::Value, [field](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+                a.*field = value;
+                return true;
+            }};
+}
+
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
-        {{"-h", "--help"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.help = true; }},
-        {{"--version"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.version = true; }},
+        Flag({"-h", "--help"}, &Arguments::help),
+        Flag({"--version"}, &Arguments::version),
         {{"--new-folder"},
          Takes::MaybeValue,
          [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
@@ -178,24 +195,15 @@ const std::vector<Option>& Options() {
              a.name = value;
              return true;
          }},
-        {{"-c", "--continue"},
-         Takes::Nothing,
-         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.resume = true; }},
-        {{"-g", "--print-urls"},
-         Takes::Nothing,
-         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.printUrls = true; }},
+        Flag({"-c", "--continue"}, &Arguments::resume),
+        Flag({"-g", "--print-urls"}, &Arguments::printUrls),
         {{"-i", "--input-file"},
          Takes::Value,
          [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
              a.inputFiles.push_back(value);
              return true;
          }},
-        {{"--cookies"},
-         Takes::Value,
-         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
-             a.cookieFile = value;
-             return true;
-         }},
+        Kept({"--cookies"}, &Arguments::cookieFile),
         {{"--max-filesize"},
          Takes::Value,
          [](Arguments& a, const std::string& value, auto&, const std::string& arg, std::string& error) {
@@ -242,18 +250,9 @@ const std::vector<Option>& Options() {
              a.titleFolders = name == 1;
              return true;
          }},
-        {{"--download-archive"},
-         Takes::Value,
-         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
-             a.archiveFile = value;
-             return true;
-         }},
-        {{"-nc", "--no-clobber"},
-         Takes::Nothing,
-         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.noClobber = true; }},
-        {{"-f", "--fail"},
-         Takes::Nothing,
-         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.failOnError = true; }},
+        Kept({"--download-archive"}, &Arguments::archiveFile),
+        Flag({"-nc", "--no-clobber"}, &Arguments::noClobber),
+        Flag({"-f", "--fail"}, &Arguments::failOnError),
         // Of -q and -v the later one wins, as in wget.
         {{"-q", "--quiet"},
          Takes::Nothing,
@@ -267,21 +266,9 @@ const std::vector<Option>& Options() {
              a.quiet = false;
              return a.verbose = true;
          }},
-        {{"--pattern"},
-         Takes::Value,
-         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
-             a.pattern = value;
-             return true;
-         }},
-        {{"--pictures"},
-         Takes::Nothing,
-         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.markupPictures = true; }},
-        {{"--next"},
-         Takes::Value,
-         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
-             a.next = value;
-             return true;
-         }},
+        Kept({"--pattern"}, &Arguments::pattern),
+        Flag({"--pictures"}, &Arguments::markupPictures),
+        Kept({"--next"}, &Arguments::next),
         {{"--pages"},
          Takes::Value,
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
@@ -314,9 +301,7 @@ const std::vector<Option>& Options() {
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              return SetSeconds(a.wait, value, option, error);
          }},
-        {{"--random-wait"},
-         Takes::Nothing,
-         [](Arguments& a, auto&, auto&, auto&, auto&) { return a.randomWait = true; }},
+        Flag({"--random-wait"}, &Arguments::randomWait),
         {{"-U", "--user-agent"},
          Takes::Value,
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
@@ -357,7 +342,7 @@ const std::vector<Option>& Options() {
              a.proxy = "";
              return true;
          }},
-        {{"--no-config"}, Takes::Nothing, [](Arguments& a, auto&, auto&, auto&, auto&) { return a.noConfig = true; }},
+        Flag({"--no-config"}, &Arguments::noConfig),
     };
     return options;
 }
