@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp936Encoder.h"
 #include "platform/text/Utf8Decode.h"
 
@@ -151,8 +152,6 @@ struct DoubleByteSet {
 };
 constexpr ByteRange kNoRange{1, 0};
 constexpr DoubleByteSet kDoubleByteSets[] = {
-    {"cp936", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
-    {"gbk", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
     {"cp950", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
     {"big5", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
     {"big5-hkscs", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
@@ -175,10 +174,9 @@ bool In(unsigned char byte, unsigned char low, unsigned char high) { return byte
 // of the set's structure, and in sets of one byte per character.
 std::size_t CharacterLength(const std::string& lowerName, const unsigned char* at, std::size_t left) {
     auto has = [left](std::size_t n) { return left >= n; };
-    if (lowerName == "gb18030") {
-        if (!In(at[0], 0x81, 0xFE) || !has(2)) return 1;
-        if (In(at[1], 0x30, 0x39)) return has(4) && In(at[2], 0x81, 0xFE) && In(at[3], 0x30, 0x39) ? 4 : 1;
-        return In(at[1], 0x40, 0x7E) || In(at[1], 0x80, 0xFE) ? 2 : 1;
+    // The GB family is read as code page 936 reads it, four-byte characters included.
+    if (lowerName == "gb18030" || lowerName == "cp936" || lowerName == "gbk") {
+        return Cp936CharacterLength(std::string_view(reinterpret_cast<const char*>(at), left));
     }
     if (lowerName == "euc-jp") {
         if (at[0] == 0x8E) return has(2) && In(at[1], 0xA1, 0xDF) ? 2 : 1;
