@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/CodePage.h"
 #include "platform/text/Cp936Encoder.h"
 #include "platform/text/Utf8Decode.h"
 
@@ -174,9 +173,12 @@ bool In(unsigned char byte, unsigned char low, unsigned char high) { return byte
 // of the set's structure, and in sets of one byte per character.
 std::size_t CharacterLength(const std::string& lowerName, const unsigned char* at, std::size_t left) {
     auto has = [left](std::size_t n) { return left >= n; };
-    // The GB family is read as code page 936 reads it, four-byte characters included.
+    // Pages labelled GBK often hold GB18030: a four-byte character is one
+    // character there too.
     if (lowerName == "gb18030" || lowerName == "cp936" || lowerName == "gbk") {
-        return Cp936CharacterLength(std::string_view(reinterpret_cast<const char*>(at), left));
+        if (!In(at[0], 0x81, 0xFE) || !has(2)) return 1;
+        if (In(at[1], 0x30, 0x39)) return has(4) && In(at[2], 0x81, 0xFE) && In(at[3], 0x30, 0x39) ? 4 : 1;
+        return In(at[1], 0x40, 0x7E) || In(at[1], 0x80, 0xFE) ? 2 : 1;
     }
     if (lowerName == "euc-jp") {
         if (at[0] == 0x8E) return has(2) && In(at[1], 0xA1, 0xDF) ? 2 : 1;

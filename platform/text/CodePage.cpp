@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,16 +20,6 @@ namespace ardelon::platform {
 namespace {
 
 bool IsCp936Trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
-
-// A GB18030 character of four bytes (a lead byte, a digit, a lead byte, a
-// digit) starts at `at`, with `left` bytes from there. Code page 936 holds none
-// of them, but reads each as one character, so that its later bytes are not
-// read as characters of their own.
-bool IsFourByteCharacter(const unsigned char* at, std::ptrdiff_t left) {
-    auto lead = [](unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; };
-    auto digit = [](unsigned char byte) { return byte >= 0x30 && byte <= 0x39; };
-    return left >= 4 && lead(at[0]) && digit(at[1]) && lead(at[2]) && digit(at[3]);
-}
 
 // A half of a surrogate pair: a table of single units must hold none, so that
 // its output is always valid UTF-16.
@@ -53,7 +42,8 @@ public:
 
     // The number of bytes of the character at the start of `gbk` (not empty).
     std::size_t CharacterLength(std::string_view gbk) const {
-        return Length(reinterpret_cast<const unsigned char*>(gbk.data()), static_cast<std::ptrdiff_t>(gbk.size()));
+        const auto* at = reinterpret_cast<const unsigned char*>(gbk.data());
+        return at[0] >= 0x80 && lead_[at[0]] && gbk.size() >= 2 && IsCp936Trail(at[1]) ? 2 : 1;
     }
 
     // Writes the UTF-16 units of `gbk` to `out` (room for gbk.size() units);
@@ -80,9 +70,6 @@ public:
             } else if (!lead_[b]) {
                 *out++ = single_[b];
                 ++at;
-            } else if (IsFourByteCharacter(at, end - at)) {
-                *out++ = u'?';
-                at += 4;
             } else if (end - at >= 2) {
                 // A pair without a character is one '?' when its trail byte is
                 // a trail byte, so the next character keeps its alignment.
@@ -111,21 +98,14 @@ public:
                 units += 8;
             }
             if (at == end) break;
-            at += Length(at, end - at);
+            // A pair takes two bytes exactly when its second byte is a trail byte.
+            at += at[0] >= 0x80 && lead_[at[0]] && end - at >= 2 && IsCp936Trail(at[1]) ? 2 : 1;
             ++units;
         }
         return units;
     }
 
 private:
-    // The bytes of the character at `at` (with `left` > 0 bytes from there): a
-    // pair takes two exactly when its second byte is a trail byte.
-    std::size_t Length(const unsigned char* at, std::ptrdiff_t left) const {
-        if (at[0] < 0x80 || !lead_[at[0]]) return 1;
-        if (IsFourByteCharacter(at, left)) return 4;
-        return left >= 2 && IsCp936Trail(at[1]) ? 2 : 1;
-    }
-
     // A table without glibc's part, should iconv lack CP936 or map it in a
     // way the table cannot hold, still has ASCII and the private-use part.
     static std::unique_ptr<Cp936Table> Build() {
@@ -245,9 +225,9 @@ void RunSlices(std::size_t count, const Work& work) {
 
 // Decodes `gbk` into `out` in slices: each slice is counted, then decoded at
 // its place, both on several threads. A slice ends just after a byte below
-// 0x30, which is neither a lead byte nor a trail byte nor a digit of a
-// four-byte character, so that a character starts there whatever came before
-// it: the slices together decode exactly as the whole text would.
+// 0x40, which is neither a lead byte nor a trail byte, so that a character
+// starts there whatever came before it: the slices together decode exactly as
+// the whole text would.
 std::size_t DecodeInSlices(const Cp936Table& table, std::string_view gbk, char16_t* out) {
     const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxSlices);
     const std::size_t wanted = std::min(threads, gbk.size() / kSliceBytes);
@@ -255,7 +235,7 @@ std::size_t DecodeInSlices(const Cp936Table& table, std::string_view gbk, char16
     for (std::size_t k = 1; k < wanted; ++k) {
         std::size_t at = std::max(bounds.back(), gbk.size() * k / wanted);
         const std::size_t limit = std::min(gbk.size(), at + kSliceBytes / 2);
-        while (at < limit && static_cast<unsigned char>(gbk[at]) >= 0x30) ++at;
+        while (at < limit && static_cast<unsigned char>(gbk[at]) >= 0x40) ++at;
         if (at + 1 < limit) bounds.push_back(at + 1);  // else no place to cut: a longer slice
     }
     bounds.push_back(gbk.size());

@@ -15,9 +15,7 @@ namespace ardelon::platform {
 // the other characters mapped to private-use code points (AAA1 <-> U+E000,
 // FF <-> U+F8F5), so every character of it makes the round trip.
 // Bytes that form no character of code page 936 become U+003F ('?'), one per
-// character: a lead byte with a trail byte is one, and so are the four bytes of
-// a GB18030 character (a lead byte, a digit, a lead byte, a digit), which code
-// page 936 lacks. Unicode characters that
+// character: a lead byte with a trail byte is one. Unicode characters that
 // code page 936 cannot hold become the byte '?', one per character; a base
 // character followed by a combining one becomes their precomposed character
 // where code page 936 holds it. UTF-16 made from code page 936 is always valid
@@ -31,7 +29,7 @@ std::size_t Cp936ToUtf16(std::string_view gbk, char16_t* out);
 // The number of units Cp936ToUtf16 makes of `gbk`, without making them.
 std::size_t Cp936UnitCount(std::string_view gbk);
 Text Utf16ToCp936(std::u16string_view utf16);
-// The number of bytes (1, 2 or 4) of the character at the start of `gbk` as the
+// The number of bytes (1 or 2) of the character at the start of `gbk` as the
 // conversion to UTF-16 reads it; 0 for the empty text. 0x80 is one byte.
 std::size_t Cp936CharacterLength(std::string_view gbk);
 

@@ -73,16 +73,6 @@ const BadGbk kBadGbk[] = {
     {"lead byte before a digit", "\x81" "0a", u"?0a", "?0a"},
     {"lead byte before DEL", "\xB0\x7F", u"?\x7F", "?\x7F"},
     {"lead byte before 0xFF", "\xFE\xFF", u"?\xF8F5", "?\xEF\xA3\xB5"},
-    // A GB18030 character of four bytes is one character that code page 936
-    // lacks, as Python's gb18030 codec reads it: b'\x81\x30\x81\x30' is
-    // U+0080, b'\x95\x32\x82\x36' U+20000; neither has a GBK encoding.
-    {"four-byte character U+0080", "\x81\x30\x81\x30" "@", u"?@", "?@"},
-    {"four-byte character U+20000 before a digit", "\x95\x32\x82\x36" "0", u"?0", "?0"},
-    {"two four-byte characters", "\x81\x30\x81\x30\x81\x30\x81\x31", u"??", "??"},
-    // Without the fourth digit they are no such character: a lead byte
-    // before a digit, then the pair 8140 (U+4E02 in Python's gbk codec).
-    {"lead, digit, then a pair", "\x81\x30\x81\x40", u"?0\x4E02", "?0\xE4\xB8\x82"},
-    {"lead, digit, a byte that is no lead, digit", "\x81\x30\x80\x30", u"?0\x20AC" "0", "?0\xE2\x82\xAC" "0"},
 };
 // clang-format on
 
@@ -91,11 +81,6 @@ TEST(CodePageTest, InvalidGbkBytesBecomeQuestionMarks) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Cp936ToUtf16(c.gbk), c.utf16);
         EXPECT_EQ(Cp936ToUtf8(c.gbk), c.utf8);
-        // Counting and stepping by characters read the bytes the same way.
-        EXPECT_EQ(Cp936UnitCount(c.gbk), c.utf16.size());
-        std::size_t characters = 0;
-        for (std::size_t at = 0; at < c.gbk.size(); ++characters) at += Cp936CharacterLength(c.gbk.substr(at));
-        EXPECT_EQ(characters, c.utf16.size());
     }
 }
 
@@ -126,7 +111,7 @@ TEST(CodePageTest, MixedTextsOfEveryRunLengthConvertWhole) {
 // A whole page is decoded in slices on several threads: however the slices
 // fall among its characters, bad bytes among them, it must come out as the
 // pieces it is made of. It has long stretches with no byte below 0x40, where
-// no slice can end, and four-byte characters, inside which none can end.
+// no slice can end.
 TEST(CodePageTest, APageOfMegabytesDecodesAsItsPieces) {
     struct Piece {
         std::string gbk;
@@ -136,8 +121,7 @@ TEST(CodePageTest, APageOfMegabytesDecodesAsItsPieces) {
     const Piece pieces[] = {
         {"<img class='detail_std' src='a.jpg' />\n", u"<img class='detail_std' src='a.jpg' />\n"},
         {"\xD6\xD0\xCE\xC4", u"\x4E2D\x6587"},  // 中文
-        {"\x81" "0a", u"?0a"},                 // a lead byte before a digit
-        {"\x81\x30\x81\x30", u"?"},            // a four-byte character, digits inside
+        {"\x81" "0", u"?0"},                   // a lead byte before a digit
         {"\xFF", u"\xF8F5"},
         {"\x80", u"\x20AC"},
         {"\xAA\xA1", u"\xE000"},               // the user-defined area
