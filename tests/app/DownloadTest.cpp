@@ -390,12 +390,13 @@ TEST_F(DownloadTest, PicturesAnsweredOutOfOrderAreStoredAndLoggedInOrder) {
     Gate answerable[kCount + 1];
     const std::string link = ServeAlbum("/reverse", kCount, "/reverse/");
     for (int i = 1; i <= kCount; ++i) {
-        server_.Route("/reverse/" + std::to_string(i) + ".jpg",
-                      [wait = answerable[i].Waiter(), openBefore = answerable[i - 1].Opener(), i](const ReceivedRequest&) {
-                          wait();
-                          openBefore();
-                          return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(i, 50000 + i));
-                      });
+        server_.Route(
+            "/reverse/" + std::to_string(i) + ".jpg",
+            [wait = answerable[i].Waiter(), openBefore = answerable[i - 1].Opener(), i](const ReceivedRequest&) {
+                wait();
+                openBefore();
+                return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(i, 50000 + i));
+            });
     }
     answerable[kCount].Open();
     PasteLink(link);
