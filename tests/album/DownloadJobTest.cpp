@@ -264,8 +264,8 @@ TEST_F(DownloadJobTest, FreedTransfersStartPicturesBeyondTheNumberInFlight) {
             const std::string path = "/" + std::to_string(k) + ".jpg";
             const std::string body(static_cast<size_t>(k), 'a');
             if (c.held.count(k) != 0) {
-                server.Route(path, [&gate, body](const ReceivedRequest&) {
-                    gate.Wait();
+                server.Route(path, [wait = gate.Waiter(), body](const ReceivedRequest&) {
+                    wait();
                     return Reply::Make("HTTP/1.1 200 OK", {}, body);
                 });
             } else {

@@ -264,8 +264,8 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
     const std::size_t half = bytes.size() / 2;
     auto pid = std::make_shared<std::atomic<int>>(0);
     // Shared with the server's threads, which may still hold them when the test's body ends.
-    auto finished = std::make_shared<Gate>();
-    server_.Route("/p/slow.jpg", [bytes, half, pid, finished](const ReceivedRequest& request) {
+    Gate finished;
+    server_.Route("/p/slow.jpg", [bytes, half, pid, wait = finished.Waiter()](const ReceivedRequest& request) {
         if (!request.Header("Range").empty()) {
             // The rest, as a server that keeps ranges answers.
             return Reply::Make(
@@ -276,11 +276,11 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
         }
         Reply reply = Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"});
         reply.headers.push_back("Content-Length: " + std::to_string(bytes.size()));
-        reply.stream = [bytes, half, pid, finished](const Reply::Send& send, const Reply::Pause&) {
+        reply.stream = [bytes, half, pid, wait](const Reply::Send& send, const Reply::Pause&) {
             if (!send(std::string_view(bytes).substr(0, half))) return;
             // Once the program has written what came, the interrupt.
             if (*pid > 0 && WaitForOpenFileOfSize(*pid, half)) ::kill(*pid, SIGINT);
-            finished->Wait();
+            wait();
         };
         return reply;
     });
@@ -289,7 +289,7 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
     options.started = [pid](int started) { *pid = started; };
 
     const ProgramRun run = Get({link, folder_.string()}, options);
-    finished->Open();
+    finished.Open();
 
     EXPECT_EQ(run.exitStatus, 130);
     EXPECT_EQ(run.out, ExpectedOutput(1, 0));
@@ -311,18 +311,18 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
 // held back, which the first one lets finish.
 TEST_F(ArdelonGetTest, SecondInterruptEndsAtOnce) {
     auto pid = std::make_shared<std::atomic<int>>(0);
-    auto release = std::make_shared<Gate>();
-    server_.Route("/album", [pid, release](const ReceivedRequest&) {
+    Gate release;
+    server_.Route("/album", [pid, wait = release.Waiter()](const ReceivedRequest&) {
         if (*pid > 0) ::kill(*pid, SIGINT);
         if (*pid > 0 && WaitUntilDelivered(*pid, SIGINT)) ::kill(*pid, SIGINT);
-        release->Wait();
+        wait();
         return Reply::Page("<html></html>");
     });
     RunOptions options;
     options.started = [pid](int started) { *pid = started; };
 
     const ProgramRun run = Get({server_.Url("/album"), folder_.string()}, options);
-    release->Open();
+    release.Open();
 
     EXPECT_EQ(run.exitStatus, 130);
     EXPECT_EQ(run.err, "");  // ended at once: no page came, nothing was told

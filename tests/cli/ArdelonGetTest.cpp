@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -117,11 +118,12 @@ TEST_F(ArdelonGetTest, JobsSetHowManyPicturesAreInFlight) {
     };
     for (const Case& c : {Case{"1", false}, Case{"4", true}}) {
         SCOPED_TRACE(c.jobs);
-        TestHttpServer server;
         std::mutex mutex;
         std::condition_variable changed;
         int started = 0;
         bool overlapped = false;
+        // After what its handlers share, so that it ends their threads before that goes.
+        TestHttpServer server;
         std::string html;
         for (int i = 1; i <= 4; ++i) {
             const std::string path = "/p/" + std::to_string(i) + ".jpg";
@@ -157,25 +159,30 @@ TEST_F(ArdelonGetTest, JobsSetHowManyPicturesAreInFlight) {
 // the socket buffers hold, so only a client that reads them lets them end.
 TEST_F(ArdelonGetTest, APictureHeldBackKeepsTheOthersInFlightGoing) {
     constexpr std::size_t kBig = 24u << 20;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int whole = 0;
-    bool othersCameFirst = false;
-    server_.Route("/p/held.jpg", [&](const ReceivedRequest&) {
-        std::unique_lock lock(mutex);
+    // Shared with the server's threads, which may still hold it when the test's body ends.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int whole = 0;
+        bool othersCameFirst = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    server_.Route("/p/held.jpg", [progress](const ReceivedRequest&) {
+        std::unique_lock lock(progress->mutex);
         // A bound, should the others never end.
-        othersCameFirst = changed.wait_for(lock, std::chrono::seconds(30), [&] { return whole == 2; });
+        progress->othersCameFirst =
+            progress->changed.wait_for(lock, std::chrono::seconds(30), [&] { return progress->whole == 2; });
         return Reply::Page("held", "image/jpeg");
     });
     Reply big;
     big.headers = {"Content-Length: " + std::to_string(kBig)};
-    big.stream = [&](const Reply::Send& send, const Reply::Pause&) {
+    big.stream = [progress](const Reply::Send& send, const Reply::Pause&) {
         const std::string piece(64 << 10, 'b');
         for (std::size_t sent = 0; sent < kBig; sent += piece.size())
             if (!send(piece)) return;
-        std::lock_guard lock(mutex);
-        ++whole;
-        changed.notify_all();
+        std::lock_guard lock(progress->mutex);
+        ++progress->whole;
+        progress->changed.notify_all();
     };
     server_.Route("/p/big1.jpg", big);
     server_.Route("/p/big2.jpg", big);
@@ -186,8 +193,8 @@ TEST_F(ArdelonGetTest, APictureHeldBackKeepsTheOthersInFlightGoing) {
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     {
-        std::lock_guard lock(mutex);  // the server's threads wrote it
-        EXPECT_TRUE(othersCameFirst);
+        std::lock_guard lock(progress->mutex);  // the server's threads wrote it
+        EXPECT_TRUE(progress->othersCameFirst);
     }
     EXPECT_EQ(run.out, ExpectedOutput(3, 3));
     EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), "held");

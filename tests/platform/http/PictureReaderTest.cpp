@@ -6,19 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/Gate.h"
 #include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace ardelon::platform {
 namespace {
 
+using test::Gate;
 using test::ReceivedRequest;
 using test::Reply;
 using test::TestHttpServer;
@@ -275,12 +275,9 @@ TEST(PictureReader, ExtraHeadersGoOutAndTheFinalResponsesHeadersComeBack) {
 // of the others waiting, and a cancelled one is not heard of again.
 TEST(PictureReader, FetchesInFlightTogetherEndEachOnItsOwn) {
     TestHttpServer server;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    server.Route("/held.jpg", [&](const ReceivedRequest&) {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return open; });
+    Gate gate;
+    server.Route("/held.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, "held");
     });
     server.Route("/never.jpg", Reply::Stall());
@@ -306,11 +303,7 @@ TEST(PictureReader, FetchesInFlightTogetherEndEachOnItsOwn) {
     EXPECT_TRUE(reader.Wait(b).complete);
     for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"}) EXPECT_EQ(got[name], std::string(200000, name[1]));
     reader.Cancel(never);
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-    }
-    changed.notify_all();
+    gate.Open();
     EXPECT_TRUE(reader.Wait(held).complete);
     EXPECT_EQ(got["/held.jpg"], "held");
     EXPECT_EQ(got.count("/never.jpg"), 0u);
