@@ -163,16 +163,20 @@ protected:
     // Two transfers, the first picture stalled after half its bytes, the
     // others done: the eight pictures the window holds are all there and
     // none more may start.
-    Scene FullLookAhead(const std::shared_ptr<Interrupter>&) {
+    Scene FullLookAhead(const std::shared_ptr<Interrupter>& interrupter) {
         half_ = std::string(1000, 'h');
         Reply stalled = Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, half_ + half_);
         stalled.stallAfter = half_.size();
         server_.Route("/p/1.jpg", stalled);
         std::vector<std::string> addresses = {server_.Url("/p/1.jpg")};
         for (int n = 2; n <= 12; ++n) addresses.push_back(Picture(std::to_string(n) + ".jpg", kJpeg));
-        // The page, the stalled picture and the seven after it.
+        // The page, the stalled picture and the seven after it, and what came
+        // of the first on the disk.
         return {{"--jobs", "2", Album(addresses), folder_.string()},
-                [this] { return server_.WaitForRequests(9, std::chrono::seconds(20)); },
+                [this, interrupter] {
+                    return server_.WaitForRequests(9, std::chrono::seconds(20)) &&
+                           WaitForOpenFileOfSize(interrupter->pid, half_.size());
+                },
                 [this] {
                     EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg.part"), half_);
                     for (const std::string& name : Entries(folder_)) {
