@@ -186,7 +186,12 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (platform::DownloadArchive* archive = settings.archive) {
         // A picture the archive holds counts as stored without a request.
         turns.Skip([archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); });
-        noted = [archive](const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)); };
+        // A wait for another run's lock that an interrupt cut short is not
+        // told: the run ends with its one message, and the next run fetches
+        // that picture again.
+        noted = [archive](const Text& address) {
+            return archive->Add(platform::Cp936ToUtf8(address)) || InterruptSignal() != 0;
+        };
     }
     DownloadReport report(terminal, std::move(noted));
     report.Start(pictures.Count());
@@ -210,6 +215,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         std::string base = AlbumFolderBase(links[k]);
         if (settings.titleFolders) {
             walked = FetchAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k]}, settings, terminal);
+            if (InterruptSignal() != 0) break;
             const std::string title = AlbumTitleBase(walked->first.source);
             if (!title.empty()) base = title;
         }
@@ -234,8 +240,11 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
                                                   .walked = walked ? &*walked : nullptr},
                                                  settings, terminal)
                                       : kOutputLost;
-        // An album whose page did not come, or that never began, leaves no folder behind.
-        if (albumStatus == kPageFailed || !named) parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
+        // An album whose page did not come, or that never began (an interrupt
+        // among the reasons), leaves no folder behind.
+        if (albumStatus == kPageFailed || !named || InterruptSignal() != 0) {
+            parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
+        }
         status = WorseStatus(status, albumStatus);
     }
     return status;

@@ -59,6 +59,9 @@ const std::string_view kUsageText =
     "                          given, it is also the page request's bound for each phase\n"
     "  --connect-timeout SECONDS  give up connecting for a picture after SECONDS (default 30;\n"
     "                          0: as the system allows)\n"
+    "  --max-time SECONDS      give up a request that is not done SECONDS after it began, however\n"
+    "                          steadily bytes come (default: 300 for the page, none for a picture;\n"
+    "                          0: none); a picture is then fetched again as --retries allows\n"
     "  --limit-rate RATE       download at most RATE bytes a second, all pictures together\n"
     "                          (K, M, G: KiB, MiB, GiB; 0: no limit)\n"
     "  --wait SECONDS          wait SECONDS between the starts of picture requests\n"
@@ -286,6 +289,11 @@ const std::vector<Option>& Options() {
          Takes::Value,
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              return SetSeconds(a.connectTimeout.emplace(), value, option, error);
+         }},
+        {{"--max-time"},
+         Takes::Value,
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
+             return SetSeconds(a.maxTime.emplace(), value, option, error);
          }},
         {{"--limit-rate"},
          Takes::Value,

@@ -158,7 +158,11 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     }
     if (args.archiveFile) {
         std::string error;
-        input.archive = platform::DownloadArchive::Open(*args.archiveFile, error);
+        input.archive =
+            platform::DownloadArchive::Open(*args.archiveFile, error, [] { return ardelon::InterruptSignal() != 0; });
+        // Given up for an interrupt, the wait for another run's lock is no
+        // fault of the archive's: the interrupt alone is told.
+        if (!input.archive && ardelon::InterruptSignal() != 0) return std::nullopt;
         if (!input.archive) {
             status = ArgumentError("archive '" + ardelon::ShownText(*args.archiveFile) +
                                    "' cannot be used: " + ardelon::ShownText(error));
@@ -224,6 +228,9 @@ int Run(const Arguments& args) {
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
     std::string error;
     if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
+    // An interrupt ends a page request where it stands, however long the
+    // server would hold it.
+    settings.page.stopped = [] { return ardelon::InterruptSignal() != 0; };
 
     if (args.printUrls) {
         int worst = ardelon::kAllStored;

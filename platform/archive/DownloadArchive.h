@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,10 @@ public:
     // new archive; a file that is not one of ours (not a database, or a
     // database without our table), a folder, or one that cannot be read or
     // written is left as it is: nothing, with the reason in `error`.
-    static std::optional<DownloadArchive> Open(const std::string& path, std::string& error);
+    // `stopped`, when set, is asked while a wait for another run's lock goes
+    // on: true gives the wait up, and the step that waited fails.
+    static std::optional<DownloadArchive> Open(const std::string& path, std::string& error,
+                                               std::function<bool()> stopped = {});
 
     // Whether `address` (UTF-8) was stored by a run before.
     bool Holds(const std::string& address);

@@ -167,8 +167,9 @@ struct Slot {
     CURL* curl = nullptr;  // null once ended
     curl_slist* headers = nullptr;
     Transfer transfer;
-    bool queued = false;  // not yet started: the gap between starts holds it back
-    bool sent = false;    // the request has gone out, so the stall bound runs
+    bool queued = false;                          // not yet started: the gap between starts holds it back
+    bool sent = false;                            // the request has gone out, so the stall bound runs
+    std::chrono::steady_clock::time_point began;  // handed to libcurl, so the time limit runs
     bool done = false;
     PictureFetch result;
 };
@@ -235,6 +236,7 @@ struct PictureReader::Engine {
     bool Begin(Slot& slot) {
         slot.queued = false;
         slot.transfer.lastByte = Clock::now();
+        slot.began = slot.transfer.lastByte;
         if (curl_multi_add_handle(multi, slot.curl) == CURLM_OK) return true;
         idle.push_back(slot.curl);
         slot.curl = nullptr;
@@ -255,7 +257,8 @@ struct PictureReader::Engine {
 
     // What the settings' bounds call for at `now`: queued fetches whose
     // moment has come start, paused ones resume as the rate allows, and one
-    // that has waited too long for its next byte is broken off.
+    // that has waited too long for its next byte, or has run past the time
+    // limit, is broken off.
     void Tend(Clock::time_point now) {
         for (auto& [ticket, slot] : slots) {
             if (!slot->queued || now < nextStart) continue;
@@ -264,6 +267,12 @@ struct PictureReader::Engine {
         for (auto& [ticket, slot] : slots) {
             if (!slot->curl || slot->queued) continue;
             Transfer& transfer = slot->transfer;
+            // Counted from the start, pauses for the rate included, as curl counts it.
+            if (settings.timeLimit.count() > 0 && now - slot->began >= settings.timeLimit) {
+                transfer.stopped = "not done within the time limit of " + Seconds(settings.timeLimit);
+                Finish(*slot, CURLE_OPERATION_TIMEDOUT);
+                continue;
+            }
             if (transfer.paused) {
                 if (!bucket->Available(now)) continue;
                 // The wait for the bucket is no silence of the server's.
@@ -294,7 +303,10 @@ struct PictureReader::Engine {
         for (const auto& [ticket, slot] : slots) {
             if (slot->queued) {
                 due = std::min(due, nextStart);
-            } else if (slot->curl && slot->transfer.paused) {
+                continue;
+            }
+            if (slot->curl && settings.timeLimit.count() > 0) due = std::min(due, slot->began + settings.timeLimit);
+            if (slot->curl && slot->transfer.paused) {
                 due = std::min(due, now + bucket->UntilAvailable(now));
             } else if (slot->curl && slot->sent && settings.stallTimeout.count() > 0) {
                 due = std::min(due, slot->transfer.lastByte + settings.stallTimeout);

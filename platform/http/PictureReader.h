@@ -67,6 +67,9 @@ struct ReaderSettings {
     std::chrono::milliseconds stallTimeout{0};
     // The bound on making a connection; zero: libcurl's own.
     std::chrono::milliseconds connectTimeout{0};
+    // A transfer not done this long after it started is broken off, however
+    // steadily its bytes come; zero: no bound.
+    std::chrono::milliseconds timeLimit{0};
     // The body bytes per second of all transfers together; zero: no bound.
     std::uint64_t bytesPerSecond = 0;
     // The least time between the starts of two requests, and whether each

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -36,6 +37,11 @@ std::set<std::string> Entries(const std::filesystem::path& folder);
 
 // `text` cut at its LF; a last line without one counts too.
 std::vector<std::string> Lines(const std::string& text);
+
+// Waits until the program `pid` has a plain file open that holds `size`
+// bytes (the staged file of a picture, which has no name): then the bytes
+// sent have been written. False when that did not happen in twenty seconds.
+bool WaitForOpenFileOfSize(int pid, std::uintmax_t size);
 
 // The built ardelon-get against a loopback server, with a fresh FOLDER.
 class ArdelonGetTest : public ::testing::Test {
