@@ -361,7 +361,9 @@ TEST_F(ArdelonGetTest, ContinueNeverLeavesTheEarlierFileWorse) {
         EXPECT_TRUE(ReadFile(folder_ / "1.jpg") == c.after) << ReadFile(folder_ / "1.jpg").size() << " bytes";
         const std::vector<ReceivedRequest> asked = RequestsFor(server_, path);
         EXPECT_EQ(asked.size(), c.requests);
-        if (c.lastRange && !asked.empty()) EXPECT_EQ(asked.back().Header("Range"), c.lastRange);
+        if (c.lastRange && !asked.empty()) {
+            EXPECT_EQ(asked.back().Header("Range"), c.lastRange);
+        }
         if (c.exitStatus != 0) {
             EXPECT_NE(run.err.find("the earlier file stays as it was"), std::string::npos) << run.err;
         }
