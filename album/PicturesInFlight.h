@@ -104,8 +104,8 @@ private:
         std::unique_ptr<platform::StagedFile> file;
         platform::PictureReader::Ticket ticket = 0;
         bool inFlight = false;
-        bool held = false;      // the transfer takes no bytes for now: too much is staged before it
-        bool heldBack = false;  // the current attempt has been held at some time
+        bool held = false;      // the transfer takes no bytes for now: too much is staged ahead of the turn
+        bool heldBack = false;  // the current attempt has been held at some time, so a break may be ours
         // With --continue, the file of an earlier run at the path, which only
         // bytes that are verifiably the picture may replace or extend.
         std::optional<platform::PlainFileFacts> earlier;
