@@ -34,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 // One fetch's bookkeeping, seen by libcurl's callbacks.
 struct Transfer {
     RateBucket* bucket = nullptr;  // the run's rate limit, when there is one
-    bool paused = false;           // held back until the bucket fills
+    bool paused = false;           // held back until the bucket fills, or while `held`
+    bool held = false;             // the caller holds the body back (PictureReader::Hold)
     Clock::time_point lastByte;    // of any response line or body
     BodySink sink;
     std::uint64_t cap = 0;
@@ -100,7 +101,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     const Clock::time_point now = Clock::now();
     // Left with libcurl, which offers the same bytes again once resumed.
-    if (transfer->bucket && !transfer->bucket->Take(n, now)) {
+    if (transfer->held || (transfer->bucket && !transfer->bucket->Take(n, now))) {
         transfer->paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -274,8 +275,9 @@ struct PictureReader::Engine {
                 continue;
             }
             if (transfer.paused) {
-                if (!bucket->Available(now)) continue;
-                // The wait for the bucket is no silence of the server's.
+                if (transfer.held || (bucket && !bucket->Available(now))) continue;
+                // The wait for the bucket, or the caller's hold, is no silence
+                // of the server's.
                 transfer.paused = false;
                 transfer.lastByte = now;
                 curl_easy_pause(slot->curl, CURLPAUSE_CONT);
@@ -307,7 +309,7 @@ struct PictureReader::Engine {
             }
             if (slot->curl && settings.timeLimit.count() > 0) due = std::min(due, slot->began + settings.timeLimit);
             if (slot->curl && slot->transfer.paused) {
-                due = std::min(due, now + bucket->UntilAvailable(now));
+                if (!slot->transfer.held) due = std::min(due, bucket ? now + bucket->UntilAvailable(now) : now);
             } else if (slot->curl && slot->sent && settings.stallTimeout.count() > 0) {
                 due = std::min(due, slot->transfer.lastByte + settings.stallTimeout);
             }
@@ -465,6 +467,11 @@ PictureFetch PictureReader::Answer(Ticket ticket) const {
     PictureFetch answer = slot.transfer.response;
     if (slot.curl) curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
+}
+
+void PictureReader::Hold(Ticket ticket, bool held) {
+    auto found = engine_->slots.find(ticket);
+    if (found != engine_->slots.end()) found->second->transfer.held = held;
 }
 
 void PictureReader::Cancel(Ticket ticket) {

@@ -112,6 +112,10 @@ public:
     // Drives every fetch in flight until `ticket` has ended, and yields its
     // result; the ticket is used up.
     PictureFetch Wait(Ticket ticket);
+    // Holds the body of a fetch back (true) or lets it come again (false):
+    // a held fetch hands its sink nothing more until it is let go, and its
+    // wait is no silence of the server's for the stall bound.
+    void Hold(Ticket ticket, bool held);
     // Ends a fetch that is no longer wanted; its sink is not called again.
     void Cancel(Ticket ticket);
     // Drives every fetch in flight for `duration`, or until one of them has

@@ -281,7 +281,9 @@ TEST_F(ArdelonGetTest, ContinueNeverLeavesTheEarlierFileWorse) {
         std::string after;
         int exitStatus;
         size_t requests;
+        const char* lastRange = nullptr;  // when given, the Range header of the last request ("" for none)
     };
+    const Reply noRange = Reply::Make("HTTP/1.1 416 Range Not Satisfiable", {}, "no range!");
     const Case cases[] = {
         {"a 206 of the picture's start, to every request",
          start,
@@ -290,10 +292,28 @@ TEST_F(ArdelonGetTest, ContinueNeverLeavesTheEarlierFileWorse) {
          start,
          1,
          2},
-        {"416 without Content-Range",
+        {"416 without Content-Range, to the request for the whole picture too", start, {}, {noRange}, start, 1, 2, ""},
+        {"416 without Content-Range, then the picture whole", start, {}, {noRange, Jpeg(picture)}, picture, 0, 2, ""},
+        {"416 without Content-Range, then a 200 without a length",
          start,
          {},
-         {Reply::Make("HTTP/1.1 416 Range Not Satisfiable", {}, "no range!")},
+         {noRange, unannounced("HTTP/1.1 200 OK", {}, picture)},
+         start,
+         1,
+         2,
+         ""},
+        {"416 without Content-Range, then a 200 broken off",
+         start,
+         {"--retries", "0"},
+         {noRange, cutWhole},
+         start,
+         1,
+         2,
+         ""},
+        {"416 that gives another length",
+         start,
+         {},
+         {Reply::Make("HTTP/1.1 416 Range Not Satisfiable", {"Content-Range: bytes */5000"}, "")},
          start,
          1,
          1},
@@ -339,7 +359,11 @@ TEST_F(ArdelonGetTest, ContinueNeverLeavesTheEarlierFileWorse) {
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(1, 1));
         EXPECT_TRUE(ReadFile(folder_ / "1.jpg") == c.after) << ReadFile(folder_ / "1.jpg").size() << " bytes";
-        EXPECT_EQ(RequestsFor(server_, path).size(), c.requests);
+        const std::vector<ReceivedRequest> asked = RequestsFor(server_, path);
+        EXPECT_EQ(asked.size(), c.requests);
+        if (c.lastRange && !asked.empty()) {
+            EXPECT_EQ(asked.back().Header("Range"), c.lastRange);
+        }
         if (c.exitStatus != 0) {
             EXPECT_NE(run.err.find("the earlier file stays as it was"), std::string::npos) << run.err;
         }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -429,6 +430,32 @@ TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
             EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), c.stored);
         }
     }
+}
+
+// A full disk (writes into FOLDER fail with ENOSPC) fails every picture and
+// loses nothing: the earlier file stays as it was. One line names the full
+// disk instead of a line per picture.
+TEST_F(ArdelonGetTest, AFullDiskIsNamedOnceAndLosesNothing) {
+    std::ofstream(folder_ / "2.jpg", std::ios::binary) << "earlier";
+    const std::string link =
+        Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB"), Picture("c.jpg", "CC"), Picture("d.jpg", "DD")});
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    RunOptions options;
+    options.environment = {
+        std::string("LD_PRELOAD=") + ARDELON_FULL_DISK_WRITES,
+        "ARDELON_TEST_FULL_FOLDER=" + fs::canonical(folder_).string(),
+        // AddressSanitizer wants its library first; this one only wraps write.
+        std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0",
+    };
+    const ProgramRun run = Get({"--jobs", "4", link, folder_.string()}, options);
+
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, ExpectedOutput(4, 4));
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("no space left on the device holding " + folder_.string()), std::string::npos) << lines[0];
+    EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), "earlier");
+    for (const char* name : {"1.jpg", "3.jpg", "4.jpg"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
 }
 
 // What a page puts in an address reaches the terminal only as plain text:

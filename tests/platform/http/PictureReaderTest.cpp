@@ -338,5 +338,41 @@ TEST(PictureReader, SinksSeeTheirAnswerAndAPauseKeepsFetchesGoing) {
     EXPECT_EQ(fetch.bytes, 5u);
 }
 
+// A fetch held back from its sink takes nothing more, and its wait is no
+// silence of the server's: the stall bound does not end it. Let go, it comes
+// whole.
+TEST(PictureReader, AHeldFetchTakesNothingAndOutlastsTheStallBound) {
+    TestHttpServer server;
+    const std::string body(1 << 20, 'h');
+    server.Route("/large.jpg", Reply::Make("HTTP/1.1 200 OK", {}, body));
+    ReaderSettings settings;
+    settings.stallTimeout = std::chrono::milliseconds(200);
+    PictureReader reader(kPictureBytesCap, settings);
+    PictureReader::Ticket ticket = 0;
+    std::string bytes;
+    bool holdAtFirst = true;
+    ticket =
+        reader.Start(PictureRequest{server.Url("/large.jpg"), {}}, [&](const unsigned char* data, std::size_t size) {
+            bytes.append(reinterpret_cast<const char*>(data), size);
+            // From its sink, as a caller holds a fetch that has staged enough.
+            if (holdAtFirst) reader.Hold(ticket, true);
+            holdAtFirst = false;
+            return true;
+        });
+    for (int slice = 0; slice < 300 && bytes.empty(); ++slice) reader.Drive(std::chrono::milliseconds(100));
+    ASSERT_FALSE(bytes.empty());
+    const std::size_t first = bytes.size();
+    ASSERT_LT(first, body.size());
+    // Three times the stall bound: nothing ends it, nothing more comes.
+    for (int slice = 0; slice < 6; ++slice) EXPECT_FALSE(reader.Drive(std::chrono::milliseconds(100)));
+    EXPECT_FALSE(reader.Ended(ticket));
+    EXPECT_EQ(bytes.size(), first);
+
+    reader.Hold(ticket, false);
+    const PictureFetch fetch = reader.Wait(ticket);
+    EXPECT_TRUE(fetch.complete) << fetch.error;
+    EXPECT_EQ(bytes, body);
+}
+
 }  // namespace
 }  // namespace ardelon::platform
