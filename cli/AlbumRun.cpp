@@ -168,10 +168,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
     download.rules.reader = settings.reader;
     if (settings.refererIsPage) {
-        // First, so that a Referer of -H still wins.
+        // First, so that a Referer of -H still wins. The link's user name,
+        // password and fragment stay here: the pictures' hosts are others.
         const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
         if (link) {
-            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Wire());
+            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Referrer());
         }
     }
     if (settings.cookies) {

@@ -331,8 +331,10 @@ const std::vector<Option>& Options() {
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              a.proxy = ParseProxy(value);
              if (!a.proxy) {
-                 error = "option '" + option + "' takes an HTTP proxy as [http://]HOST[:PORT], not '" +
-                         ShownText(value) + "'";
+                 // Named without the user name and password it may carry.
+                 const std::string shown = ShownAddress(value);
+                 error = "option '" + option + "' takes an HTTP proxy as [http://]HOST[:PORT], not '" + shown + "'";
+                 if (shown != ShownText(value)) error += " with a user name and password";
              }
              return a.proxy.has_value();
          }},

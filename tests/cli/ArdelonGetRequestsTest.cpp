@@ -139,6 +139,24 @@ TEST_F(ArdelonGetTest, RefererPageIsTheAlbumsLinkForItsPictures) {
         HasLine(pages[0], "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"));
 }
 
+// An album's link with a user name, password and fragment: the pictures'
+// hosts get it as curl's automatic Referer writes it after a redirect (`curl
+// -L --referer ';auto' http://user:pw@HOST/album/1?x=1#frag` sent "Referer:
+// http://HOST/album/1?x=1"), since the link's credentials are the album
+// host's alone.
+TEST_F(ArdelonGetTest, RefererPageKeepsNoCredentialsAndNoFragmentOfTheLink) {
+    const std::string picture = Picture("1.jpg", kJpeg);
+    const std::string plain = Album({picture}, "/album/1");
+    const std::string hostPort = plain.substr(std::string("http://").size());
+    const ProgramRun run = Get({"--referer=page", "http://someone:s3cret@" + hostPort + "?x=1#frag", folder_.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(HasLine(pictures[0], "Referer: " + plain + "?x=1")) << pictures[0].Head();
+    EXPECT_EQ(pictures[0].Head().find("s3cret"), std::string::npos) << pictures[0].Head();
+    EXPECT_EQ(pictures[0].Head().find("someone"), std::string::npos) << pictures[0].Head();
+}
+
 // The test server stands in for the proxy: it is asked for the absolute
 // address, with the origin's Host, as curl asks one (`curl -0 -x
 // http://127.0.0.1:PORT http://pics.invalid/p/1.jpg` sent "GET
@@ -338,6 +356,32 @@ TEST_F(ArdelonGetTest, RefusedRequestOptionValuesExitWithUsage) {
         const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, 2) << run.err;
         EXPECT_NE(run.err.find("ardelon-get: "), std::string::npos);
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+// A proxy refused for the user name and password it carries is named
+// without them, so the refusal does not put the password on the screen.
+TEST_F(ArdelonGetTest, RefusedProxyIsNamedWithoutItsPassword) {
+    const std::string link = Album({Picture("1.jpg", kJpeg)});
+    struct Case {
+        std::string proxy;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"http://someone:s3cret@proxy.test:3128", "'http://proxy.test:3128' with a user name and password"},
+        {"someone:s3cret@127.0.0.1:8080", "'127.0.0.1:8080' with a user name and password"},
+        {"HTTP://someone:s3cret@h:99999/", "'HTTP://h:99999/' with a user name and password"},
+        {"socks5://someone:s3cret@h:1080", "'socks5://h:1080' with a user name and password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proxy);
+        const ProgramRun run = Get({"--proxy", c.proxy, link, folder_.string()});
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_NE(run.err.find("takes an HTTP proxy as [http://]HOST[:PORT], not " + c.shown), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("s3cret"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("someone"), std::string::npos) << run.err;
     }
     EXPECT_EQ(server_.RequestCount(), 0u);
 }
