@@ -90,8 +90,8 @@ bool ReadConfigFile(const std::filesystem::path& path, Arguments& into, std::str
             error = ShownText(path.string()) + ": is not a regular file";
             return false;
         case platform::RegularFileRead::TooLarge:
-            error = ShownText(path.string()) + ": is larger than " + std::to_string(kFileBytesCap / 1024) +
-                    " KiB, far beyond any configuration";
+            error = ShownText(path.string()) + ": is larger than " + std::to_string(kFileBytesCap >> 20) +
+                    " MiB, far beyond any configuration";
             return false;
         case platform::RegularFileRead::Failed:
             error = ShownText(path.string()) + ": " + std::strerror(why);

@@ -4,11 +4,13 @@
 // pause between starts, refused values, and the configuration file; the built
 // program as a child process against the loopback server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -475,6 +477,41 @@ TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
             EXPECT_EQ(pictures.back().Head().find(text), std::string::npos) << text;
         }
     }
+}
+
+// A configuration file that is no regular file, or too large to be one,
+// ends the start in words before any request: a FIFO without a writer once
+// hung it, a link to /dev/zero grew memory until the program was killed.
+TEST_F(ArdelonGetTest, ConfigurationFileThatIsNoPlainFileIsRefusedInWords) {
+    const std::string link = Album({Picture("1.jpg", kJpeg)});
+    const fs::path file = ConfigHome() / "ardelon" / "ardelon-get.conf";
+    fs::create_directories(file.parent_path());
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, ": is not a regular file"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, ": is not a regular file"},
+        {"a folder", [&] { fs::create_directory(file); }, ": is a folder"},
+        {"one line of 2 MiB",
+         [&] { std::ofstream(file, std::ios::binary) << "--header=X-A: " << std::string(2 << 20, 'a'); },
+         ": is larger than 1 MiB, far beyond any configuration"},
+        {"a line of 100 KiB",
+         [&] { std::ofstream(file, std::ios::binary) << "--retries 1\n--header=X-A: " << std::string(100 << 10, 'a'); },
+         ":2: line too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make();
+        const ProgramRun run = Get({link, folder_.string()});
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_EQ(run.err, "ardelon-get: " + file.string() + c.error + "\n");
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 // Without $XDG_CONFIG_HOME the file is looked for in ~/.config.
