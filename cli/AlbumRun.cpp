@@ -184,7 +184,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.naming = settings.naming;
     DownloadReport::Noted noted;
     AlbumTurns turns(pictures, folder, terminal);
-    if (platform::DownloadArchive* archive = settings.archive) {
+    if (ArchiveNotes* archive = settings.archive) {
         // A picture the archive holds counts as stored without a request.
         turns.Skip([archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); });
         noted = [archive](const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)); };

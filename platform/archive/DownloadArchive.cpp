@@ -4,13 +4,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace ardelon::platform {
 namespace {
 
-// How long a run waits for another run's lock on the archive.
+// How long reading waits for another run's lock on the archive.
 constexpr int kBusyMilliseconds = 30000;
 
 constexpr const char* kCreate = "CREATE TABLE IF NOT EXISTS ardelon_archive (address TEXT PRIMARY KEY NOT NULL)";
@@ -102,13 +103,32 @@ bool DownloadArchive::Holds(const std::string& address) {
     return held;
 }
 
-bool DownloadArchive::Add(const std::string& address) {
-    sqlite3_stmt* insert = database_->insert;
-    sqlite3_reset(insert);
-    sqlite3_bind_text(insert, 1, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
-    const bool added = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_reset(insert);
-    return added;
+ArchiveWrite DownloadArchive::Add(const std::vector<std::string>& addresses, std::chrono::milliseconds lockWait) {
+    sqlite3* db = database_->db;
+    // Another program's write lock is waited for only as long as the caller
+    // can spare: it keeps the addresses and tries again later.
+    sqlite3_busy_timeout(
+        db, static_cast<int>(std::min<std::chrono::milliseconds::rep>(lockWait.count(), kBusyMilliseconds)));
+    const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    ArchiveWrite result = ArchiveWrite::Written;
+    if (begun != SQLITE_OK) {
+        result = (begun & 0xFF) == SQLITE_BUSY ? ArchiveWrite::Locked : ArchiveWrite::Failed;
+    } else {
+        sqlite3_stmt* insert = database_->insert;
+        for (const std::string& address : addresses) {
+            sqlite3_reset(insert);
+            sqlite3_bind_text(insert, 1, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                result = ArchiveWrite::Failed;
+                break;
+            }
+        }
+        sqlite3_reset(insert);
+        if (result == ArchiveWrite::Written && !database_->Exec("COMMIT")) result = ArchiveWrite::Failed;
+        if (result != ArchiveWrite::Written) database_->Exec("ROLLBACK");
+    }
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+    return result;
 }
 
 }  // namespace ardelon::platform
