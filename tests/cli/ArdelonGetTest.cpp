@@ -575,8 +575,8 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
     };
     std::ofstream(folder_ / "taken") << "a file";
     const Case cases[] = {
-        {"name too long for the file system", std::string(300, 'n'), "too long"},
-        {"a file has that name", "taken", "File exists"},
+        {"name too long for the file system", std::string(300, 'n'), "too long", false, ""},
+        {"a file has that name", "taken", "File exists", false, ""},
         {"no permission", "sub", "Permission denied", true, "locked"},
     };
     fs::create_directory(folder_ / "locked");
