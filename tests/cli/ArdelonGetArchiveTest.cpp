@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,7 +49,8 @@ size_t PictureRequests(const TestHttpServer& server) {
 }
 
 // The archive's write lock, held as another program holds it inside an open
-// exclusive transaction, until Release() or the end of the scope.
+// exclusive transaction, until Release() (from any thread) or the end of the
+// scope.
 class ArchiveLock {
 public:
     explicit ArchiveLock(const fs::path& archive) {
@@ -58,6 +60,7 @@ public:
     ~ArchiveLock() { Release(); }
     bool Held() const { return held_; }
     void Release() {
+        std::lock_guard lock(mutex_);
         if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         held_ = false;
         sqlite3_close(db_);
@@ -65,6 +68,7 @@ public:
     }
 
 private:
+    std::mutex mutex_;
     sqlite3* db_ = nullptr;
     bool held_ = false;
 };
