@@ -168,10 +168,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
     download.rules.reader = settings.reader;
     if (settings.refererIsPage) {
-        // First, so that a Referer of -H still wins.
+        // First, so that a Referer of -H still wins. The link's user name,
+        // password and fragment stay here: the pictures' hosts are others.
         const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
         if (link) {
-            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Wire());
+            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Referrer());
         }
     }
     if (settings.cookies) {
@@ -183,7 +184,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.naming = settings.naming;
     DownloadReport::Noted noted;
     AlbumTurns turns(pictures, folder, terminal);
-    if (platform::DownloadArchive* archive = settings.archive) {
+    if (ArchiveNotes* archive = settings.archive) {
         // A picture the archive holds counts as stored without a request.
         turns.Skip([archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); });
         // A wait for another run's lock that an interrupt cut short is not

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "album/FileNames.h"
 #include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 #include "platform/http/HeaderText.h"
@@ -193,10 +194,15 @@ const std::vector<Option>& Options() {
         Flag({"--version"}, &Arguments::version),
         {{"--new-folder"},
          Takes::MaybeValue,
-         [](Arguments& a, const std::string& value, auto&, auto&, auto&) {
+         [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              a.newFolder = true;
              a.name = value;
-             return true;
+             // Only a folder inside FOLDER: "..", "../x" or "a/b" would be made elsewhere.
+             if (value.empty() || IsSubFolderName(value)) return true;
+             error = "option '" + option +
+                     "' takes the NAME of one sub-folder of FOLDER (not '.' or '..', no '/'), not '" +
+                     ShownText(value) + "'";
+             return false;
          }},
         Flag({"-c", "--continue"}, &Arguments::resume),
         Flag({"-g", "--print-urls"}, &Arguments::printUrls),
@@ -339,8 +345,10 @@ const std::vector<Option>& Options() {
          [](Arguments& a, const std::string& value, const std::string& option, auto&, std::string& error) {
              a.proxy = ParseProxy(value);
              if (!a.proxy) {
-                 error = "option '" + option + "' takes an HTTP proxy as [http://]HOST[:PORT], not '" +
-                         ShownText(value) + "'";
+                 // Named without the user name and password it may carry.
+                 const std::string shown = ShownAddress(value);
+                 error = "option '" + option + "' takes an HTTP proxy as [http://]HOST[:PORT], not '" + shown + "'";
+                 if (shown != ShownText(value)) error += " with a user name and password";
              }
              return a.proxy.has_value();
          }},

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -12,7 +13,7 @@
 namespace ardelon::platform {
 namespace {
 
-// How long a run waits for another run's lock on the archive.
+// How long reading waits for another run's lock on the archive.
 constexpr std::chrono::milliseconds kBusyWait{30000};
 // How long one look at the lock sleeps before the stop check is asked again.
 constexpr std::chrono::milliseconds kBusySlice{20};
@@ -28,6 +29,8 @@ struct DownloadArchive::Database {
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* insert = nullptr;
     std::function<bool()> stopped;
+    // The longest wait for another run's lock in the step under way.
+    std::chrono::milliseconds busyWait = kBusyWait;
     std::chrono::steady_clock::time_point busySince;
     ~Database() {
         sqlite3_finalize(select);
@@ -45,7 +48,7 @@ struct DownloadArchive::Database {
         auto* database = static_cast<Database*>(self);
         const auto now = std::chrono::steady_clock::now();
         if (tries == 0) database->busySince = now;
-        if (now - database->busySince >= kBusyWait || (database->stopped && database->stopped())) return 0;
+        if (now - database->busySince >= database->busyWait || (database->stopped && database->stopped())) return 0;
         std::this_thread::sleep_for(kBusySlice);
         return database->stopped && database->stopped() ? 0 : 1;
     }
@@ -120,13 +123,31 @@ bool DownloadArchive::Holds(const std::string& address) {
     return held;
 }
 
-bool DownloadArchive::Add(const std::string& address) {
-    sqlite3_stmt* insert = database_->insert;
-    sqlite3_reset(insert);
-    sqlite3_bind_text(insert, 1, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
-    const bool added = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_reset(insert);
-    return added;
+ArchiveWrite DownloadArchive::Add(const std::vector<std::string>& addresses, std::chrono::milliseconds lockWait) {
+    sqlite3* db = database_->db;
+    // Another program's write lock is waited for only as long as the caller
+    // can spare: it keeps the addresses and tries again later.
+    database_->busyWait = std::min(lockWait, kBusyWait);
+    const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    ArchiveWrite result = ArchiveWrite::Written;
+    if (begun != SQLITE_OK) {
+        result = (begun & 0xFF) == SQLITE_BUSY ? ArchiveWrite::Locked : ArchiveWrite::Failed;
+    } else {
+        sqlite3_stmt* insert = database_->insert;
+        for (const std::string& address : addresses) {
+            sqlite3_reset(insert);
+            sqlite3_bind_text(insert, 1, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                result = ArchiveWrite::Failed;
+                break;
+            }
+        }
+        sqlite3_reset(insert);
+        if (result == ArchiveWrite::Written && !database_->Exec("COMMIT")) result = ArchiveWrite::Failed;
+        if (result != ArchiveWrite::Written) database_->Exec("ROLLBACK");
+    }
+    database_->busyWait = kBusyWait;
+    return result;
 }
 
 }  // namespace ardelon::platform

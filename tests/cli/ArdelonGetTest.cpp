@@ -605,13 +605,13 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
         std::string name;
         std::string reason;         // in the message
         bool rootBypasses = false;  // the superuser may write anyway
+        std::string inFolder;       // FOLDER's sub-folder given as FOLDER; "": FOLDER itself
     };
     std::ofstream(folder_ / "taken") << "a file";
     const Case cases[] = {
-        {"name too long for the file system", std::string(300, 'n'), "too long"},
-        {"missing parent", "missing/sub", "No such file"},
-        {"a file has that name", "taken", "File exists"},
-        {"no permission", "locked/sub", "Permission denied", true},
+        {"name too long for the file system", std::string(300, 'n'), "too long", false, ""},
+        {"a file has that name", "taken", "File exists", false, ""},
+        {"no permission", "sub", "Permission denied", true, "locked"},
     };
     fs::create_directory(folder_ / "locked");
     fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
@@ -621,7 +621,7 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
         if (c.rootBypasses && ::geteuid() == 0) continue;  // no folder is closed to root
         const size_t requestsBefore = server_.RequestCount();
 
-        const ProgramRun run = Get({"--new-folder=" + c.name, link, folder_.string()});
+        const ProgramRun run = Get({"--new-folder=" + c.name, link, (folder_ / c.inFolder).string()});
 
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
@@ -638,6 +638,27 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
     EXPECT_EQ(existing.exitStatus, 0) << existing.err;
     EXPECT_EQ(Entries(folder_ / kName), (std::set<std::string>{"1.jpg", "2.jpg", "keep.txt"}));
     EXPECT_EQ(ReadFileBytes(folder_ / kName / "2.jpg"), "BB");
+}
+
+// The help promises a sub-folder of FOLDER: a NAME that would make the folder
+// elsewhere ("..", "../x"; "a/b" inside another) or none at all (".") is
+// refused as wrong usage before any request, and nothing is made anywhere.
+TEST_F(ArdelonGetTest, NewFolderNameThatIsNoSubFolderIsRefusedBeforeAnyRequest) {
+    const std::string link = Album({Picture("a.jpg", kJpeg)});
+    fs::create_directory(folder_ / "inner");
+    const std::set<std::string> around = Entries(temp_.path());
+    for (const std::string name : {".", "..", "../escape", "../../l1", "inner/sub", "/tmp/x", "sub/", "./x"}) {
+        SCOPED_TRACE(name);
+        const ProgramRun run = Get({"--new-folder=" + name, link, folder_.string()});
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_NE(run.err.find("ardelon-get: option '--new-folder' takes the NAME of one sub-folder of FOLDER"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(Entries(folder_), (std::set<std::string>{"inner"}));
+        EXPECT_TRUE(fs::is_empty(folder_ / "inner"));
+        EXPECT_EQ(Entries(temp_.path()), around);
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 // `ardelon-get ... | head -1`: the reader goes after the first line. The
