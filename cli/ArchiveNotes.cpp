@@ -24,7 +24,8 @@ bool ArchiveNotes::Add(const std::string& address) {
         case platform::ArchiveWrite::Written:
             return true;
         case platform::ArchiveWrite::Locked:
-            if (!toldLocked_) {
+            // After an interrupt its message is the one told.
+            if (!toldLocked_ && InterruptSignal() == 0) {
                 terminal_.Problem("archive '" + shownName_ +
                                   "' is locked by another program; the pictures go on, and their addresses are "
                                   "noted once it is free");
@@ -52,6 +53,9 @@ bool ArchiveNotes::Finish() {
         written = WriteWaiting(kFinalWaitStep);
     }
     if (written == platform::ArchiveWrite::Written) return true;
+    // An interrupted run tells the interrupt alone; what it could not note
+    // is fetched again by the next run, as any picture the archive lacks.
+    if (written == platform::ArchiveWrite::Locked && InterruptSignal() != 0) return false;
     terminal_.Problem("archive '" + shownName_ + "' " +
                       (written == platform::ArchiveWrite::Locked ? "stayed locked" : "could not be written") +
                       ": these stored pictures are not noted in it:");

@@ -325,16 +325,16 @@ TEST_F(DownloadJobTest, FreedTransfersStartPicturesBeyondTheNumberInFlight) {
 constexpr std::size_t kLargePicture = 16u << 20;
 
 // A picture of kLargePicture bytes 'b', made as it is sent; with `cutAt`,
-// the connection ends after that many bytes once `gate` opens.
-Reply Large(std::optional<std::size_t> cutAt = std::nullopt, Gate* gate = nullptr) {
+// the connection ends after that many bytes once `wait` returns.
+Reply Large(std::optional<std::size_t> cutAt = std::nullopt, std::function<void()> wait = {}) {
     Reply large;
     large.headers = {"Content-Length: " + std::to_string(kLargePicture)};
-    large.stream = [cutAt, gate](const Reply::Send& send, const Reply::Pause&) {
+    large.stream = [cutAt, wait](const Reply::Send& send, const Reply::Pause&) {
         const std::string block(64 * 1024, 'b');
         const std::size_t end = cutAt.value_or(kLargePicture);
         for (std::size_t sent = 0; sent < end && send(block); sent += block.size()) {
         }
-        if (gate) gate->Wait();
+        if (wait) wait();
     };
     return large;
 }
@@ -364,8 +364,8 @@ TEST_F(DownloadJobTest, PicturesAheadOfAHeldTurnStageAboutTheBoundInBytes) {
     constexpr int kCount = 20;
     Gate gate;
     TestHttpServer server;
-    server.Route("/1.jpg", [&gate](const ReceivedRequest&) {
-        gate.Wait();
+    server.Route("/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, "first");
     });
     Staging script;
@@ -408,15 +408,14 @@ TEST_F(DownloadJobTest, APictureWhoseConnectionEndsWhileHeldBackIsFetchedAgain) 
     constexpr int kCount = 7;  // pictures 3 to 7 stage more than the bound
     Gate gate;
     TestHttpServer server;
-    server.Route("/1.jpg", [&gate](const ReceivedRequest&) {
-        gate.Wait();
+    server.Route("/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, "first");
     });
     // Picture 2's first answer stops after 1 MiB and ends once picture 1 comes.
     auto asked = std::make_shared<std::atomic<int>>(0);
-    server.Route("/2.jpg", [asked, cut = Large(std::size_t{1} << 20, &gate), whole = Large()](const ReceivedRequest&) {
-        return asked->fetch_add(1) == 0 ? cut : whole;
-    });
+    server.Route("/2.jpg", [asked, cut = Large(std::size_t{1} << 20, gate.Waiter()), whole = Large()](
+                               const ReceivedRequest&) { return asked->fetch_add(1) == 0 ? cut : whole; });
     Staging script;
     for (int k = 1; k <= kCount; ++k) {
         const std::string path = "/" + std::to_string(k) + ".jpg";

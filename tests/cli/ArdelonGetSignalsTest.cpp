@@ -61,6 +61,9 @@ struct Scene {
     std::vector<std::string> args;
     std::function<bool()> ready;
     std::function<void()> check;
+    // A line the run may have told before the signal came, as the start of
+    // the line it is; no other line comes before the interrupt's.
+    std::string toldBefore;
 };
 
 enum class Place { PageRequest, PageWalk, RetryPause, Wait, ArchiveWait, FullLookAhead };
@@ -157,7 +160,8 @@ protected:
         const std::string link = Album({Picture("1.jpg", kJpeg)});
         return {{"--download-archive", archive.string(), link, folder_.string()},
                 [this] { return fs::exists(folder_ / "1.jpg"); },
-                [this] { EXPECT_EQ(Entries(folder_), std::set<std::string>{"1.jpg"}); }};
+                [this] { EXPECT_EQ(Entries(folder_), std::set<std::string>{"1.jpg"}); },
+                "ardelon-get: archive '" + archive.string() + "' is locked by another program"};
     }
 
     // Two transfers, the first picture stalled after half its bytes, the
@@ -234,7 +238,10 @@ TEST_P(ArdelonGetSignalTest, EndsPromptlyWithOneMessage) {
     ASSERT_TRUE(interrupter->sent) << "the scene's moment did not come: " << run.err;
     EXPECT_LT(interrupter->SinceSent(), kEndsWithin) << "the run went on after the signal";
     EXPECT_EQ(run.exitStatus, 128 + signal.number) << run.err;
-    const std::vector<std::string> lines = Lines(run.err);
+    std::vector<std::string> lines = Lines(run.err);
+    if (!scene.toldBefore.empty() && !lines.empty() && lines[0].rfind(scene.toldBefore, 0) == 0) {
+        lines.erase(lines.begin());
+    }
     ASSERT_EQ(lines.size(), 1u) << run.err;
     EXPECT_EQ(lines[0].rfind(std::string("ardelon-get: interrupted by ") + signal.name, 0), 0u) << run.err;
     scene.check();
