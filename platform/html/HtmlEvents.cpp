@@ -122,15 +122,15 @@ HtmlReadEnd ReadHtmlEvents(std::string_view utf8, int parserOptions, HtmlEvents&
     *parser->sax = handler;
     parser->userData = parser.get();
     parser->_private = &reading;
-    // As htmlReadMemory with "UTF-8" sets the parser up: the encoding given
-    // also makes it pass over a <meta charset> of the document.
+    // The text is UTF-8 already, which the parser reads unconverted (a switch
+    // to libxml2's UTF-8 decoder would copy all of it once more); naming the
+    // encoding makes it pass over a <meta charset> of the document, as
+    // htmlReadMemory with "UTF-8" does.
     htmlCtxtUseOptions(parser.get(), parserOptions);
     parser->html = 1;
-    if (xmlCharEncodingHandlerPtr utf8Handler = xmlFindCharEncodingHandler("UTF-8")) {
-        xmlSwitchToEncoding(parser.get(), utf8Handler);
-        xmlFree(const_cast<xmlChar*>(parser->input->encoding));
-        parser->input->encoding = xmlStrdup(BAD_CAST "UTF-8");
-    }
+    parser->charset = XML_CHAR_ENCODING_UTF8;
+    xmlFree(const_cast<xmlChar*>(parser->input->encoding));
+    parser->input->encoding = xmlStrdup(BAD_CAST "UTF-8");
     htmlParseDocument(parser.get());
     return reading.end;
 }
