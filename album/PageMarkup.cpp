@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cstdlib>
-#include <unordered_map>
+#include <initializer_list>
 
 #include "common/AsciiCase.h"
 #include "platform/html/HtmlElements.h"
@@ -26,69 +26,6 @@ bool HoldsToken(std::string_view tokens, std::string_view token) {
         at = end;
     }
     return false;
-}
-
-// The srcset texts of `sources` for the attributes `names`, joined into one
-// list of candidates.
-std::string JoinedSrcsets(const std::vector<const HtmlElement*>& sources,
-                          std::initializer_list<std::string_view> names) {
-    std::string joined;
-    for (const HtmlElement* element : sources) {
-        for (std::string_view name : names) {
-            if (const std::string* value = element->Attribute(name)) joined += *value + ",";
-        }
-    }
-    return joined;
-}
-
-// The index of the nearest enclosing element named `name` of element
-// `index`; kNoParent when there is none.
-size_t EnclosingIndex(const std::vector<HtmlElement>& elements, size_t index, std::string_view name) {
-    size_t at = elements[index].parent;
-    while (at != HtmlElement::kNoParent && elements[at].name != name) at = elements[at].parent;
-    return at;
-}
-
-// The <source> elements of each <picture>, by the picture's index, in order.
-using SourceLists = std::unordered_map<size_t, std::vector<const HtmlElement*>>;
-
-SourceLists PictureSources(const std::vector<HtmlElement>& elements) {
-    SourceLists sources;
-    for (size_t k = 0; k < elements.size(); ++k) {
-        if (elements[k].name != "source") continue;
-        const size_t picture = EnclosingIndex(elements, k, "picture");
-        if (picture != HtmlElement::kNoParent) sources[picture].push_back(&elements[k]);
-    }
-    return sources;
-}
-
-// The addresses of the <img> at `index`, best first.
-std::vector<std::string> ImageAddresses(const std::vector<HtmlElement>& elements, size_t index,
-                                        const SourceLists& pictureSources) {
-    const HtmlElement& img = elements[index];
-    std::vector<std::string> addresses;
-    auto add = [&addresses](const std::optional<std::string>& address) {
-        if (address && !address->empty()) addresses.push_back(*address);
-    };
-    auto attribute = [&img](std::string_view name) -> std::optional<std::string> {
-        const std::string* value = img.Attribute(name);
-        return value ? std::optional<std::string>(*value) : std::nullopt;
-    };
-    if (const size_t link = EnclosingIndex(elements, index, "a"); link != HtmlElement::kNoParent) {
-        const std::string* href = elements[link].Attribute("href");
-        if (href && NamesPictureFile(*href)) add(*href);
-    }
-    std::vector<const HtmlElement*> sources;
-    const auto listed = pictureSources.find(EnclosingIndex(elements, index, "picture"));
-    if (listed != pictureSources.end()) sources = listed->second;
-    sources.push_back(&img);
-    add(LargestCandidate(JoinedSrcsets(sources, {"data-srcset", "data-lazy-srcset"})));
-    add(attribute("data-src"));
-    add(attribute("data-lazy-src"));
-    add(attribute("data-original"));
-    add(LargestCandidate(JoinedSrcsets(sources, {"srcset"})));
-    add(attribute("src"));
-    return addresses;
 }
 
 struct Candidate {
@@ -165,30 +102,137 @@ bool NamesPictureFile(std::string_view address) {
     return false;
 }
 
-PageMarkup ReadPageMarkup(std::string_view utf8) {
-    PageMarkup markup;
-    const std::vector<HtmlElement> elements = platform::ReadHtmlElements(utf8);
-    const SourceLists pictureSources = PictureSources(elements);
-    for (size_t k = 0; k < elements.size(); ++k) {
-        const HtmlElement& element = elements[k];
-        if (element.name == "img") {
-            std::vector<std::string> addresses = ImageAddresses(elements, k, pictureSources);
-            if (!addresses.empty()) markup.pictures.push_back(std::move(addresses));
-        } else if (element.name == "meta") {
-            const std::string* property = element.Attribute("property");
-            const std::string* content = element.Attribute("content");
-            if (property && content && !content->empty() && AsciiLowerCase(*property) == "og:image") {
-                markup.pictures.push_back({*content});
+namespace {
+
+std::optional<std::string> Owned(std::optional<std::string_view> value) {
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+// The srcset texts of `element` for the attributes `names`, each followed by
+// a comma, so that those of several elements join into one list.
+std::string Srcsets(const HtmlElement& element, std::initializer_list<std::string_view> names) {
+    std::string joined;
+    for (std::string_view name : names) {
+        if (const std::optional<std::string_view> value = element.Attribute(name)) (joined += *value) += ",";
+    }
+    return joined;
+}
+
+// What an <img> says of its addresses, kept until the <source> elements of
+// its <picture> are all known.
+struct ImageTag {
+    size_t slot = 0;                        // its entry in PageMarkup::pictures
+    std::optional<std::string> linkedFile;  // the picture file of the <a href> around it
+    std::string lazySrcsets, srcsets;
+    std::optional<std::string> dataSrc, dataLazySrc, dataOriginal, src;
+};
+
+// An open <picture>: the srcset texts of its <source> elements so far, and its
+// images.
+struct OpenPicture {
+    std::string lazySrcsets, srcsets;
+    std::vector<ImageTag> images;
+};
+
+// Gathers the markup as the elements come, keeping of the open ones only what
+// an <img> inside them needs: the href of the nearest <a>, and the sources of
+// the nearest <picture> (which an image takes in whether they come before or
+// after it).
+class MarkupReader : public platform::HtmlElementVisitor {
+public:
+    void Open(const HtmlElement& element) override {
+        const std::string_view name = element.name;
+        if (name == "img") {
+            Image(element);
+        } else if (name == "source") {
+            if (!pictures_.empty()) {
+                pictures_.back().lazySrcsets += Srcsets(element, {"data-srcset", "data-lazy-srcset"});
+                pictures_.back().srcsets += Srcsets(element, {"srcset"});
             }
-        } else if (element.name == "base") {
-            const std::string* href = element.Attribute("href");
-            if (href && !markup.base) markup.base = *href;
-        } else if (element.name == "link" || element.name == "a") {
-            const std::string* rel = element.Attribute("rel");
-            const std::string* href = element.Attribute("href");
-            if (rel && href && HoldsToken(*rel, "next")) markup.next.push_back(*href);
+        } else if (name == "picture") {
+            pictures_.emplace_back();
+        } else if (name == "meta") {
+            const std::optional<std::string_view> property = element.Attribute("property");
+            const std::optional<std::string_view> content = element.Attribute("content");
+            if (property && content && !content->empty() && AsciiLowerCase(std::string(*property)) == "og:image") {
+                markup_.pictures.push_back({std::string(*content)});
+            }
+        } else if (name == "base") {
+            const std::optional<std::string_view> href = element.Attribute("href");
+            if (href && !markup_.base) markup_.base = std::string(*href);
+        }
+        if (name == "link" || name == "a") {
+            const std::optional<std::string_view> rel = element.Attribute("rel");
+            const std::optional<std::string_view> href = element.Attribute("href");
+            if (rel && href && HoldsToken(*rel, "next")) markup_.next.emplace_back(*href);
+            if (name == "a") links_.push_back(Owned(href));
         }
     }
+
+    void Close(std::string_view name) override {
+        if (name == "a" && !links_.empty()) links_.pop_back();
+        if (name == "picture" && !pictures_.empty()) ClosePicture();
+    }
+
+    // The markup read, once every element has closed.
+    PageMarkup Finish() {
+        while (!pictures_.empty()) ClosePicture();
+        std::erase_if(markup_.pictures, [](const std::vector<std::string>& choices) { return choices.empty(); });
+        return std::move(markup_);
+    }
+
+private:
+    void Image(const HtmlElement& element) {
+        ImageTag image;
+        image.slot = markup_.pictures.size();
+        markup_.pictures.emplace_back();
+        if (!links_.empty() && links_.back() && NamesPictureFile(*links_.back())) image.linkedFile = links_.back();
+        image.lazySrcsets = Srcsets(element, {"data-srcset", "data-lazy-srcset"});
+        image.srcsets = Srcsets(element, {"srcset"});
+        image.dataSrc = Owned(element.Attribute("data-src"));
+        image.dataLazySrc = Owned(element.Attribute("data-lazy-src"));
+        image.dataOriginal = Owned(element.Attribute("data-original"));
+        image.src = Owned(element.Attribute("src"));
+        if (pictures_.empty()) {
+            Place(image, OpenPicture());
+        } else {
+            pictures_.back().images.push_back(std::move(image));
+        }
+    }
+
+    void ClosePicture() {
+        const OpenPicture picture = std::move(pictures_.back());
+        pictures_.pop_back();
+        for (const ImageTag& image : picture.images) Place(image, picture);
+    }
+
+    // The addresses of `image`, best first, into its entry.
+    void Place(const ImageTag& image, const OpenPicture& picture) {
+        std::vector<std::string>& addresses = markup_.pictures[image.slot];
+        auto add = [&addresses](const std::optional<std::string>& address) {
+            if (address && !address->empty()) addresses.push_back(*address);
+        };
+        add(image.linkedFile);
+        add(LargestCandidate(picture.lazySrcsets + image.lazySrcsets));
+        add(image.dataSrc);
+        add(image.dataLazySrc);
+        add(image.dataOriginal);
+        add(LargestCandidate(picture.srcsets + image.srcsets));
+        add(image.src);
+    }
+
+    PageMarkup markup_;
+    std::vector<std::optional<std::string>> links_;  // the href of each open <a>, innermost last
+    std::vector<OpenPicture> pictures_;              // the open <picture> elements, innermost last
+};
+
+}  // namespace
+
+PageMarkup ReadPageMarkup(std::string_view utf8, const std::function<bool()>& stop) {
+    MarkupReader reader;
+    const platform::HtmlReadEnd end = platform::ReadHtmlElements(utf8, reader, stop);
+    PageMarkup markup = reader.Finish();
+    markup.end = end;
     return markup;
 }
 

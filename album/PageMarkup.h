@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/html/HtmlEvents.h"
 
 namespace ardelon {
 
@@ -17,6 +20,9 @@ struct PageMarkup {
     std::vector<std::vector<std::string>> pictures;
     std::optional<std::string> base;  // the first <base href>
     std::vector<std::string> next;    // <link rel="next"> and <a rel="next">, in page order
+    // Whether the markup was read to its end; when not, what is above comes
+    // from the part before the point where the reading ended.
+    platform::HtmlReadEnd end = platform::HtmlReadEnd::Whole;
 };
 
 // Reads the markup of the page `utf8`. A picture is an <img> (with the
@@ -25,8 +31,8 @@ struct PageMarkup {
 // a thumbnail; judged by the extension), the largest candidate of
 // data-srcset or data-lazy-srcset, data-src, data-lazy-src, data-original
 // (what a lazy loader puts in place), the largest candidate of srcset, then
-// src.
-PageMarkup ReadPageMarkup(std::string_view utf8);
+// src. `stop`, when given, is asked now and then and ends the reading.
+PageMarkup ReadPageMarkup(std::string_view utf8, const std::function<bool()>& stop = {});
 
 // The largest candidate of the srcset text `srcset`: by width when any
 // candidate gives one ("800w"), else by density ("2x"; none is 1x); the

@@ -135,8 +135,9 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
                                                   : "; the pictures found in what came are saved"));
     }
 
-    // A later page that did not come whole makes the album incomplete.
-    const bool incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem;
+    // A later page that did not come whole, or a page whose pictures could
+    // not all be found, makes the album incomplete.
+    const bool incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem || walked.findingCut;
     if (settings.printAddresses) {
         if (!PrintAddresses(pictures, terminal)) return kOutputLost;
         return incomplete ? kPageIncomplete : kAllStored;

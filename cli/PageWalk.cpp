@@ -5,6 +5,7 @@
 
 #include "album/PageAddresses.h"
 #include "album/PageMarkup.h"
+#include "cli/Interrupt.h"
 #include "cli/PageVerdict.h"
 #include "cli/ShownText.h"
 #include "platform/text/CodePage.h"
@@ -16,7 +17,28 @@ namespace {
 struct PageFinds {
     std::vector<Text> addresses;
     std::optional<std::string> next;  // a request address
+    std::vector<std::string> cuts;    // why not all of them could be found, for the user
+    bool stopped = false;             // an interrupt ended the finding
 };
+
+bool Interrupted() { return InterruptSignal() != 0; }
+
+// Why the reading of a page's markup ended before its end, for the user.
+std::string MarkupCut(platform::HtmlReadEnd end) {
+    if (end == platform::HtmlReadEnd::TooDeep) {
+        return "its markup nests more than " + std::to_string(platform::kMostOpenElements) +
+               " elements deep; only the markup before that point is read";
+    }
+    return "its markup takes the HTML parser more work than a page of its size may; only the markup before that "
+           "point is read";
+}
+
+// Why a run of the pattern of `option` ended before the end of a page.
+std::string PatternCut(std::string_view option, platform::PatternRunEnd end) {
+    const char* bound = end == platform::PatternRunEnd::OutOfMemory ? "memory" : "steps";
+    return "the pattern of " + std::string(option) + " needs more " + bound +
+           " than a page of its size may; only the matches before that point are found";
+}
 
 PageFinds FindOnPage(const FetchedPage& page, const Text& requested, const PageFinding& finding) {
     PageFinds finds;
@@ -26,14 +48,27 @@ PageFinds FindOnPage(const FetchedPage& page, const Text& requested, const PageF
         if (!finding.Follows()) return finds;
     }
     const std::string utf8 = platform::Cp936ToUtf8(page.source);
-    const PageMarkup markup = ReadPageMarkup(utf8);
+    const PageMarkup markup = ReadPageMarkup(utf8, Interrupted);
+    if (markup.end == platform::HtmlReadEnd::Stopped) {
+        finds.stopped = true;
+        return finds;
+    }
+    // The markup counts where its pictures, its next page or its base is used.
+    const bool markupUsed = finding.markup || finding.nextAuto || !markup.base;
+    if (markup.end != platform::HtmlReadEnd::Whole && markupUsed) finds.cuts.push_back(MarkupCut(markup.end));
     const std::optional<platform::Url> base =
         PageBase(platform::Cp936ToUtf8(page.finalUrl.empty() ? requested : page.finalUrl), markup.base);
     if (!base) return finds;
     if (finding.pattern) {
-        for (const std::string& piece : finding.pattern->Pieces(utf8)) {
+        const platform::PatternPieces run = finding.pattern->Pieces(utf8, Interrupted);
+        for (const std::string& piece : run.pieces) {
             if (std::optional<std::string> address = RequestAddress(*base, piece)) finds.addresses.push_back(*address);
         }
+        if (run.end == platform::PatternRunEnd::Stopped) {
+            finds.stopped = true;
+            return finds;
+        }
+        if (run.end != platform::PatternRunEnd::Whole) finds.cuts.push_back(PatternCut("--pattern", run.end));
     } else if (finding.markup) {
         for (const std::vector<std::string>& choices : markup.pictures) {
             if (std::optional<std::string> address = FirstRequestAddress(*base, choices)) {
@@ -42,7 +77,18 @@ PageFinds FindOnPage(const FetchedPage& page, const Text& requested, const PageF
         }
     }
     if (finding.nextAuto) finds.next = FirstRequestAddress(*base, markup.next);
-    if (finding.nextPattern) finds.next = FirstRequestAddress(*base, finding.nextPattern->Pieces(utf8));
+    if (finding.nextPattern) {
+        const platform::PatternPieces run = finding.nextPattern->Pieces(utf8, Interrupted);
+        finds.next = FirstRequestAddress(*base, run.pieces);
+        if (run.end == platform::PatternRunEnd::Stopped) {
+            finds.stopped = true;
+        } else if (run.end != platform::PatternRunEnd::Whole && !finds.next) {
+            // The first match that gives an address is the next page; only
+            // a run that ended before any did leaves it unknown.
+            finds.cuts.push_back(PatternCut("--next", run.end));
+        }
+    }
+    if (finds.stopped) finds.next.reset();
     return finds;
 }
 
@@ -80,6 +126,14 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
             break;
         }
         PageFinds finds = FindOnPage(page, address, finding);
+        for (const std::string& cut : finds.cuts) {
+            walked.findingCut = true;
+            const std::string named = number == 1 ? "page '" + shownLink + "'"
+                                                  : "page " + std::to_string(number) + " '" +
+                                                        ShownAddress(platform::Cp936ToUtf8(address)) +
+                                                        "' of the album '" + shownLink + "'";
+            terminal.Problem(named + ": " + cut);
+        }
         for (Text& picture : finds.addresses) {
             if (!finding.markup || seenPictures.insert(picture).second) walked.addresses.push_back(std::move(picture));
         }

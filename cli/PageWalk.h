@@ -37,6 +37,7 @@ struct WalkedAlbum {
     FetchedPage first;              // the first page, whose verdict is the album's
     std::vector<Text> addresses;    // the pictures of every page, in order
     bool laterPageProblem = false;  // a later page did not come, or came incomplete (told)
+    bool findingCut = false;        // the pictures of a page could not all be found (told)
 };
 
 // Fetches the album page at `link` (GBK; `shownLink` for the user) and, with

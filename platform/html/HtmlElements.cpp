@@ -2,10 +2,9 @@
 #include "platform/html/HtmlElements.h"
 
 #include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 
-#include <climits>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace ardelon::platform {
 namespace {
@@ -16,61 +15,58 @@ bool Opaque(std::string_view name) {
     return name == "script" || name == "style" || name == "template" || name == "textarea" || name == "noscript";
 }
 
-std::string AsText(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : std::string(); }
+// Passes the parser's elements on, but none inside an opaque one, and closes
+// what is still open when the parser stopped early.
+class ElementEvents : public HtmlEvents {
+public:
+    explicit ElementEvents(HtmlElementVisitor& visitor) : visitor_(visitor) {}
 
-struct DocumentFree {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+    void Open(std::string_view name, const char* const* attributes) override {
+        if (opaqueDepth_ > 0) {
+            ++opaqueDepth_;
+            return;
+        }
+        visitor_.Open(HtmlElement{name, attributes});
+        open_.emplace_back(name);
+        if (Opaque(name)) opaqueDepth_ = 1;
+    }
+    void Close(std::string_view) override {
+        if (opaqueDepth_ > 1) {
+            --opaqueDepth_;
+            return;
+        }
+        opaqueDepth_ = 0;
+        visitor_.Close(open_.back());
+        open_.pop_back();
+    }
+    void CloseAll() {
+        opaqueDepth_ = 0;
+        while (!open_.empty()) Close(open_.back());
+    }
+
+private:
+    HtmlElementVisitor& visitor_;
+    // The names of the elements told open, innermost last; elements inside an
+    // opaque one are only counted.
+    std::vector<std::string> open_;
+    size_t opaqueDepth_ = 0;
 };
 
 }  // namespace
 
-const std::string* HtmlElement::Attribute(std::string_view lowerName) const {
-    for (const auto& [attribute, value] : attributes) {
-        if (attribute == lowerName) return &value;
+std::optional<std::string_view> HtmlElement::Attribute(std::string_view lowerName) const {
+    for (const char* const* at = attributes; at && at[0]; at += 2) {
+        if (lowerName == at[0]) return std::string_view(at[1] ? at[1] : "");
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-std::vector<HtmlElement> ReadHtmlElements(std::string_view utf8) {
-    std::vector<HtmlElement> elements;
-    if (utf8.empty() || utf8.size() > INT_MAX) return elements;
-    const std::unique_ptr<xmlDoc, DocumentFree> document(
-        htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                       HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_NOBLANKS));
-    if (!document) return elements;
-
-    // Depth first in document order, without recursion; `parents` holds the
-    // index of each open element.
-    std::vector<size_t> parents;
-    xmlNode* node = xmlDocGetRootElement(document.get());
-    while (node) {
-        bool descend = false;
-        if (node->type == XML_ELEMENT_NODE) {
-            HtmlElement element;
-            element.name = AsText(node->name);
-            element.parent = parents.empty() ? HtmlElement::kNoParent : parents.back();
-            for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-                xmlChar* value = xmlNodeListGetString(document.get(), attribute->children, 1);
-                element.attributes.emplace_back(AsText(attribute->name), AsText(value));
-                xmlFree(value);
-            }
-            descend = node->children && !Opaque(element.name);
-            elements.push_back(std::move(element));
-        }
-        if (descend) {
-            parents.push_back(elements.size() - 1);
-            node = node->children;
-            continue;
-        }
-        // The next sibling, else that of the nearest enclosing element that has one.
-        while (node && !node->next) {
-            node = node->parent;
-            if (node && node->type == XML_ELEMENT_NODE && !parents.empty()) parents.pop_back();
-            if (node && node->type != XML_ELEMENT_NODE) node = nullptr;
-        }
-        if (node) node = node->next;
-    }
-    return elements;
+HtmlReadEnd ReadHtmlElements(std::string_view utf8, HtmlElementVisitor& visitor, const std::function<bool()>& stop) {
+    ElementEvents events(visitor);
+    const HtmlReadEnd end = ReadHtmlEvents(
+        utf8, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_NOBLANKS, events, stop);
+    events.CloseAll();
+    return end;
 }
 
 }  // namespace ardelon::platform

@@ -2,10 +2,8 @@
 #include "platform/html/PageTitle.h"
 
 #include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 
-#include <climits>
-#include <memory>
+#include "platform/html/HtmlEvents.h"
 
 namespace ardelon::platform {
 namespace {
@@ -27,28 +25,36 @@ std::string Collapsed(std::string_view text) {
     return out;
 }
 
-// The first element named title, in document order.
-xmlNode* FindTitle(xmlNode* node) {
-    for (; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        if (xmlStrcasecmp(node->name, BAD_CAST "title") == 0) return node;
-        if (xmlNode* inside = FindTitle(node->children)) return inside;
+// Gathers the text of the first title element, in whatever it holds.
+class TitleText : public HtmlEvents {
+public:
+    void Open(std::string_view name, const char* const*) override {
+        if (inside_ > 0 || (!title_ && name == "title")) {
+            ++inside_;
+            if (!title_) title_.emplace();
+        }
     }
-    return nullptr;
-}
+    void Close(std::string_view) override {
+        if (inside_ > 0) --inside_;
+    }
+    void Text(std::string_view text) override {
+        if (inside_ > 0) title_->append(text);
+    }
+    bool Enough() const override { return title_ && inside_ == 0; }
+    const std::optional<std::string>& Title() const { return title_; }
+
+private:
+    std::optional<std::string> title_;
+    size_t inside_ = 0;  // how many elements are open from the title in
+};
 
 }  // namespace
 
 std::optional<std::string> PageTitle(std::string_view html) {
-    if (html.size() > INT_MAX) html = html.substr(0, INT_MAX);
-    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
-    const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
-        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options), &xmlFreeDoc);
-    if (!document) return std::nullopt;
-    xmlNode* title = FindTitle(xmlDocGetRootElement(document.get()));
-    if (!title) return std::nullopt;
-    const std::unique_ptr<xmlChar, void (*)(xmlChar*)> text(xmlNodeGetContent(title), [](xmlChar* p) { xmlFree(p); });
-    return Collapsed(text ? reinterpret_cast<const char*>(text.get()) : "");
+    TitleText title;
+    ReadHtmlEvents(html, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET, title);
+    if (!title.Title()) return std::nullopt;
+    return Collapsed(*title.Title());
 }
 
 }  // namespace ardelon::platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The search step that the engine's two code unit widths share: the bounds of
-// one search and of a run, and the resources one run needs. The includer
+// The search step that the engine's two code unit widths share, and the
+// user's patterns with them: the bounds of one search and of a run, and the
+// resources one run needs. The includer
 // defines PCRE2_CODE_UNIT_WIDTH and includes <pcre2.h> first; each gets these
 // helpers over the functions of its own width (internal linkage).
 #pragma once

@@ -4,14 +4,12 @@
 
 #include <pcre2.h>
 
+#include <unistr.h>
+
+#include "platform/regex/PcreSearch.h"
+
 namespace ardelon::platform {
 namespace {
-
-// Bounds of one search, so that a pattern that backtracks without end fails
-// instead of eating the machine: the engine's usual step count, and at most
-// 256 MiB of backtracking memory (in KiB).
-constexpr uint32_t kMatchLimit = 10'000'000;
-constexpr uint32_t kHeapLimitKiB = 256 * 1024;
 
 // The length of the UTF-8 character that begins with `lead`.
 size_t CharacterLength(unsigned char lead) {
@@ -21,16 +19,24 @@ size_t CharacterLength(unsigned char lead) {
     return 1;
 }
 
+// The part of `utf8` before its first ill-formed sequence.
+std::string_view WellFormedPart(std::string_view utf8) {
+    const auto* units = reinterpret_cast<const uint8_t*>(utf8.data());
+    const uint8_t* bad = u8_check(units, utf8.size());
+    return bad ? utf8.substr(0, static_cast<size_t>(bad - units)) : utf8;
+}
+
+PatternRunEnd EndOf(int rc) {
+    if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) return PatternRunEnd::OutOfMemory;
+    return PatternRunEnd::OutOfSteps;
+}
+
 }  // namespace
 
 struct UserPattern::Compiled {
     pcre2_code* code = nullptr;
-    pcre2_match_context* context = nullptr;
     uint32_t piece = 0;  // the group each match gives
-    ~Compiled() {
-        pcre2_match_context_free(context);
-        pcre2_code_free(code);
-    }
+    ~Compiled() { pcre2_code_free(code); }
 };
 
 UserPattern::UserPattern(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
@@ -50,13 +56,8 @@ std::optional<UserPattern> UserPattern::Compile(std::string_view utf8, std::stri
         error = reinterpret_cast<const char*>(message) + std::string(" at offset ") + std::to_string(offset);
         return std::nullopt;
     }
-    compiled->context = pcre2_match_context_create(nullptr);
-    if (!compiled->context) {
-        error = "out of memory";
-        return std::nullopt;
-    }
-    pcre2_set_match_limit(compiled->context, kMatchLimit);
-    pcre2_set_heap_limit(compiled->context, kHeapLimitKiB);
+    // Without the JIT (not on every machine) the interpreter runs.
+    pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
     uint32_t groups = 0;
     pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &groups);
     const int named = pcre2_substring_number_from_name(compiled->code, reinterpret_cast<PCRE2_SPTR>("url"));
@@ -64,30 +65,42 @@ std::optional<UserPattern> UserPattern::Compile(std::string_view utf8, std::stri
     return UserPattern(std::move(compiled));
 }
 
-std::vector<std::string> UserPattern::Pieces(std::string_view utf8) const {
-    std::vector<std::string> pieces;
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
-    if (!data) return pieces;
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(utf8.data());
+PatternPieces UserPattern::Pieces(std::string_view utf8, const std::function<bool()>& stop) const {
+    PatternPieces run;
+    const MatchResources resources(compiled_->code);
+    if (!resources.Ready()) {
+        run.end = PatternRunEnd::OutOfMemory;
+        return run;
+    }
+    // Checked once here, so that no search checks the whole subject again.
+    const std::string_view subject = WellFormedPart(utf8);
+    uint64_t budget = kRunBaseSteps + kRunStepsPerUnit * subject.size();
     size_t start = 0;
-    while (start <= utf8.size()) {
-        const int found = pcre2_match(compiled_->code, subject, utf8.size(), start, 0, data, compiled_->context);
-        if (found < 0) break;  // no further match, an ill-formed subject or a limit reached
-        const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(data);
+    while (start <= subject.size()) {
+        if (stop && stop()) {
+            run.end = PatternRunEnd::Stopped;
+            break;
+        }
+        const int found = Search(compiled_->code, subject, start, PCRE2_NO_UTF_CHECK, resources, budget);
+        if (found == PCRE2_ERROR_NOMATCH) break;
+        if (found < 0) {
+            run.end = EndOf(found);
+            break;
+        }
+        const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(resources.Data());
         const PCRE2_SIZE from = spans[2 * compiled_->piece];
         const PCRE2_SIZE to = spans[2 * compiled_->piece + 1];
-        if (from != PCRE2_UNSET) pieces.emplace_back(utf8.substr(from, to - from));
+        if (from != PCRE2_UNSET && to > from) run.pieces.emplace_back(subject.substr(from, to - from));
         // An empty match moves on by one character, so it never repeats.
         if (spans[1] > spans[0]) {
             start = spans[1];
-        } else if (spans[1] < utf8.size()) {
-            start = spans[1] + CharacterLength(static_cast<unsigned char>(utf8[spans[1]]));
+        } else if (spans[1] < subject.size()) {
+            start = spans[1] + CharacterLength(static_cast<unsigned char>(subject[spans[1]]));
         } else {
             break;
         }
     }
-    pcre2_match_data_free(data);
-    return pieces;
+    return run;
 }
 
 }  // namespace ardelon::platform

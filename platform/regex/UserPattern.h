@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,21 @@
 #include <vector>
 
 namespace ardelon::platform {
+
+// How a run of a pattern over a text ended.
+enum class PatternRunEnd {
+    Whole,        // every match was found
+    OutOfSteps,   // a search or the run as a whole passed its step bound
+    OutOfMemory,  // a search passed its memory bound
+    Stopped,      // the caller's stop asked for the end
+};
+
+// The pieces of a run, in order, and how it ended: when not whole, the pieces
+// are those of the matches before that point.
+struct PatternPieces {
+    std::vector<std::string> pieces;
+    PatternRunEnd end = PatternRunEnd::Whole;
+};
 
 // A regular expression a user wrote, with the engine's own syntax and
 // meaning (PCRE2, UTF mode: "." and classes read characters, not bytes), run
@@ -24,11 +40,14 @@ public:
     UserPattern(UserPattern&&) noexcept;
     UserPattern& operator=(UserPattern&&) noexcept;
 
-    // The pieces of every match in `utf8`, in order (a match whose piece
-    // took no part gives none). A subject that is not valid UTF-8 is read up
-    // to its first ill-formed sequence. A run that passes the engine's step
-    // limits ends with the pieces found before.
-    std::vector<std::string> Pieces(std::string_view utf8) const;
+    // The pieces of every match in `utf8`, in order; a match whose piece took
+    // no part or is empty gives none. A subject that is not valid UTF-8 is
+    // read up to its first ill-formed sequence. The run has the bounds of the
+    // program's own patterns: one search at most 10 million steps and 256 MiB
+    // of backtracking memory, the run as a whole a budget of steps that grows
+    // with the length of `utf8`; passing one ends the run there. `stop`, when
+    // given, is asked before each search and ends the run when it says so.
+    PatternPieces Pieces(std::string_view utf8, const std::function<bool()>& stop = {}) const;
 
 private:
     struct Compiled;

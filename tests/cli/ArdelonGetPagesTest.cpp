@@ -140,6 +140,71 @@ TEST_F(ArdelonGetPagesTest, AFailedLaterPageKeepsThePicturesBeforeIt) {
     EXPECT_NE(run.err.find("404"), std::string::npos) << run.err;
 }
 
+TEST_F(ArdelonGetPagesTest, PicturesOfAGalleryThatLeavesADivOpenPerItemAreAllFound) {
+    // Ordinary broken markup: 400 items, each leaving its <div> open, so
+    // the last ones sit 400 elements deep.
+    std::string page = "<html><body>";
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 400; ++i) {
+        page += "<div class=\"item\"><a href=\"/full/" + std::to_string(i) + ".jpg\"><img src=\"/t/" +
+                std::to_string(i) + ".jpg\"></a>\n";
+        expected.push_back(Origin() + "/full/" + std::to_string(i) + ".jpg");
+    }
+    server_.Route("/deep.html", Reply::Page(page + "</body></html>"));
+    const ProgramRun run = Get({"-g", "--pictures", server_.Url("/deep.html")});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out), expected);
+}
+
+TEST_F(ArdelonGetPagesTest, WhatCouldNotBeReadInFullIsToldAndExitsWithFour) {
+    // Each row: a page, the options that find its pictures, the addresses
+    // printed (those before the point where finding ended) and what standard
+    // error says.
+    std::string deep = "<body><img src=\"/1.jpg\">";
+    for (int i = 0; i < 70000; ++i) deep += "<div>";
+    deep += "<img src=\"/2.jpg\">";
+    // Before each of 2000 matches, a run of a's that (a|aa)*b splits every
+    // way: together they pass the page's budget of steps.
+    std::string backtracking;
+    for (int i = 1; i <= 2000; ++i) backtracking += std::string(24, 'a') + "<" + std::to_string(i) + ".jpg>";
+    struct Case {
+        std::string page;
+        std::vector<std::string> options;
+        size_t printedAtLeast;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {deep, {"--pictures"}, 1, "nests more than 65536 elements deep"},
+        {backtracking, {"--pattern", R"re((a|aa)*b|<(?<url>[^>]+)>)re"}, 1, "--pattern needs more steps"},
+    };
+    for (const Case& c : cases) {
+        server_.Route("/cut.html", Reply::Page(c.page));
+        std::vector<std::string> args = {"-g"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(server_.Url("/cut.html"));
+        const ProgramRun run = Get(args);
+        EXPECT_EQ(run.exitStatus, 4) << c.told << ": " << run.err;
+        EXPECT_NE(run.err.find("page '" + server_.Url("/cut.html") + "': "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+        const std::vector<std::string> printed = Lines(run.out);
+        ASSERT_GE(printed.size(), c.printedAtLeast) << c.told;
+        ASSERT_LT(printed.size(), 2000u) << c.told;
+        for (size_t k = 0; k < printed.size(); ++k)
+            EXPECT_EQ(printed[k], Origin() + "/" + std::to_string(k + 1) + ".jpg");
+    }
+}
+
+TEST_F(ArdelonGetPagesTest, AnEmptyMatchGivesNoAddress) {
+    // x* matches the empty text at every one of the page's 160,000 places;
+    // none of them names a picture (the page's own address, read as an
+    // address, would be fetched 160,001 times).
+    server_.Route("/empty.html", Reply::Page(std::string(160000, 'y')));
+    const ProgramRun run = Get({"-g", "--pattern", "x*", server_.Url("/empty.html")});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
 TEST_F(ArdelonGetPagesTest, BadPatternsAreUsageErrorsBeforeAnyRequest) {
     // PCRE2's messages, as pcre2test prints them for the same patterns.
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

@@ -536,5 +536,31 @@ TEST(PageFaults, AnEndlessPageEndsAtTheCap) {
     EXPECT_LT(peak, MemoryBound(256u << 20)) << peak;
 }
 
+// 50 MB of markup read by --pictures, with the folder named after the page's
+// title: the request keeps the 32 MiB up to the cap and ends incomplete (4),
+// the pictures in them are saved, and reading their markup, which holds
+// millions of elements, keeps the peak memory to a few times the cap: the
+// page, its UTF-8 text, the parser's copy of that and the pass itself (the
+// markup's tree took 1.6 GiB).
+TEST(PageFaults, TheMarkupOfAPageAtTheCapIsReadWithinAFewTimesItsSize) {
+    TestHttpServer server;
+    const std::vector<std::string> elements = ServePictures(server);
+    std::string page = "<html><head><title>Fifty</title></head><body>" + elements[0];
+    FillUpTo(page, kPageCap / 2, elements[1]);
+    FillUpTo(page, 50u << 20, elements[2]);
+    server.Route("/album", Reply::Page(std::move(page)));
+
+    TempDir folder;
+    const ProgramRun run = RunProgram(
+        ARDELON_GET_PATH, {"--pictures", "--new-folder", "--album-name", "title", server.Url("/album"), folder.str()});
+    const std::size_t peak = PeakChildMemory();
+    EXPECT_EQ(run.exitStatus, 4) << run.err;
+    EXPECT_EQ(FirstTwoLines(run.out), FoundLine(2)) << run.err;
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_TRUE(ReadFileBytes(folder.path() / "Fifty" / (std::to_string(i) + ".jpg")) == PictureBytes(i)) << i;
+    }
+    EXPECT_LT(peak, MemoryBound(320u << 20)) << peak;
+}
+
 }  // namespace
 }  // namespace ardelon::test

@@ -16,10 +16,11 @@ inline std::size_t PeakChildMemory() {
 }
 
 // A memory bound for a program of this build: AddressSanitizer's shadow
-// memory and quarantine take about as much again.
+// memory takes about as much again, and its quarantine keeps up to 256 MiB
+// of freed memory (its default) from being used again.
 inline constexpr std::size_t MemoryBound(std::size_t bytes) {
 #if defined(__SANITIZE_ADDRESS__)
-    return 2 * bytes;
+    return 2 * bytes + (std::size_t{256} << 20);
 #else
     return bytes;
 #endif

@@ -27,15 +27,22 @@ TEST(UserPatternTest, PiecesAreGroupUrlElseGroupOneElseTheMatch) {
         {R"re(data-src="\K[^"]++)re", R"re(<img data-src="x.jpg"><IMG DATA-SRC="y.jpg">)re", {"x.jpg"}},
         // UTF mode: "." is one character, not one byte.
         {R"re(图(.)\.jpg)re", "图一.jpg 图二.jpg", {"一", "二"}},
-        // A group that took no part gives no piece; empty matches move on.
+        // A group that took no part gives no piece, nor does an empty match,
+        // which moves on by one character.
         {R"re(a(b)?)re", "ab a", {"b"}},
-        {R"re(x*)re", "yy", {"", "", ""}},
+        {R"re(x*)re", "yy", {}},
+        {R"re(x*)re", "yxxy", {"xx"}},
+        {R"re(.(?=(\d)?))re", "ab1", {"1"}},
+        // Ill-formed UTF-8 ends the subject (here a lone continuation byte).
+        {R"re(<(\d)>)re", "<1> \x80 <2>", {"1"}},
     };
     for (const PieceCase& c : cases) {
         std::string error;
         const std::optional<UserPattern> pattern = UserPattern::Compile(c.pattern, error);
         ASSERT_TRUE(pattern) << c.pattern << ": " << error;
-        EXPECT_EQ(pattern->Pieces(c.subject), c.pieces) << c.pattern;
+        const PatternPieces run = pattern->Pieces(c.subject);
+        EXPECT_EQ(run.pieces, c.pieces) << c.pattern;
+        EXPECT_EQ(run.end, PatternRunEnd::Whole) << c.pattern;
     }
 }
 
@@ -54,11 +61,40 @@ TEST(UserPatternTest, RejectedPatternsTellPcre2sMessageAndOffset) {
     }
 }
 
-TEST(UserPatternTest, RunawayPatternEndsInsteadOfHanging) {
+TEST(UserPatternTest, RunawayPatternEndsAndSaysSo) {
     std::string error;
     const std::optional<UserPattern> pattern = UserPattern::Compile("(a+)+$", error);
     ASSERT_TRUE(pattern);
-    EXPECT_TRUE(pattern->Pieces(std::string(40, 'a') + "b").empty());
+    const PatternPieces run = pattern->Pieces(std::string(40, 'a') + "b");
+    EXPECT_TRUE(run.pieces.empty());
+    EXPECT_EQ(run.end, PatternRunEnd::OutOfSteps);
+}
+
+TEST(UserPatternTest, ThePageAsAWholeHasABudgetNotEachMatch) {
+    // Before each of 2000 matches, a run of a's makes (a|aa)*b try every way
+    // of splitting it: each search stays well within its own bound, but all of
+    // them together pass the page's budget. The run ends there, saying so, and
+    // keeps the pieces before, in order.
+    std::string page;
+    for (int i = 1; i <= 2000; ++i) page += std::string(24, 'a') + "<" + std::to_string(i) + ">";
+    std::string error;
+    const std::optional<UserPattern> pattern = UserPattern::Compile(R"re((a|aa)*b|<(?<url>\d+)>)re", error);
+    ASSERT_TRUE(pattern) << error;
+    const PatternPieces run = pattern->Pieces(page);
+    EXPECT_EQ(run.end, PatternRunEnd::OutOfSteps);
+    ASSERT_FALSE(run.pieces.empty());
+    ASSERT_LT(run.pieces.size(), 2000u);
+    for (size_t k = 0; k < run.pieces.size(); ++k) EXPECT_EQ(run.pieces[k], std::to_string(k + 1));
+}
+
+TEST(UserPatternTest, StopEndsTheRun) {
+    std::string error;
+    const std::optional<UserPattern> pattern = UserPattern::Compile("<(\\d)>", error);
+    ASSERT_TRUE(pattern) << error;
+    int asked = 0;
+    const PatternPieces run = pattern->Pieces("<1><2><3>", [&asked] { return ++asked == 3; });
+    EXPECT_EQ(run.pieces, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(run.end, PatternRunEnd::Stopped);
 }
 
 }  // namespace
