@@ -31,9 +31,9 @@ void AnswerHelpOrVersion(int argc, char** argv) {
     QCommandLineParser parser;
     // -platform is one option, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Saves every picture of an album page: paste the album's link, choose a folder, click.\n"
-        "ardelon-get does the same from a terminal."));
+    parser.setApplicationDescription(
+        QStringLiteral("Saves every picture of an album page: paste the album's link, choose a folder, click.\n"
+                       "ardelon-get does the same from a terminal."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.parse(arguments);

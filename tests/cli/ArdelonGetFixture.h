@@ -37,6 +37,12 @@ std::set<std::string> Entries(const std::filesystem::path& folder);
 // `text` cut at its LF; a last line without one counts too.
 std::vector<std::string> Lines(const std::string& text);
 
+// The requests the server received for `path`, in order.
+std::vector<ReceivedRequest> RequestsAt(const TestHttpServer& server, const std::string& path);
+
+// Whether the head holds `line` as a whole header line.
+bool HasLine(const ReceivedRequest& request, const std::string& line);
+
 // The built ardelon-get against a loopback server, with a fresh FOLDER.
 class ArdelonGetTest : public ::testing::Test {
 protected:

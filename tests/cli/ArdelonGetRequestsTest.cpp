@@ -23,20 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The requests the server received for `path`, in order.
-std::vector<ReceivedRequest> RequestsFor(const TestHttpServer& server, const std::string& path) {
-    std::vector<ReceivedRequest> found;
-    for (const ReceivedRequest& request : server.Requests()) {
-        if (request.path == path) found.push_back(request);
-    }
-    return found;
-}
-
-// Whether the head holds `line` as a whole header line.
-bool HasLine(const ReceivedRequest& request, const std::string& line) {
-    return request.Head().find("\r\n" + line + "\r\n") != std::string::npos;
-}
-
 // The lines every case expects: taken from what curl 7.88.1 sent to a
 // loopback listener for the same option (`curl -0 -A 'Agent/1.0 (test)'
 // -H 'X-Token: abc def' -e 'http://albums.test/a?x=1' URL`; `-A from-A -H
@@ -102,8 +88,8 @@ TEST_F(ArdelonGetTest, RequestIdentityOptionsGoOutAsCurlSendsThem) {
 
         const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        const std::vector<ReceivedRequest> pages = RequestsFor(server_, albumPath);
-        const std::vector<ReceivedRequest> pictures = RequestsFor(server_, picturePath);
+        const std::vector<ReceivedRequest> pages = RequestsAt(server_, albumPath);
+        const std::vector<ReceivedRequest> pictures = RequestsAt(server_, picturePath);
         ASSERT_EQ(pages.size(), 1u);
         ASSERT_EQ(pictures.size(), 1u);
         for (const std::string& line : c.pictureLines) {
@@ -128,8 +114,8 @@ TEST_F(ArdelonGetTest, RefererPageIsTheAlbumsLinkForItsPictures) {
     const std::string link = Album({picture});
     const ProgramRun run = Get({"--referer=page", link, folder_.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const std::vector<ReceivedRequest> pages = RequestsFor(server_, "/album");
-    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    const std::vector<ReceivedRequest> pages = RequestsAt(server_, "/album");
+    const std::vector<ReceivedRequest> pictures = RequestsAt(server_, "/p/1.jpg");
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(HasLine(pictures[0], "Referer: " + link)) << pictures[0].Head();
@@ -190,13 +176,13 @@ TEST_F(ArdelonGetTest, NoProxyGoesPastTheEnvironmentsProxy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "environment" : c.options[0]);
         const size_t before = environmentProxy.RequestCount();
-        const size_t directBefore = RequestsFor(server_, "/p/1.jpg").size();
+        const size_t directBefore = RequestsAt(server_, "/p/1.jpg").size();
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
         const ProgramRun result = Get(args, options);
         EXPECT_EQ(result.exitStatus, 0) << result.err;
         EXPECT_EQ(environmentProxy.RequestCount() - before, c.atProxy);
-        EXPECT_EQ(RequestsFor(server_, "/p/1.jpg").size() - directBefore, 1 - c.atProxy);
+        EXPECT_EQ(RequestsAt(server_, "/p/1.jpg").size() - directBefore, 1 - c.atProxy);
     }
 }
 
@@ -216,7 +202,7 @@ TEST_F(ArdelonGetTest, StalledPictureIsBrokenOffAndFetchedAgain) {
         const ProgramRun run =
             Get({"--timeout", "1", "--retries", "1", "--new-folder=" + std::to_string(album), link, folder_.string()});
         EXPECT_EQ(run.exitStatus, 1) << run.err;
-        EXPECT_EQ(RequestsFor(server_, path).size(), 2u);
+        EXPECT_EQ(RequestsAt(server_, path).size(), 2u);
         EXPECT_NE(run.err.find("no byte came for 1 s"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(2, 2));
         EXPECT_TRUE(fs::exists(folder_ / std::to_string(album) / "2.jpg"));
@@ -424,7 +410,7 @@ TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
             EXPECT_EQ(server_.RequestCount(), before);
             continue;
         }
-        const std::vector<ReceivedRequest> pictures = RequestsFor(server_, picturePath);
+        const std::vector<ReceivedRequest> pictures = RequestsAt(server_, picturePath);
         ASSERT_FALSE(pictures.empty());
         for (const std::string& line : c.pictureLines) EXPECT_TRUE(HasLine(pictures.back(), line)) << line;
         for (const std::string& text : c.absentValues) {
@@ -443,7 +429,7 @@ TEST_F(ArdelonGetTest, ConfigurationFileInHomeWithoutXdgConfigHome) {
     options.environment = {"XDG_CONFIG_HOME=", "HOME=" + home.string()};
     const ProgramRun run = Get({link, folder_.string()}, options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    const std::vector<ReceivedRequest> pictures = RequestsAt(server_, "/p/1.jpg");
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(HasLine(pictures[0], "X-Home: yes")) << pictures[0].Head();
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // ardelon-get's manual page and bash completion agree with the program: every
 // option that `ardelon-get --help` lists is described in the page as man shows
-// it, and is offered by the completion.
+// it, and is offered by the completion; and all three hold every row of the
+// option table they are written from, so that a stale or broken generated
+// file fails here.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/OptionTable.h"
 #include "tests/support/ProgramRun.h"
 
 namespace ardelon::test {
@@ -126,16 +129,18 @@ TEST(ManualPageTest, ExplainsEveryExitStatusOfHelp) {
     }
 }
 
-// What the completion function offers for the word `word` as the last one.
-std::string Completions(const std::string& word) {
+// What the completion function offers for the word `word` as the last one,
+// after `prev` when one is given.
+std::string Completions(const std::string& word, const std::string& prev = "") {
     const std::string script =
         "source \"$0\" || exit 1\n"
         "registered=$(complete -p ardelon-get) || exit 1\n"
         "function=${registered##*-F }; function=${function%% *}\n"
-        "COMP_WORDS=(ardelon-get \"$1\"); COMP_CWORD=1\n"
-        "\"$function\" ardelon-get \"$1\" ardelon-get\n"
+        "if [ -n \"$2\" ]; then COMP_WORDS=(ardelon-get \"$2\" \"$1\"); COMP_CWORD=2;\n"
+        "else COMP_WORDS=(ardelon-get \"$1\"); COMP_CWORD=1; fi\n"
+        "\"$function\" ardelon-get \"$1\" \"${2:-ardelon-get}\"\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    const ProgramRun bash = RunProgram("/bin/bash", {"-c", script, ARDELON_COMPLETION, word});
+    const ProgramRun bash = RunProgram("/bin/bash", {"-c", script, ARDELON_COMPLETION, word, prev});
     EXPECT_EQ(bash.exitStatus, 0) << bash.err;
     EXPECT_EQ(bash.err, "");
     return bash.out;
@@ -152,6 +157,41 @@ TEST(CompletionTest, OffersEveryOptionOfHelp) {
     const Options offered = OptionNames(Completions("-"));
     for (const std::string& option : HelpOptions()) {
         EXPECT_TRUE(offered.count(option)) << option << " of --help is not completed";
+    }
+}
+
+// Every row of the option table, in each text made from it: its line in
+// --help (with its range), its entry in the manual page as man shows it, its
+// names in the completion, and the words it takes after it.
+TEST(OptionDocsTest, HelpManualAndCompletionHoldEveryRowOfTheTable) {
+    const ProgramRun help = RunProgram(ARDELON_GET_PATH, {"--help"});
+    ASSERT_EQ(help.exitStatus, 0) << help.err;
+    const ProgramRun man = RenderedPage();
+    ASSERT_EQ(man.exitStatus, 0) << man.err;
+    const Options described = ListedOptions(Section(man.out, "OPTIONS"), 7);
+    const Options offered = OptionNames(Completions("-"));
+    for (const OptionSpec& spec : OptionTable()) {
+        SCOPED_TRACE(spec.name);
+        const std::string shortName = spec.shortName.empty() ? "" : "-" + std::string(spec.shortName);
+        const std::string tag = "\n  " + (shortName.empty() ? "" : shortName + ", ") + spec.LongForm();
+        const size_t line = help.out.find(tag);
+        ASSERT_NE(line, std::string::npos) << help.out;
+        const std::string entry = help.out.substr(line, help.out.find("\n  -", line + 1) - line);
+        if (spec.range) {
+            EXPECT_NE(entry.find(std::to_string(spec.range->min) + " to " + std::to_string(spec.range->max)),
+                      std::string::npos)
+                << entry;
+        }
+        for (const std::string& name : {shortName, spec.LongForm()}) {
+            if (name.empty()) continue;
+            EXPECT_TRUE(described.count(name)) << name << " has no entry in the manual page";
+            EXPECT_TRUE(offered.count(name)) << name << " is not completed";
+        }
+        if (spec.completion == ValueCompletion::Words) {
+            std::string words;
+            for (std::string_view word : spec.words) words += std::string(word) + "\n";
+            EXPECT_EQ(Completions("", spec.LongForm()), words);
+        }
     }
 }
 
