@@ -14,6 +14,8 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     if (!rules.extraHeaders.empty()) options.extraHeaders = rules.extraHeaders;
     if (!rules.proxy.empty()) options.proxy = rules.proxy;
     options.timeoutSeconds = rules.timeoutSeconds;
+    if (rules.timeLimit.count() > 0) options.timeLimit = rules.timeLimit;
+    options.stopped = rules.stopped;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     options.finalUrl = &fetched.finalUrl;

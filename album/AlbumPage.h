@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,10 +27,12 @@ struct FetchedPage {
 // What a page request sends beyond its defaults (ardelon-get's request
 // options); the defaults are the window's.
 struct PageRequestRules {
-    Text extraHeaders;                  // GBK lines "Name: value" joined by CR LF; a default of the
-                                        // same name is then left out
-    Text proxy;                         // "host:port"; empty: none
-    std::optional<int> timeoutSeconds;  // each phase; nothing: the request's own
+    Text extraHeaders;                       // GBK lines "Name: value" joined by CR LF; a default of the
+                                             // same name is then left out
+    Text proxy;                              // "host:port"; empty: none
+    std::optional<int> timeoutSeconds;       // each phase; nothing: the request's own
+    std::chrono::milliseconds timeLimit{0};  // the whole request; zero: none
+    std::function<bool()> stopped;           // true ends the request at once; unset: never
 };
 
 // Fetches the album page at `link` (GBK) with the program's page request and

@@ -76,4 +76,9 @@ std::string SafeFileName(std::string_view raw, std::size_t maxBytes) {
     return name;
 }
 
+bool IsSubFolderName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 }  // namespace ardelon

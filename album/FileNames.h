@@ -19,4 +19,10 @@ std::string PercentDecoded(std::string_view text);
 // The empty text when nothing is left.
 std::string SafeFileName(std::string_view raw, std::size_t maxBytes);
 
+// Whether `name` names one entry right inside a folder, so that a folder made
+// by that name is a sub-folder of it: not empty, not "." or "..", and holding
+// no "/" and no zero byte. For UTF-8 and GBK names alike: neither byte is
+// ever part of a GBK double-byte character.
+bool IsSubFolderName(std::string_view name);
+
 }  // namespace ardelon

@@ -71,6 +71,8 @@ std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, cons
 void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
     entry.file = std::make_unique<platform::StagedFile>(rules_.EntryFor(entry.path));
     entry.ranged = ranged;
+    entry.held = false;
+    entry.heldBack = false;
     entry.use = BodyUse::Undecided;
     entry.stored = 0;
     entry.rangeEnd.reset();
@@ -111,6 +113,7 @@ void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
         self->stored += size;
         if (!self->file->Write(data, size)) return false;
         if (arrived_) arrived_(self->index, size);
+        HoldBackAhead();
         return true;
     });
 }
@@ -172,6 +175,14 @@ std::string PicturesInFlight::WhyNotVerified(const Entry& entry, const platform:
 
 void PicturesInFlight::Settle(Entry& entry, platform::PictureFetch fetch) {
     entry.inFlight = false;
+    // A server may end a connection that waited while its transfer was held
+    // back: that break is ours, so a new attempt follows that is none of the
+    // retries.
+    if (entry.heldBack && !fetch.complete && !entry.passedCap && fetch.bytes < sizeCap_ && entry.file->Usable() &&
+        !stopped_()) {
+        Attempt(entry, entry.ranged);
+        return;
+    }
     if (entry.passedCap) {
         fetch.error = "the completed file would pass the size cap of " + std::to_string(sizeCap_) + " bytes";
     }
@@ -229,11 +240,32 @@ int PicturesInFlight::Running() const {
 
 bool PicturesInFlight::HasRoom() const {
     if (static_cast<int>(ahead_.size()) >= LookAhead() || Running() >= size_) return false;
-    std::uint64_t ended = 0;
-    for (const auto& [ignored, entry] : ahead_) {
-        if (entry->result) ended += entry->stored;
+    return BytesAhead() < kHeldBytesCap;
+}
+
+std::uint64_t PicturesInFlight::BytesAhead() const {
+    std::uint64_t staged = 0;
+    for (auto later = ahead_.upper_bound(turn_); later != ahead_.end(); ++later) staged += later->second->stored;
+    return staged;
+}
+
+void PicturesInFlight::HoldBackAhead() {
+    // All of them at once: a nearer one that went on would add to what the
+    // others have staged already.
+    const bool hold = BytesAhead() >= kHeldBytesCap;
+    for (auto later = ahead_.upper_bound(turn_); later != ahead_.end(); ++later) {
+        Entry& entry = *later->second;
+        if (!entry.inFlight || entry.held == hold) continue;
+        reader_.Hold(entry.ticket, hold);
+        entry.held = hold;
+        entry.heldBack = entry.heldBack || hold;
     }
-    return ended < kHeldBytesCap;
+    // The turn's picture is never held.
+    auto turn = ahead_.find(turn_);
+    if (turn != ahead_.end() && turn->second->held) {
+        reader_.Hold(turn->second->ticket, false);
+        turn->second->held = false;
+    }
 }
 
 void PicturesInFlight::Prefetch(int index, const Text& address, const Text& path) {
@@ -241,6 +273,8 @@ void PicturesInFlight::Prefetch(int index, const Text& address, const Text& path
 }
 
 void PicturesInFlight::Begin(int index, const Text& address, const Text& path) {
+    turn_ = index;
+    HoldBackAhead();
     auto found = ahead_.find(index);
     // A picture whose match now names another address, or whose file could
     // not be made in the folder of its start, is fetched as if it had not
@@ -293,6 +327,7 @@ platform::PictureFetch PicturesInFlight::Wait(int index, const std::function<voi
             }
         }
         if (entry.result) break;
+        HoldBackAhead();
         // A transfer is free: the caller may start a later picture into it.
         if (ended && freed) freed();
         (void)reader_.Drive(std::chrono::ceil<std::chrono::milliseconds>(nextAttempt - now));

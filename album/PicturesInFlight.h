@@ -21,8 +21,10 @@ namespace ardelon {
 // once (the picture whose turn it is among them), and, so that one slow
 // picture does not idle the others, later pictures whose transfer has ended
 // before their turn came, kept as staged files until they are named. Held
-// in all are at most kLookAheadFactor x size pictures, and no new one starts
-// while those that ended hold kHeldBytesCap bytes or more. Each is fetched
+// in all are at most kLookAheadFactor x size pictures, and the pictures after
+// the turn's, ended or still coming, hold about kHeldBytesCap bytes at most:
+// no new one starts once they hold that much, and those still coming take no
+// more bytes until the turn moves on. Each is fetched
 // into a staged file of the folder that was current when it started; at its
 // turn it is checked against
 // the address and the path of that moment, and fetched again when its address
@@ -43,9 +45,9 @@ public:
     // turn's picture to take several times as long as the others before a
     // freed transfer has nothing to start.
     static constexpr int kLookAheadFactor = 4;
-    // What the pictures that ended before their turn may hold on the disk,
-    // unnamed, before no more start: with large pictures the number alone
-    // would let the staged files grow to kLookAheadFactor x size pictures.
+    // What the pictures after the turn's may hold on the disk, unnamed: with
+    // large pictures the number alone would let the staged files grow to
+    // kLookAheadFactor x size pictures.
     static constexpr std::uint64_t kHeldBytesCap = 64ull << 20;
 
     // The most pictures held at once, the one whose turn it is included.
@@ -53,7 +55,8 @@ public:
     bool Holds(int index) const { return ahead_.count(index) != 0; }
     bool HoldsAfter(int index) const { return ahead_.upper_bound(index) != ahead_.end(); }
     // Whether another picture may start now: a transfer is free, and the held
-    // pictures are within their number and their bytes.
+    // pictures are within their number and the bytes after the turn within
+    // kHeldBytesCap.
     bool HasRoom() const;
 
     // Starts picture `index` into `path` before its turn.
@@ -101,6 +104,8 @@ private:
         std::unique_ptr<platform::StagedFile> file;
         platform::PictureReader::Ticket ticket = 0;
         bool inFlight = false;
+        bool held = false;      // the transfer takes no bytes for now: too much is staged ahead of the turn
+        bool heldBack = false;  // the current attempt has been held at some time, so a break may be ours
         // With --continue, the file of an earlier run at the path, which only
         // bytes that are verifiably the picture may replace or extend.
         std::optional<platform::PlainFileFacts> earlier;
@@ -120,6 +125,11 @@ private:
     std::unique_ptr<Entry> Start(int index, const Text& address, const Text& path);
     // Transfers running or about to run again after a pause.
     int Running() const;
+    // The bytes staged for the pictures after the turn's.
+    std::uint64_t BytesAhead() const;
+    // Holds back the transfers after the turn's while the bytes staged for
+    // them reach kHeldBytesCap, and lets them come again once they do not.
+    void HoldBackAhead();
     // The file an attempt starts from: with --continue, the ".part" file of
     // an interrupted run when there is one, else the picture's own file.
     Text EarlierPath(const Entry& entry) const;
@@ -135,6 +145,7 @@ private:
     std::string WhyNotVerified(const Entry& entry, const platform::PictureFetch& fetch) const;
 
     int size_;
+    int turn_ = 0;  // the picture whose turn it is, as Begin was last told
     std::uint64_t sizeCap_;
     PictureRules rules_;
     std::function<bool()> stopped_;

@@ -178,10 +178,11 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
     download.rules.reader = settings.reader;
     if (settings.refererIsPage) {
-        // First, so that a Referer of -H still wins.
+        // First, so that a Referer of -H still wins. The link's user name,
+        // password and fragment stay here: the pictures' hosts are others.
         const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
         if (link) {
-            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Wire());
+            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Referrer());
         }
     }
     if (settings.cookies) {
@@ -193,10 +194,15 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.naming = settings.naming;
     DownloadReport::Noted noted;
     AlbumTurns turns(pictures, folder, terminal);
-    if (platform::DownloadArchive* archive = settings.archive) {
+    if (ArchiveNotes* archive = settings.archive) {
         // A picture the archive holds counts as stored without a request.
         turns.Skip([archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); });
-        noted = [archive](const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)); };
+        // A wait for another run's lock that an interrupt cut short is not
+        // told: the run ends with its one message, and the next run fetches
+        // that picture again.
+        noted = [archive](const Text& address) {
+            return archive->Add(platform::Cp936ToUtf8(address)) || InterruptSignal() != 0;
+        };
     }
     DownloadReport report(terminal, std::move(noted));
     report.Start(pictures.Count());
@@ -220,6 +226,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         std::string base = AlbumFolderBase(links[k]);
         if (settings.titleFolders) {
             walked = FetchAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k]}, settings, terminal);
+            if (InterruptSignal() != 0) break;
             const std::string title = AlbumTitleBase(walked->first.source);
             if (!title.empty()) base = title;
         }
@@ -244,8 +251,11 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
                                                   .walked = walked ? &*walked : nullptr},
                                                  settings, terminal)
                                       : kOutputLost;
-        // An album whose page did not come, or that never began, leaves no folder behind.
-        if (albumStatus == kPageFailed || !named) parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
+        // An album whose page did not come, or that never began (an interrupt
+        // among the reasons), leaves no folder behind.
+        if (albumStatus == kPageFailed || !named || InterruptSignal() != 0) {
+            parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
+        }
         status = WorseStatus(status, albumStatus);
     }
     return status;

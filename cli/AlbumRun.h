@@ -8,10 +8,10 @@
 
 #include "album/AlbumPage.h"
 #include "album/PictureNames.h"
+#include "cli/ArchiveNotes.h"
 #include "cli/PageWalk.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
-#include "platform/archive/DownloadArchive.h"
 #include "platform/http/PictureReader.h"
 #include "platform/system/FolderHandle.h"
 #include "web/CookieFile.h"
@@ -29,7 +29,7 @@ struct AlbumRunSettings {
     bool resume = false;                                        // -c, --continue
     PictureNaming naming;                                       // --names, --pad, --ext
     bool titleFolders = false;                                  // --album-name title
-    platform::DownloadArchive* archive = nullptr;               // --download-archive; null when none
+    ArchiveNotes* archive = nullptr;                            // --download-archive; null when none
     // The request options: what the page request and the picture requests
     // send beyond their defaults, and the pictures' bounds and pace.
     PageRequestRules page;

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "cli/ConfigFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <system_error>
-#include <vector>
+#include <sstream>
 
 #include "cli/ShownText.h"
+#include "platform/system/RegularFile.h"
 
 namespace ardelon {
 namespace {
 
-// Far past any real configuration, and a bound on what a file that is no
-// configuration (a link to a device, say) can make us hold.
+// Far past any real configuration.
 constexpr std::size_t kLineBytesCap = 64 * 1024;
 constexpr int kLinesCap = 10000;
+// The whole file: what it can make us hold, every value of it together.
+constexpr std::size_t kFileBytesCap = 1024 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -80,17 +79,30 @@ bool ReadConfig(std::istream& in, const std::string& name, Arguments& into, std:
 }
 
 bool ReadConfigFile(const std::filesystem::path& path, Arguments& into, std::string& error, bool mustExist) {
-    std::error_code noStatus;
-    if (!mustExist && !std::filesystem::exists(path, noStatus) && !noStatus) return true;
-    if (std::filesystem::is_directory(path, noStatus)) {
-        error = ShownText(path.string()) + ": is a folder";
-        return false;
+    std::string bytes;
+    int why = 0;
+    switch (platform::ReadRegularFile(path, kFileBytesCap, bytes, why)) {
+        case platform::RegularFileRead::Read:
+            break;
+        case platform::RegularFileRead::Missing:
+            if (!mustExist) return true;
+            error = ShownText(path.string()) + ": " + std::strerror(why);
+            return false;
+        case platform::RegularFileRead::Folder:
+            error = ShownText(path.string()) + ": is a folder";
+            return false;
+        case platform::RegularFileRead::NotRegular:
+            error = ShownText(path.string()) + ": is not a regular file";
+            return false;
+        case platform::RegularFileRead::TooLarge:
+            error = ShownText(path.string()) + ": is larger than " + std::to_string(kFileBytesCap >> 20) +
+                    " MiB, far beyond any configuration";
+            return false;
+        case platform::RegularFileRead::Failed:
+            error = ShownText(path.string()) + ": " + std::strerror(why);
+            return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = ShownText(path.string()) + ": " + std::strerror(errno);
-        return false;
-    }
+    std::istringstream in(bytes);
     return ReadConfig(in, path.string(), into, error);
 }
 

@@ -26,7 +26,10 @@ std::optional<std::filesystem::path> ConfigFilePath(const char* configHome, cons
 bool ReadConfig(std::istream& in, const std::string& name, Arguments& into, std::string& error);
 
 // The same from the file at `path`; a missing file holds no options unless
-// it `mustExist` (one named by --config).
+// it `mustExist` (one named by --config). Only a regular file of at most
+// 1 MiB is read: a FIFO, a device (a link to /dev/zero), a folder or a larger
+// file fails with "`path`: why" in `error`, without waiting for a writer and
+// without holding more than the bound.
 bool ReadConfigFile(const std::filesystem::path& path, Arguments& into, std::string& error, bool mustExist = false);
 
 }  // namespace ardelon

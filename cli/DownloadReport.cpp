@@ -35,6 +35,13 @@ std::string Duration(double seconds) {
     return text;
 }
 
+// The folder part of a file's path, as the user gave it.
+Text FolderOf(const Text& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == Text::npos) return ".";
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
 }  // namespace
 
 void DownloadReport::Start(int pictures) {
@@ -70,6 +77,21 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
                           ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
                           ": the earlier file stays as it was: " + ShownText(outcome.earlierKept));
         terminal_.Progress(ProgressLine());
+        return;
+    }
+    if (outcome.written == platform::WriteResult::NoSpace) {
+        // Every picture after it fails alike until there is room again: one
+        // line says so, not one per picture.
+        failed_ = true;
+        ++failedCount_;
+        if (!toldNoSpace_) {
+            terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
+                              ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
+                              ": no space left on the device holding " + ShownProgramText(FolderOf(outcome.path)) +
+                              "; pictures that find no room there are not stored");
+        }
+        toldNoSpace_ = true;
+        terminal_.Progress(ProgressLine(), true);
         return;
     }
     if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));

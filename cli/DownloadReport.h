@@ -49,6 +49,7 @@ private:
     double bytes_ = 0;    // of the pictures stored
     double arrived_ = 0;  // every byte that came, also of pictures still in flight
     bool failed_ = false;
+    bool toldNoSpace_ = false;  // a full disk was named already
     std::chrono::steady_clock::time_point started_;
 };
 

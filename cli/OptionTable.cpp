@@ -4,6 +4,7 @@
 // written from them.
 #include "cli/OptionTable.h"
 
+#include "album/FileNames.h"
 #include "cli/OptionValues.h"
 #include "cli/PageWalk.h"
 #include "cli/ShownText.h"
@@ -61,6 +62,14 @@ bool FitsOneLine(const OptionSpec& spec, const std::string& value, std::string& 
     return false;
 }
 
+// Only a folder inside FOLDER: "..", "../x" or "a/b" would be made elsewhere.
+bool NewFolderNameFits(const OptionSpec& spec, const std::string& name, std::string& error) {
+    if (IsSubFolderName(name)) return true;
+    error = Named(spec) + " takes the NAME of one sub-folder of FOLDER (not '.' or '..', no '/'), not '" +
+            ShownText(name) + "'";
+    return false;
+}
+
 // The setter of a flag that turns `field` on.
 template <bool Arguments::*field>
 bool TurnOn(const OptionSpec&, Arguments& into, const std::string&, std::string&) {
@@ -114,16 +123,25 @@ Without
 the sub-folder is named after the current date and time, the hour written
 from 00 to 23 whatever the locale's clock.
 With several links, each album's folder is made inside it.
+A
+.I NAME
+that is
+.B .\&
+or
+.B ..\&
+or holds a
+.B /
+names no sub-folder and ends the run with status 2 before anything is fetched.
 The name follows only an equals sign:
 .B \-\-new\-folder
 followed by a word that is no link is refused with a hint to write
 .BR \-\-new\-folder=\c
 .IR NAME .)roff",
          .set =
-             [](const OptionSpec&, Arguments& into, const std::string& value, std::string&) {
+             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
                  into.newFolder = true;
                  into.name = value;
-                 return true;
+                 return value.empty() || NewFolderNameFits(spec, value, error);
              }},
         {.name = "directory-prefix",
          .shortName = "P",
@@ -177,7 +195,9 @@ reads standard input.)roff",
 picture requests in flight at once.
 .B \-\-jobs 1
 fetches one picture after the other.
-Files and log lines keep the order of the pictures either way.)roff",
+Files and log lines keep the order of the pictures either way.
+The pictures fetched ahead of the one whose turn it is hold about 64 MiB on
+the disk at most; beyond that they wait, also those already coming.)roff",
          .set = Number<&Arguments::jobs>},
         {.name = "retries",
          .value = OptionValue::Required,
@@ -306,6 +326,10 @@ server allows that, and fetched whole where it does not.
 Whole means the length the server gives for the picture, never a guess from the
 file alone: every picture with a file costs one request for the bytes after
 its end, which the server answers with the length alone when there are none.
+A 416 answer without
+.B Content\-Range
+gives no length: the picture is then asked for once more, whole and without a
+range, and taken as any whole answer is.
 The file changes only for bytes that are verifiably the picture:
 the rest that a partial answer's range covers, starting at the file's end,
 or the whole picture in an answer that arrives with all the bytes its length
@@ -506,6 +530,11 @@ appears.
 .I FILE
 is an SQLite database; a missing or empty file becomes a new one.
 Several runs may share one archive at the same time.
+While another program holds the archive locked, the pictures are not held back
+for it: that is told once, and their addresses are noted together once it is
+free, at the latest at the end of the run, which then waits up to 10 seconds
+for it; an address that still could not be noted is named, and the run ends
+with status 1.
 A file that is not such an archive (a text file, a folder, another program's
 database) or cannot be read and written is left as it is, and the run ends
 with status 2 before anything is fetched.
@@ -597,6 +626,30 @@ allows.
 leaves the bound to the system (some minutes).)roff",
          .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
                    std::string& error) { return SecondsInto(into.connectTimeout.emplace(), spec, value, error); }},
+        {.name = "max-time",
+         .value = OptionValue::Required,
+         .valueName = "SECONDS",
+         .completion = ValueCompletion::Text,
+         .defaultText = Seconds(kDefaultPageTimeLimit) + " for the page, none for a picture",
+         .help = "give up a request that is not done SECONDS after it began, however steadily bytes come (0: "
+                 "none); a picture is then fetched again as --retries allows",
+         .manual = R"roff(Give up a request that is not done
+.I SECONDS
+after it began, however steadily its bytes come, as
+.B curl \-\-max\-time
+does.
+The album page's request has such a bound unless told otherwise, so that a
+server that drips the page ends the run: what came of the page is then used as
+for any page that came incomplete (exit status 4), and the message says that
+the time was up.
+A picture has no such bound unless told; past it, it counts as broken off and
+is fetched again as
+.B \-\-retries
+allows.
+.B \-\-max\-time 0
+sets no bound for any request.)roff",
+         .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
+                   std::string& error) { return SecondsInto(into.maxTime.emplace(), spec, value, error); }},
         {.name = "limit-rate",
          .value = OptionValue::Required,
          .valueName = "RATE",
@@ -706,7 +759,8 @@ A value holding a line break is refused.)roff",
 as the Referer of every request.
 .B \-\-referer=page
 sends each album's own link as the Referer of its picture requests (and none
-with the page request), which many picture hosts ask for.
+with the page request), which many picture hosts ask for; as a browser sends
+a Referer, without the link's user name, password and fragment.
 A Referer line of
 .B \-H
 wins over either.)roff",
@@ -728,8 +782,10 @@ proxy of the environment (see ENVIRONMENT).)roff",
              [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
                  into.proxy = ParseProxy(value);
                  if (!into.proxy) {
-                     error =
-                         Named(spec) + " takes an HTTP proxy as [http://]HOST[:PORT], not '" + ShownText(value) + "'";
+                     // Named without the user name and password it may carry.
+                     const std::string shown = ShownAddress(value);
+                     error = Named(spec) + " takes an HTTP proxy as [http://]HOST[:PORT], not '" + shown + "'";
+                     if (shown != ShownText(value)) error += " with a user name and password";
                  }
                  return into.proxy.has_value();
              }},

@@ -42,6 +42,7 @@ struct Arguments {
     // How the requests go out.
     std::optional<std::chrono::milliseconds> timeout;         // --timeout; nothing: the default
     std::optional<std::chrono::milliseconds> connectTimeout;  // --connect-timeout; nothing: the default
+    std::optional<std::chrono::milliseconds> maxTime;         // --max-time; nothing: the default
     std::uint64_t limitRate = 0;                              // --limit-rate, bytes per second; 0: none
     std::chrono::milliseconds wait{0};                        // --wait
     bool randomWait = false;                                  // --random-wait
@@ -70,6 +71,10 @@ inline constexpr std::chrono::seconds kDefaultStallTimeout{60};
 // each phase: a host that has not answered five attempts to connect in 30 s
 // is not there.
 inline constexpr std::chrono::seconds kDefaultConnectTimeout{30};
+// The bound on the whole page request unless --max-time says otherwise:
+// an album page of a few MiB comes in seconds even over a slow line, and a
+// server that drips it for longer is not going to finish it.
+inline constexpr std::chrono::seconds kDefaultPageTimeLimit{300};
 
 // Where options are read from: the configuration file holds fewer of them.
 enum class OptionSource { CommandLine, ConfigFile };

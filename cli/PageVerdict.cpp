@@ -82,6 +82,12 @@ std::string TransferProblem(const platform::TransferReport& transfer) {
         case TransferEnd::HeadersTooLarge:
             why = "the header or trailer lines passed their size cap";
             break;
+        case TransferEnd::TimeLimit:
+            why = "the page took longer than --max-time allows";
+            break;
+        case TransferEnd::Stopped:
+            why = "the request was stopped";
+            break;
     }
     if (!transfer.detail.empty()) why += " (" + ShownText(transfer.detail) + ")";
     return why;

@@ -58,6 +58,11 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
     const int pages = finding.Follows() ? finding.pages : 1;
     for (int number = 1; number <= pages; ++number) {
         FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
+        // Stopped, the walk ends silently: the run tells the interrupt itself.
+        if (rules.stopped && rules.stopped()) {
+            if (number == 1) walked.first = std::move(page);
+            break;
+        }
         const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
         if (number > 1 && verdict.fetched != PageFetched::Whole) {
             walked.laterPageProblem = true;

@@ -44,7 +44,8 @@ struct WalkedAlbum {
 // next page, names one already fetched, or `finding.pages` pages came. A later
 // page that does not come ends the walk, with the pictures of the pages
 // before it kept. `cookies` gives the cookie list of a page's request, if any;
-// `rules` what every page request sends beyond its defaults.
+// `rules` what every page request sends beyond its defaults, and when the
+// walk is stopped.
 WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const PageFinding& finding,
                       const std::function<std::optional<Text>(const Text& address)>& cookies,
                       const platform::ExchangeObserver* exchange, const PageRequestRules& rules, Terminal& terminal);

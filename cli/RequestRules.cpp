@@ -93,6 +93,10 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
         const long long seconds = std::max<long long>(1, (args.timeout->count() + 999) / 1000);
         settings.page.timeoutSeconds = static_cast<int>(std::min<long long>(seconds, 366LL * 24 * 3600));
     }
+    // Curl's --max-time: each request as a whole, pictures included; the page
+    // has a bound of its own unless told, so that a dripping page ends.
+    settings.page.timeLimit = Bound(args.maxTime, kDefaultPageTimeLimit);
+    settings.reader.timeLimit = Bound(args.maxTime, std::chrono::milliseconds(0));
     settings.reader.bytesPerSecond = args.limitRate;
     settings.reader.startGap = args.wait;
     settings.reader.randomGap = args.randomWait;

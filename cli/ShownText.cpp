@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/ShownText.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -29,16 +29,7 @@ std::string ShownText(std::string_view utf8) {
 
 std::string ShownProgramText(const Text& gbk) { return ShownText(platform::Cp936ToUtf8(gbk)); }
 
-std::string ShownAddress(std::string utf8) {
-    const size_t scheme = utf8.find("://");
-    if (scheme != std::string::npos) {
-        const size_t host = scheme + 3;
-        const size_t end = std::min(utf8.find_first_of("/?#", host), utf8.size());
-        const size_t at = utf8.rfind('@', end == 0 ? 0 : end - 1);
-        if (at != std::string::npos && at >= host && at < end) utf8.erase(host, at + 1 - host);
-    }
-    return ShownText(utf8);
-}
+std::string ShownAddress(std::string_view utf8) { return ShownText(platform::WithoutCredentials(utf8)); }
 
 std::string ForTerminal(std::string_view logText) {
     std::string utf8 = platform::Cp936ToUtf8(logText);

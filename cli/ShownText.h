@@ -18,9 +18,10 @@ std::string ShownText(std::string_view utf8);
 std::string ShownProgramText(const Text& gbk);
 
 // An address (UTF-8) as it may be shown: without the user name and password a
-// link can carry, and escaped as ShownText escapes, so that a page can neither
-// reveal a credential nor send escape sequences to the terminal.
-std::string ShownAddress(std::string utf8);
+// link or a proxy can carry (platform::WithoutCredentials), and escaped as
+// ShownText escapes, so that neither a command line nor a page can reveal a
+// credential or send escape sequences to the terminal.
+std::string ShownAddress(std::string_view utf8);
 
 // The run log (GBK, CR LF line ends) as a terminal wants it: UTF-8, LF line
 // ends, ending in a line end.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/AlbumRun.h"
+#include "cli/ArchiveNotes.h"
 #include "cli/CommandLineText.h"
 #include "cli/ConfigFile.h"
 #include "cli/ExitStatus.h"
@@ -104,8 +105,15 @@ bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, Run
         }
         if (!address) {
             std::string message = "LINK '" + ardelon::ShownAddress(link) + "' " + why;
-            if (afterBareNewFolder)
-                message += "; to name the new folder, write --new-folder=" + ardelon::ShownText(link);
+            if (afterBareNewFolder) {
+                // Meant as the NAME, the word gets the check --new-folder=NAME gets:
+                // the hint offers that spelling only for a name it would take.
+                Arguments asName;
+                std::string refused;
+                message += ardelon::ParseArguments({"--new-folder=" + link}, asName, refused)
+                               ? "; to name the new folder, write --new-folder=" + ardelon::ShownText(link)
+                               : "; " + refused;
+            }
             status = UsageError(message);
             return false;
         }
@@ -142,7 +150,11 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     }
     if (args.archiveFile) {
         std::string error;
-        input.archive = platform::DownloadArchive::Open(*args.archiveFile, error);
+        input.archive =
+            platform::DownloadArchive::Open(*args.archiveFile, error, [] { return ardelon::InterruptSignal() != 0; });
+        // Given up for an interrupt, the wait for another run's lock is no
+        // fault of the archive's: the interrupt alone is told.
+        if (!input.archive && ardelon::InterruptSignal() != 0) return std::nullopt;
         if (!input.archive) {
             status = ArgumentError("archive '" + ardelon::ShownText(*args.archiveFile) +
                                    "' cannot be used: " + ardelon::ShownText(error));
@@ -179,6 +191,39 @@ const char* SignalName(int signal) {
     }
 }
 
+// Every album of the run, each into its folder; the worst of their statuses.
+int RunAlbums(const Arguments& args, RunInput& input, const Text& name, const ardelon::AlbumRunSettings& settings,
+              ardelon::Terminal& terminal) {
+    if (args.printUrls) {
+        int worst = ardelon::kAllStored;
+        for (size_t k = 0; k < input.links.size() && worst != ardelon::kOutputLost; ++k) {
+            const ardelon::AlbumJob album{.link = ardelon::Utf8Text{input.links[k]}, .linkText = input.linkTexts[k]};
+            worst = ardelon::WorseStatus(worst, ardelon::RunAlbum(album, settings, terminal));
+        }
+        return worst;
+    }
+    if (input.links.size() == 1) {
+        ardelon::AlbumJob album{ardelon::Utf8Text{input.links[0]}, input.linkTexts[0], input.folder, args.newFolder,
+                                name};
+        return ardelon::RunAlbum(album, settings, terminal);
+    }
+
+    // Several albums: with --new-folder, their folders go inside that one,
+    // made before any album is fetched.
+    if (!args.newFolder) {
+        return ardelon::RunAlbumsInOwnFolders(input.links, input.linkTexts, input.folder, settings, terminal);
+    }
+    const bool existed = !name.empty() && input.folder.Holds(name);
+    const std::optional<ardelon::NewFolder> made = ardelon::MakeNewFolder(input.folder, name, terminal);
+    if (!made) return ardelon::kSomeFailed;
+    const int worst = ardelon::RunAlbumsInOwnFolders(input.links, input.linkTexts, made->folder, settings, terminal);
+    // Left empty only when no album's page came (or none began): then, as
+    // with one album, the new folder does not stay behind (only an empty
+    // folder is removed). One that was there before stays.
+    if (!existed) input.folder.RemoveEmptyFolder(made->name);
+    return worst;
+}
+
 int Run(const Arguments& args) {
     const std::optional<Text> name = ardelon::ToProgramText(args.name);
     if (!name) {
@@ -211,7 +256,9 @@ int Run(const Arguments& args) {
     settings.resume = args.resume;
     settings.naming = args.naming;
     settings.titleFolders = args.titleFolders;
-    settings.archive = input->archive ? &*input->archive : nullptr;
+    std::optional<ardelon::ArchiveNotes> archiveNotes;
+    if (input->archive) archiveNotes.emplace(*input->archive, ardelon::ShownText(*args.archiveFile), terminal);
+    settings.archive = archiveNotes ? &*archiveNotes : nullptr;
     settings.noClobber = args.noClobber;
     settings.failOnError = args.failOnError;
     settings.verbose = args.verbose;
@@ -222,35 +269,14 @@ int Run(const Arguments& args) {
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
     std::string error;
     if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
+    // An interrupt ends a page request where it stands, however long the
+    // server would hold it.
+    settings.page.stopped = [] { return ardelon::InterruptSignal() != 0; };
 
-    if (args.printUrls) {
-        int worst = ardelon::kAllStored;
-        for (size_t k = 0; k < input->links.size() && worst != ardelon::kOutputLost; ++k) {
-            const ardelon::AlbumJob album{.link = ardelon::Utf8Text{input->links[k]}, .linkText = input->linkTexts[k]};
-            worst = ardelon::WorseStatus(worst, ardelon::RunAlbum(album, settings, terminal));
-        }
-        return worst;
-    }
-    if (input->links.size() == 1) {
-        ardelon::AlbumJob album{ardelon::Utf8Text{input->links[0]}, input->linkTexts[0], input->folder, args.newFolder,
-                                *name};
-        return ardelon::RunAlbum(album, settings, terminal);
-    }
-
-    // Several albums: with --new-folder, their folders go inside that one,
-    // made before any album is fetched.
-    if (!args.newFolder) {
-        return ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, input->folder, settings, terminal);
-    }
-    const bool existed = !name->empty() && input->folder.Holds(*name);
-    const std::optional<ardelon::NewFolder> made = ardelon::MakeNewFolder(input->folder, *name, terminal);
-    if (!made) return ardelon::kSomeFailed;
-    const int worst = ardelon::RunAlbumsInOwnFolders(input->links, input->linkTexts, made->folder, settings, terminal);
-    // Left empty only when no album's page came (or none began): then, as
-    // with one album, the new folder does not stay behind (only an empty
-    // folder is removed). One that was there before stays.
-    if (!existed) input->folder.RemoveEmptyFolder(made->name);
-    return worst;
+    status = RunAlbums(args, *input, *name, settings, terminal);
+    // Addresses that waited for another program's lock on the archive go in now.
+    if (archiveNotes && !archiveNotes->Finish()) status = ardelon::WorseStatus(status, ardelon::kSomeFailed);
+    return status;
 }
 
 }  // namespace

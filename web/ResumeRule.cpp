@@ -83,6 +83,9 @@ ResumeStep StepForRangeAnswer(std::uint64_t localSize, int status, std::optional
             return ResumeStep::Append;
         }
         case 416:
+            // Without a Content-Range the server says nothing of the picture's
+            // length: the whole picture is asked for instead.
+            if (!contentRange) return ResumeStep::FetchWhole;
             return rangeValid && !range.first && range.total.value_or(0) == localSize ? ResumeStep::KeepFile
                                                                                       : ResumeStep::Refuse;
         case 200:

@@ -32,16 +32,18 @@ enum class ResumeStep {
     Append,       // the answer's body is the rest of the picture: add the bytes its range covers
     TakeIfWhole,  // the answer is the picture from its start (the server ignores ranges):
                   // it replaces the file only once it has arrived whole
-    FetchWhole,   // the answer is a piece that does not fit the file: ask for the whole picture
-    Refuse,       // an error answer, or a 416 that does not give the file's size: the file
-                  // stays as it was, and the picture is not stored
+    FetchWhole,   // the answer is a piece that does not fit the file, or a 416 that gives no
+                  // length at all: ask for the whole picture
+    Refuse,       // an error answer, or a 416 whose Content-Range is not the file's size: the
+                  // file stays as it was, and the picture is not stored
 };
 
 // `status` and the answer's Content-Range and Content-Length headers (their
 // values; nothing when absent). A 206 is appended only when it starts at the
 // file's end and its lengths agree with each other; a 416 keeps the file only
-// when the picture's length is the file's; a 200 keeps it only when its
-// Content-Length is the file's.
+// when the picture's length is the file's, and one without Content-Range
+// calls for the whole picture; a 200 keeps it only when its Content-Length is
+// the file's.
 ResumeStep StepForRangeAnswer(std::uint64_t localSize, int status, std::optional<std::string_view> contentRange,
                               std::optional<std::string_view> contentLength);
 

@@ -159,6 +159,11 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     const int seconds = options.timeoutSeconds.value_or(0);
     const long long milliseconds = seconds > 0 ? static_cast<long long>(seconds) * 1000 : kDefaultTimeoutMs;
     if (!http.SetTimeouts(static_cast<int>(milliseconds < INT_MAX ? milliseconds : INT_MAX))) return fail(705);
+    if (options.timeLimit &&
+        !http.SetTimeLimit(static_cast<int>(std::min<long long>(options.timeLimit->count(), INT_MAX)))) {
+        return fail(705);
+    }
+    if (options.stopped) http.SetStopCheck(options.stopped);
 
     const Text user = options.user.value_or(Text());
     const Text password = options.password.value_or(Text());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 #include "common/Types.h"
@@ -40,6 +42,13 @@ struct WebRequestOptions {
     // routine's own arguments either: relative addresses of the page are
     // read against it.
     Text* finalUrl = nullptr;
+    // in: a bound on the whole exchange, however steadily bytes come (a
+    // terminal front end's; the window's request has none, only its bound
+    // for each phase)
+    std::optional<std::chrono::milliseconds> timeLimit;
+    // in: asked while the request waits; true ends it at once, as a transfer
+    // that broke off (a terminal front end's interrupt; the window sets none)
+    std::function<bool()> stopped;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page

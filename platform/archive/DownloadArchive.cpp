@@ -4,14 +4,19 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace ardelon::platform {
 namespace {
 
-// How long a run waits for another run's lock on the archive.
-constexpr int kBusyMilliseconds = 30000;
+// How long reading waits for another run's lock on the archive.
+constexpr std::chrono::milliseconds kBusyWait{30000};
+// How long one look at the lock sleeps before the stop check is asked again.
+constexpr std::chrono::milliseconds kBusySlice{20};
 
 constexpr const char* kCreate = "CREATE TABLE IF NOT EXISTS ardelon_archive (address TEXT PRIMARY KEY NOT NULL)";
 constexpr const char* kSelect = "SELECT 1 FROM ardelon_archive WHERE address = ?1";
@@ -23,6 +28,10 @@ struct DownloadArchive::Database {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* insert = nullptr;
+    std::function<bool()> stopped;
+    // The longest wait for another run's lock in the step under way.
+    std::chrono::milliseconds busyWait = kBusyWait;
+    std::chrono::steady_clock::time_point busySince;
     ~Database() {
         sqlite3_finalize(select);
         sqlite3_finalize(insert);
@@ -33,6 +42,16 @@ struct DownloadArchive::Database {
     bool Prepare(const char* sql, sqlite3_stmt** statement) {
         return sqlite3_prepare_v2(db, sql, -1, statement, nullptr) == SQLITE_OK;
     }
+    // SQLite's busy handler: once more after a short sleep while the wait is
+    // within its bound and nobody stopped it (0 gives it up).
+    static int WaitForLock(void* self, int tries) {
+        auto* database = static_cast<Database*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0) database->busySince = now;
+        if (now - database->busySince >= database->busyWait || (database->stopped && database->stopped())) return 0;
+        std::this_thread::sleep_for(kBusySlice);
+        return database->stopped && database->stopped() ? 0 : 1;
+    }
 };
 
 DownloadArchive::DownloadArchive(std::unique_ptr<Database> database) : database_(std::move(database)) {}
@@ -40,7 +59,8 @@ DownloadArchive::~DownloadArchive() = default;
 DownloadArchive::DownloadArchive(DownloadArchive&&) noexcept = default;
 DownloadArchive& DownloadArchive::operator=(DownloadArchive&&) noexcept = default;
 
-std::optional<DownloadArchive> DownloadArchive::Open(const std::string& path, std::string& error) {
+std::optional<DownloadArchive> DownloadArchive::Open(const std::string& path, std::string& error,
+                                                     std::function<bool()> stopped) {
     struct stat facts {};
     bool fresh = false;
     if (::stat(path.c_str(), &facts) != 0) {
@@ -56,6 +76,7 @@ std::optional<DownloadArchive> DownloadArchive::Open(const std::string& path, st
         fresh = facts.st_size == 0;
     }
     auto database = std::make_unique<Database>();
+    database->stopped = std::move(stopped);
     // Only a missing file is made; an existing one is opened as it is.
     const int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &database->db, flags, nullptr) != SQLITE_OK) {
@@ -68,7 +89,7 @@ std::optional<DownloadArchive> DownloadArchive::Open(const std::string& path, st
         return std::nullopt;
     }
     sqlite3_extended_result_codes(database->db, 1);
-    sqlite3_busy_timeout(database->db, kBusyMilliseconds);
+    sqlite3_busy_handler(database->db, Database::WaitForLock, database.get());
     // A file of our own has the table; a new one gets it. Anything else (a
     // text file, another program's database) is refused before anything is
     // written to it: preparing a statement only reads.
@@ -102,13 +123,31 @@ bool DownloadArchive::Holds(const std::string& address) {
     return held;
 }
 
-bool DownloadArchive::Add(const std::string& address) {
-    sqlite3_stmt* insert = database_->insert;
-    sqlite3_reset(insert);
-    sqlite3_bind_text(insert, 1, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
-    const bool added = sqlite3_step(insert) == SQLITE_DONE;
-    sqlite3_reset(insert);
-    return added;
+ArchiveWrite DownloadArchive::Add(const std::vector<std::string>& addresses, std::chrono::milliseconds lockWait) {
+    sqlite3* db = database_->db;
+    // Another program's write lock is waited for only as long as the caller
+    // can spare: it keeps the addresses and tries again later.
+    database_->busyWait = std::min(lockWait, kBusyWait);
+    const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    ArchiveWrite result = ArchiveWrite::Written;
+    if (begun != SQLITE_OK) {
+        result = (begun & 0xFF) == SQLITE_BUSY ? ArchiveWrite::Locked : ArchiveWrite::Failed;
+    } else {
+        sqlite3_stmt* insert = database_->insert;
+        for (const std::string& address : addresses) {
+            sqlite3_reset(insert);
+            sqlite3_bind_text(insert, 1, address.data(), static_cast<int>(address.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                result = ArchiveWrite::Failed;
+                break;
+            }
+        }
+        sqlite3_reset(insert);
+        if (result == ArchiveWrite::Written && !database_->Exec("COMMIT")) result = ArchiveWrite::Failed;
+        if (result != ArchiveWrite::Written) database_->Exec("ROLLBACK");
+    }
+    database_->busyWait = kBusyWait;
+    return result;
 }
 
 }  // namespace ardelon::platform

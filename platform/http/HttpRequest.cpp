@@ -146,6 +146,8 @@ struct HttpRequest::State {
     bool opened = false;     // OpenRequest() succeeded
     std::string verb;
     long timeoutMs = 30000;
+    long timeLimitMs = 0;             // the whole exchange; 0: none
+    std::function<bool()> stopCheck;  // the caller's; unset: none
     std::vector<HeaderLine> headers;
     std::string body;
     std::size_t uploadOffset = 0;
@@ -167,6 +169,7 @@ struct HttpRequest::State {
     std::uint64_t bodyBytes = 0;  // of the current response
     bool inTrailers = false;
     Clock::time_point trailersSince;
+    Clock::time_point sentAt;                  // when SendRequest began
     TransferEnd stopped = TransferEnd::Whole;  // a bound of ours that ended the transfer
 
     // Outcome.
@@ -287,8 +290,19 @@ struct HttpRequest::State {
         return errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(result));
     }
 
-    std::string Seconds() const {
-        return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s" : std::to_string(timeoutMs) + " ms";
+    static std::string Seconds(long milliseconds) {
+        return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
+                                        : std::to_string(milliseconds) + " ms";
+    }
+    std::string Seconds() const { return Seconds(timeoutMs); }
+
+    // The bound of the caller's that ends the transfer now, if any.
+    std::optional<TransferEnd> CutOff() const {
+        if (stopCheck && stopCheck()) return TransferEnd::Stopped;
+        if (timeLimitMs > 0 && Clock::now() - sentAt >= std::chrono::milliseconds(timeLimitMs)) {
+            return TransferEnd::TimeLimit;
+        }
+        return std::nullopt;
     }
 
     // Why a transfer that failed ended, from our own bounds first, then from
@@ -303,6 +317,14 @@ struct HttpRequest::State {
                 return Tell(stopped, "transfer coding \"" + blocks.RefusedCoding() + "\" is not accepted");
             case TransferEnd::TooLarge:
                 return Tell(stopped, "the page passed " + std::to_string(kPageBytesCap >> 20) + " MiB");
+            case TransferEnd::TimeLimit:
+                if (bodyPhase) {
+                    return Tell(stopped, "the page was not whole " + Seconds(timeLimitMs) + " after the request, " +
+                                             std::to_string(bodyBytes) + " bytes of it had come");
+                }
+                return Tell(stopped, "no response within the time limit of " + Seconds(timeLimitMs));
+            case TransferEnd::Stopped:
+                return Tell(stopped, "stopped before the page came whole");
             case TransferEnd::Stalled:
                 if (inTrailers) return Tell(stopped, "trailer lines went on past the time-out of " + Seconds());
                 if (bodyPhase) return Tell(stopped, "nothing arrived for " + Seconds() + " in the middle of the body");
@@ -327,10 +349,16 @@ struct HttpRequest::State {
 
     std::size_t Pending() const { return pending.size() - pendingOffset; }
 
-    // Runs the transfer until `enough` holds or it has ended.
+    // Runs the transfer until `enough` holds, it has ended, or a bound of the
+    // caller's ends it.
     template <typename Predicate>
     void Drive(Predicate enough) {
         while (!done && !enough()) {
+            if (const std::optional<TransferEnd> why = CutOff()) {
+                Stop(*why);
+                Finish(CURLE_ABORTED_BY_CALLBACK);
+                break;
+            }
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 Finish(CURLE_FAILED_INIT);
@@ -498,6 +526,15 @@ bool HttpRequest::SetTimeouts(int milliseconds) {
     return curl_easy_setopt(s.easy, CURLOPT_CONNECTTIMEOUT_MS, s.timeoutMs) == CURLE_OK;
 }
 
+bool HttpRequest::SetTimeLimit(int milliseconds) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    s.timeLimitMs = milliseconds > 0 ? milliseconds : 0;
+    return true;
+}
+
+void HttpRequest::SetStopCheck(std::function<bool()> stopped) { state_->stopCheck = std::move(stopped); }
+
 bool HttpRequest::SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password) {
     State& s = *state_;
     if (!s.opened || s.started) return false;
@@ -544,6 +581,7 @@ bool HttpRequest::SendRequest(const ByteSet& body) {
         return false;
     }
     s.Touch();
+    s.sentAt = Clock::now();
     s.watch.Attach(s.easy, &s.observer);
     if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
         s.done = true;

@@ -69,6 +69,8 @@ enum class TransferEnd {
     TooLarge,          // the body passed the size cap
     CodingRefused,     // a transfer coding other than chunked
     HeadersTooLarge,   // header or trailer lines passed their size cap
+    TimeLimit,         // the whole exchange took longer than its time limit
+    Stopped,           // the caller's stop check ended it
 };
 
 struct TransferReport {
@@ -109,6 +111,12 @@ public:
     // One limit for every phase: resolving and connecting, and then any wait
     // for the next bytes to go out or come in.
     bool SetTimeouts(int milliseconds);
+    // A bound on the whole exchange, redirects included, however steadily
+    // bytes come; 0: none (the default). Before SendRequest.
+    bool SetTimeLimit(int milliseconds);
+    // Asked at least every tenth of a second while a step waits: true ends
+    // the transfer there and then, as one that broke off. Before SendRequest.
+    void SetStopCheck(std::function<bool()> stopped);
     // Basic credentials; a server's are not passed on to another host on a
     // redirect.
     bool SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password);

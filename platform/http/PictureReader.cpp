@@ -34,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 // One fetch's bookkeeping, seen by libcurl's callbacks.
 struct Transfer {
     RateBucket* bucket = nullptr;  // the run's rate limit, when there is one
-    bool paused = false;           // held back until the bucket fills
+    bool paused = false;           // held back until the bucket fills, or while `held`
+    bool held = false;             // the caller holds the body back (PictureReader::Hold)
     Clock::time_point lastByte;    // of any response line or body
     BodySink sink;
     std::uint64_t cap = 0;
@@ -100,7 +101,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     const Clock::time_point now = Clock::now();
     // Left with libcurl, which offers the same bytes again once resumed.
-    if (transfer->bucket && !transfer->bucket->Take(n, now)) {
+    if (transfer->held || (transfer->bucket && !transfer->bucket->Take(n, now))) {
         transfer->paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -167,8 +168,9 @@ struct Slot {
     CURL* curl = nullptr;  // null once ended
     curl_slist* headers = nullptr;
     Transfer transfer;
-    bool queued = false;  // not yet started: the gap between starts holds it back
-    bool sent = false;    // the request has gone out, so the stall bound runs
+    bool queued = false;                          // not yet started: the gap between starts holds it back
+    bool sent = false;                            // the request has gone out, so the stall bound runs
+    std::chrono::steady_clock::time_point began;  // handed to libcurl, so the time limit runs
     bool done = false;
     PictureFetch result;
 };
@@ -235,6 +237,7 @@ struct PictureReader::Engine {
     bool Begin(Slot& slot) {
         slot.queued = false;
         slot.transfer.lastByte = Clock::now();
+        slot.began = slot.transfer.lastByte;
         if (curl_multi_add_handle(multi, slot.curl) == CURLM_OK) return true;
         idle.push_back(slot.curl);
         slot.curl = nullptr;
@@ -255,7 +258,8 @@ struct PictureReader::Engine {
 
     // What the settings' bounds call for at `now`: queued fetches whose
     // moment has come start, paused ones resume as the rate allows, and one
-    // that has waited too long for its next byte is broken off.
+    // that has waited too long for its next byte, or has run past the time
+    // limit, is broken off.
     void Tend(Clock::time_point now) {
         for (auto& [ticket, slot] : slots) {
             if (!slot->queued || now < nextStart) continue;
@@ -264,9 +268,16 @@ struct PictureReader::Engine {
         for (auto& [ticket, slot] : slots) {
             if (!slot->curl || slot->queued) continue;
             Transfer& transfer = slot->transfer;
+            // Counted from the start, pauses for the rate included, as curl counts it.
+            if (settings.timeLimit.count() > 0 && now - slot->began >= settings.timeLimit) {
+                transfer.stopped = "not done within the time limit of " + Seconds(settings.timeLimit);
+                Finish(*slot, CURLE_OPERATION_TIMEDOUT);
+                continue;
+            }
             if (transfer.paused) {
-                if (!bucket->Available(now)) continue;
-                // The wait for the bucket is no silence of the server's.
+                if (transfer.held || (bucket && !bucket->Available(now))) continue;
+                // The wait for the bucket, or the caller's hold, is no silence
+                // of the server's.
                 transfer.paused = false;
                 transfer.lastByte = now;
                 curl_easy_pause(slot->curl, CURLPAUSE_CONT);
@@ -294,8 +305,11 @@ struct PictureReader::Engine {
         for (const auto& [ticket, slot] : slots) {
             if (slot->queued) {
                 due = std::min(due, nextStart);
-            } else if (slot->curl && slot->transfer.paused) {
-                due = std::min(due, now + bucket->UntilAvailable(now));
+                continue;
+            }
+            if (slot->curl && settings.timeLimit.count() > 0) due = std::min(due, slot->began + settings.timeLimit);
+            if (slot->curl && slot->transfer.paused) {
+                if (!slot->transfer.held) due = std::min(due, bucket ? now + bucket->UntilAvailable(now) : now);
             } else if (slot->curl && slot->sent && settings.stallTimeout.count() > 0) {
                 due = std::min(due, slot->transfer.lastByte + settings.stallTimeout);
             }
@@ -453,6 +467,11 @@ PictureFetch PictureReader::Answer(Ticket ticket) const {
     PictureFetch answer = slot.transfer.response;
     if (slot.curl) curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
+}
+
+void PictureReader::Hold(Ticket ticket, bool held) {
+    auto found = engine_->slots.find(ticket);
+    if (found != engine_->slots.end()) found->second->transfer.held = held;
 }
 
 void PictureReader::Cancel(Ticket ticket) {

@@ -67,6 +67,9 @@ struct ReaderSettings {
     std::chrono::milliseconds stallTimeout{0};
     // The bound on making a connection; zero: libcurl's own.
     std::chrono::milliseconds connectTimeout{0};
+    // A transfer not done this long after it started is broken off, however
+    // steadily its bytes come; zero: no bound.
+    std::chrono::milliseconds timeLimit{0};
     // The body bytes per second of all transfers together; zero: no bound.
     std::uint64_t bytesPerSecond = 0;
     // The least time between the starts of two requests, and whether each
@@ -109,6 +112,10 @@ public:
     // Drives every fetch in flight until `ticket` has ended, and yields its
     // result; the ticket is used up.
     PictureFetch Wait(Ticket ticket);
+    // Holds the body of a fetch back (true) or lets it come again (false):
+    // a held fetch hands its sink nothing more until it is let go, and its
+    // wait is no silence of the server's for the stall bound.
+    void Hold(Ticket ticket, bool held);
     // Ends a fetch that is no longer wanted; its sink is not called again.
     void Cancel(Ticket ticket);
     // Drives every fetch in flight for `duration`, or until one of them has

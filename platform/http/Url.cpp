@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -44,6 +46,32 @@ std::string PercentEncoded(unsigned char byte) {
     return {'%', kHex[byte >> 4], kHex[byte & 0x0F]};
 }
 
+// Where the authority that begins at `start` ends: at the first "/", "?" or
+// "#" after it, else at the end of `text`.
+std::size_t AuthorityEnd(std::string_view text, std::size_t start) {
+    return std::min(text.find_first_of("/?#", start), text.size());
+}
+
+// Where the host begins in the authority from `start` to `end`: after its
+// last "@", which ends the user part as a browser reads it; `start` when it
+// has none.
+std::size_t HostStart(std::string_view text, std::size_t start, std::size_t end) {
+    const std::size_t at = text.substr(start, end - start).rfind('@');
+    return at == std::string_view::npos ? start : start + at + 1;
+}
+
+// The length of "scheme://" (a letter, then letters, digits, "+", "-" or
+// ".") or of "//" alone at the start of `text`; 0 when it starts otherwise.
+std::size_t AnySchemeLength(std::string_view text) {
+    if (text.substr(0, 2) == "//") return 2;
+    const std::size_t colon = text.find("://");
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) return 0;
+    for (char c : text.substr(0, colon)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return 0;
+    }
+    return colon + 3;
+}
+
 // `text` made fit for libcurl's parser without moving a piece's bounds: in
 // the authority every "@" but the last is written "%40" (libcurl refuses a
 // second "@", a browser takes the last one as the end of the user part);
@@ -51,13 +79,12 @@ std::string PercentEncoded(unsigned char byte) {
 // they go out encoded anyway). Spaces it takes as they are.
 std::string ForParser(std::string_view text, std::size_t authority, std::size_t authorityEnd) {
     std::string out(text.substr(0, authority));
-    const std::string_view userAndHost = text.substr(authority, authorityEnd - authority);
-    const std::size_t lastAt = userAndHost.rfind('@');
-    for (std::size_t i = 0; i < userAndHost.size(); ++i) {
-        if (userAndHost[i] == '@' && i != lastAt) {
+    const std::size_t hostStart = HostStart(text, authority, authorityEnd);
+    for (std::size_t i = authority; i < authorityEnd; ++i) {
+        if (text[i] == '@' && i + 1 != hostStart) {
             out += "%40";
         } else {
-            out += userAndHost[i];
+            out += text[i];
         }
     }
     for (char ch : text.substr(authorityEnd)) {
@@ -90,8 +117,7 @@ std::optional<Url> Url::Parse(std::string_view utf8) {
     const std::size_t authority = WebSchemeLength(utf8);
     // "http:///p": libcurl would take "p" for the host.
     if (authority == 0 || utf8.substr(authority, 1) == "/") return std::nullopt;
-    std::size_t authorityEnd = utf8.find_first_of("/?#", authority);
-    if (authorityEnd == std::string_view::npos) authorityEnd = utf8.size();
+    const std::size_t authorityEnd = AuthorityEnd(utf8, authority);
 
     Handle handle = NewHandle();
     if (!handle) return std::nullopt;
@@ -158,6 +184,23 @@ std::string Url::Wire() const {
     if (query_) wire += "?" + EncodeForUrl(*query_);
     if (!fragment_.empty()) wire += "#" + EncodeForUrl(fragment_);
     return wire;
+}
+
+std::string Url::Referrer() const {
+    Url stripped = *this;
+    stripped.user_.reset();
+    stripped.password_.reset();
+    stripped.fragment_.clear();
+    stripped.pathWritten_ = true;
+    return stripped.Wire();
+}
+
+std::string WithoutCredentials(std::string_view text) {
+    const std::size_t authority = AnySchemeLength(text);
+    const std::size_t hostStart = HostStart(text, authority, AuthorityEnd(text, authority));
+    std::string shown(text);
+    shown.erase(authority, hostStart - authority);
+    return shown;
 }
 
 }  // namespace ardelon::platform

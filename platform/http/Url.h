@@ -54,6 +54,12 @@ public:
     // EncodeForUrl.
     std::string Wire() const;
 
+    // The address as it goes out as a Referer: the wire form without the
+    // user name, password and fragment (a browser's "strip url for use as a
+    // referrer"), and "/" for a path it does not write, as a browser and
+    // curl's automatic Referer write it.
+    std::string Referrer() const;
+
 private:
     Url() = default;
 
@@ -71,5 +77,13 @@ private:
     std::string fragment_;
     static inline const std::string empty_;
 };
+
+// `text`, an address of any scheme or one written without a scheme
+// ("user:pw@host:port/path", as a proxy may be given), without the user name
+// and password it carries, every other byte as written: how an address is
+// named where no credential may go (a message, a line of a trace). The user
+// part ends at the last "@" before the first "/", "?" or "#" after the
+// scheme's "//", as Url::Parse reads it.
+std::string WithoutCredentials(std::string_view text);
 
 }  // namespace ardelon::platform

@@ -60,6 +60,9 @@ bool LinkInPlace(int fd, int folder, const std::string& name) {
     return false;
 }
 
+// Errors of a file system that has no room left for the bytes.
+bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
 }  // namespace
 
 StagedFile::StagedFile(const Text& path) : StagedFile(EntryOfPath(path)) {}
@@ -85,6 +88,7 @@ StagedFile::StagedFile(const FolderEntry& target) : target_(target), staging_(ta
         }
     }
     failed_ = fd_ < 0;
+    noSpace_ = failed_ && IsNoSpace(errno);
 }
 
 StagedFile::~StagedFile() {
@@ -98,6 +102,7 @@ bool StagedFile::Write(const unsigned char* data, std::size_t size) {
         if (n < 0) {
             if (errno == EINTR) continue;
             failed_ = true;
+            noSpace_ = IsNoSpace(errno);
             break;
         }
         data += n;
@@ -132,7 +137,7 @@ bool StagedFile::WriteCopyOf(const FolderEntry& source, std::uint64_t bytes) {
 }
 
 WriteResult StagedFile::Commit() {
-    if (failed_ || fd_ < 0) return WriteResult::Failed;
+    if (failed_ || fd_ < 0) return noSpace_ ? WriteResult::NoSpace : WriteResult::Failed;
     failed_ = true;  // once only
     if (modified_) {
         // Access time now; a time the file system cannot hold leaves the write's.
@@ -162,6 +167,7 @@ WriteResult StagedFile::Commit() {
     struct stat own {};
     const bool known = stored && staging_.ReportsAtClose() && ::fstat(fd_, &own) == 0;
     const bool closed = ::close(fd_) == 0;
+    const int closeError = errno;
     fd_ = -1;
     if (stored && !closed) {
         struct stat named {};
@@ -170,6 +176,7 @@ WriteResult StagedFile::Commit() {
             ::unlinkat(folder, name.c_str(), 0);
         }
         stored = false;
+        if (IsNoSpace(closeError)) return WriteResult::NoSpace;
     }
     return stored ? WriteResult::Stored : WriteResult::Failed;
 }
@@ -180,7 +187,7 @@ WriteResult StagedFile::CommitAs(const Text& otherPath) {
 }
 
 WriteResult StagedFile::CommitAs(const FolderEntry& other) {
-    if (failed_ || fd_ < 0 || other.name.empty()) return WriteResult::Failed;
+    if (other.name.empty()) return WriteResult::Failed;
     target_ = other;
     return Commit();
 }
@@ -195,7 +202,8 @@ WriteResult StagedFile::CopyToOtherFileSystem() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return WriteResult::Failed;
         if (n == 0) break;
-        if (!copy.Write(buffer, static_cast<std::size_t>(n))) return WriteResult::Failed;
+        // The failed copy stores nothing; its Commit says why.
+        if (!copy.Write(buffer, static_cast<std::size_t>(n))) return copy.Commit();
         offset += n;
     }
     return copy.Commit();

@@ -18,7 +18,9 @@ namespace ardelon::platform {
 // the folder it was however its path changes; a path is taken as the entry of
 // its folder, so both forms behave alike.
 
-enum class WriteResult { Stored, Failed };
+// NoSpace: a write failed because the file system holding the file is full
+// (or the user's quota is spent), so others there will fail alike.
+enum class WriteResult { Stored, Failed, NoSpace };
 
 // A file written piece by piece that gets its name only when it is done: the
 // bytes go into an unnamed temporary file in the target's folder (a named one,
@@ -48,6 +50,8 @@ public:
     bool WriteCopyOf(const FolderEntry& source, std::uint64_t bytes);
     // Whether the bytes written so far are all kept.
     bool Usable() const { return !failed_; }
+    // Whether a write failed for want of room on its file system.
+    bool NoSpace() const { return noSpace_; }
     // The time of last change the file gets when it is named (seconds since
     // 1970, UTC), instead of the time of its last write.
     void SetModified(std::int64_t secondsSince1970) { modified_ = secondsSince1970; }
@@ -67,6 +71,7 @@ private:
     std::string tempName_;  // the named temporary file in it (UTF-8); empty for an unnamed one
     int fd_ = -1;
     bool failed_ = false;
+    bool noSpace_ = false;
     std::optional<std::int64_t> modified_;
 };
 

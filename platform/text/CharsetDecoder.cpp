@@ -151,8 +151,6 @@ struct DoubleByteSet {
 };
 constexpr ByteRange kNoRange{1, 0};
 constexpr DoubleByteSet kDoubleByteSets[] = {
-    {"cp936", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
-    {"gbk", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0x80, 0xFE}, kNoRange}}},
     {"cp950", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
     {"big5", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
     {"big5-hkscs", {{{0x81, 0xFE}, kNoRange}}, {{{0x40, 0x7E}, {0xA1, 0xFE}, kNoRange}}},
@@ -175,7 +173,9 @@ bool In(unsigned char byte, unsigned char low, unsigned char high) { return byte
 // of the set's structure, and in sets of one byte per character.
 std::size_t CharacterLength(const std::string& lowerName, const unsigned char* at, std::size_t left) {
     auto has = [left](std::size_t n) { return left >= n; };
-    if (lowerName == "gb18030") {
+    // Pages labelled GBK often hold GB18030: a four-byte character is one
+    // character there too.
+    if (lowerName == "gb18030" || lowerName == "cp936" || lowerName == "gbk") {
         if (!In(at[0], 0x81, 0xFE) || !has(2)) return 1;
         if (In(at[1], 0x30, 0x39)) return has(4) && In(at[2], 0x81, 0xFE) && In(at[3], 0x30, 0x39) ? 4 : 1;
         return In(at[1], 0x40, 0x7E) || In(at[1], 0x80, 0xFE) ? 2 : 1;

@@ -12,8 +12,9 @@ namespace ardelon::platform {
 // pages declare it, letter case ignored), into code page 936 text. Characters
 // that code page 936 cannot hold, characters of the source set that its
 // table lacks, and bytes that form no character of it, become one "?" each
-// (a double-byte character is one; ill-formed UTF-8 is one per maximal
-// subpart, as in CodePage.h); a letter and a combining mark become their
+// (a double-byte character is one, and so is a GB18030 four-byte character
+// in the GB sets; ill-formed UTF-8 is one per maximal subpart, as in
+// CodePage.h); a letter and a combining mark become their
 // precomposed letter where code page 936 has it; a byte order mark of a UTF
 // set is dropped; the text ends before its first zero character. Names that
 // only Windows knows (such as "unicode" or "ks_c_5601-1987") are read as

@@ -8,16 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "album/PicturesInFlight.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -264,8 +270,8 @@ TEST_F(DownloadJobTest, FreedTransfersStartPicturesBeyondTheNumberInFlight) {
             const std::string path = "/" + std::to_string(k) + ".jpg";
             const std::string body(static_cast<size_t>(k), 'a');
             if (c.held.count(k) != 0) {
-                server.Route(path, [&gate, body](const ReceivedRequest&) {
-                    gate.Wait();
+                server.Route(path, [wait = gate.Waiter(), body](const ReceivedRequest&) {
+                    wait();
                     return Reply::Make("HTTP/1.1 200 OK", {}, body);
                 });
             } else {
@@ -314,6 +320,127 @@ TEST_F(DownloadJobTest, FreedTransfersStartPicturesBeyondTheNumberInFlight) {
         for (const ReceivedRequest& request : server.Requests()) moved += request.path == "/moved/8.jpg";
         EXPECT_EQ(moved, 1u);
     }
+}
+
+constexpr std::size_t kLargePicture = 16u << 20;
+
+// A picture of kLargePicture bytes 'b', made as it is sent; with `cutAt`,
+// the connection ends after that many bytes once `wait` returns.
+Reply Large(std::optional<std::size_t> cutAt = std::nullopt, std::function<void()> wait = {}) {
+    Reply large;
+    large.headers = {"Content-Length: " + std::to_string(kLargePicture)};
+    large.stream = [cutAt, wait](const Reply::Send& send, const Reply::Pause&) {
+        const std::string block(64 * 1024, 'b');
+        const std::size_t end = cutAt.value_or(kLargePicture);
+        for (std::size_t sent = 0; sent < end && send(block); sent += block.size()) {
+        }
+        if (wait) wait();
+    };
+    return large;
+}
+
+// Counts the bytes of the pictures after picture 1 kept before its turn
+// ended: what the pictures ahead of the turn staged on the disk.
+class Staging : public Script {
+public:
+    std::atomic<std::uint64_t> ahead{0};
+    void BytesArrived(int index, std::size_t size) override {
+        if (index > 1 && !firstEnded_) ahead += size;
+    }
+    void TurnEnded(int index) override {
+        firstEnded_ = true;
+        Script::TurnEnded(index);
+    }
+
+private:
+    bool firstEnded_ = false;
+};
+
+// Behind a picture 1 that does not come, large pictures stage about the
+// look-ahead's bytes on the disk, not as many as the transfers could carry:
+// the transfers already coming wait as well as those not yet begun.
+TEST_F(DownloadJobTest, PicturesAheadOfAHeldTurnStageAboutTheBoundInBytes) {
+    constexpr std::uint64_t kBound = PicturesInFlight::kHeldBytesCap;
+    constexpr int kCount = 20;
+    Gate gate;
+    TestHttpServer server;
+    server.Route("/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, "first");
+    });
+    Staging script;
+    script.addresses.push_back(server.Url("/1.jpg"));
+    for (int k = 2; k <= kCount; ++k) {
+        const std::string path = "/" + std::to_string(k) + ".jpg";
+        server.Route(path, Large());
+        script.addresses.push_back(server.Url(path));
+    }
+    script.count = kCount;
+    script.modes = {DownloadMode::Normal};
+    script.folder = Folder("staging");
+    script.onEnded = [&script](int index) { script.stopped = index == 1; };
+
+    std::uint64_t staged = 0;
+    std::thread opener([&] {
+        // Picture 1 comes once no more bytes arrive for a while, or once the
+        // later ones have staged twice the bound, which is too much.
+        std::uint64_t seen = 0;
+        do {
+            seen = script.ahead;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        } while (script.ahead != seen && script.ahead < 2 * kBound);
+        staged = script.ahead;
+        gate.Open();
+    });
+    Run(script, platform::kMostPicturesInFlight);
+    opener.join();
+
+    EXPECT_GT(staged, 0u);
+    EXPECT_LT(staged, 2 * kBound);
+    EXPECT_LT(script.ahead, 2 * kBound);
+    EXPECT_EQ(test::ReadFileBytes(script.folder + "/1.jpg"), "first");
+}
+
+// A server may end a connection whose transfer waits, held back ahead of the
+// turn: that costs the picture nothing, it is fetched again although the
+// rules allow no new attempt.
+TEST_F(DownloadJobTest, APictureWhoseConnectionEndsWhileHeldBackIsFetchedAgain) {
+    constexpr int kCount = 7;  // pictures 3 to 7 stage more than the bound
+    Gate gate;
+    TestHttpServer server;
+    server.Route("/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, "first");
+    });
+    // Picture 2's first answer stops after 1 MiB and ends once picture 1 comes.
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    server.Route("/2.jpg", [asked, cut = Large(std::size_t{1} << 20, gate.Waiter()), whole = Large()](
+                               const ReceivedRequest&) { return asked->fetch_add(1) == 0 ? cut : whole; });
+    Staging script;
+    for (int k = 1; k <= kCount; ++k) {
+        const std::string path = "/" + std::to_string(k) + ".jpg";
+        if (k > 2) server.Route(path, Large());
+        script.addresses.push_back(server.Url(path));
+    }
+    script.count = kCount;
+    script.modes = {DownloadMode::Normal};
+    script.folder = Folder("ended while held");
+    script.onEnded = [&script](int index) { script.stopped = index == 2; };
+
+    std::thread opener([&] {
+        // Once the bound is reached every transfer ahead is held, picture 2's
+        // among them; bounded, so that a fault cannot leave this thread waiting.
+        for (int slice = 0; slice < 3000 && script.ahead < PicturesInFlight::kHeldBytesCap; ++slice) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        gate.Open();
+    });
+    Run(script, platform::kMostPicturesInFlight);
+    opener.join();
+
+    EXPECT_EQ(test::ReadFileBytes(script.folder + "/1.jpg"), "first");
+    EXPECT_TRUE(test::ReadFileBytes(script.folder + "/2.jpg") == std::string(kLargePicture, 'b'));
+    EXPECT_EQ(asked->load(), 2);
 }
 
 }  // namespace

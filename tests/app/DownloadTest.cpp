@@ -9,7 +9,6 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -17,6 +16,7 @@
 
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/Gate.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -55,8 +55,27 @@ protected:
         return ReadFileBytes(folder / (std::to_string(i) + ".jpg"));
     }
 
+    // The paths the program reports having stored pictures at, from its workers.
+    class StoredPaths : public DownloadEvents {
+    public:
+        void PictureStored(const PictureOutcome& outcome) override {
+            std::lock_guard lock(mutex_);
+            paths_.push_back(outcome.path);
+        }
+        void TurnEnded(int) override {}
+        std::vector<std::string> Paths() const {
+            std::lock_guard lock(mutex_);
+            return paths_;
+        }
+
+    private:
+        mutable std::mutex mutex_;
+        std::vector<std::string> paths_;
+    };
+
     TestHttpServer server_;
     TempDir dir_;
+    StoredPaths stored_;  // outlives the workers, which the fixture's tear-down waits for
 };
 
 TEST_F(DownloadTest, EveryPictureOfTheAlbumArrivesWithItsExactBytes) {
@@ -290,36 +309,34 @@ TEST_F(DownloadTest, WorkersAtOnceNeitherMixFilesNorLoseLogLines) {
 
 // A folder box emptied during a download (a browse cancelled meanwhile)
 // names no folder: picture 1, whose path was taken before its fetch, still
-// arrives; pictures 2 and 3, fetched meanwhile, are stored nowhere (not as
-// "/3.jpg" in the root), since each picture's folder is read at its turn; and
-// the log still gets a line per picture.
+// arrives; pictures 2 and 3, fetched meanwhile, are stored nowhere (neither
+// as "/3.jpg" in the root nor as "3.jpg" in the current folder), since each
+// picture's folder is read at its turn; and the log still gets a line per
+// picture. Where the program stores is what it reports, so the test looks at
+// no folder but its own.
 TEST_F(DownloadTest, AFolderBoxEmptiedDuringADownloadStoresNothingMore) {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool go = false;
+    const TempDir current;
+    const CurrentFolder inCurrent(current.path());
+    Gate gate;
     const std::string link = ServeAlbum("/emptied", 3, "/emptied/");
-    server_.Route("/emptied/1.jpg", [&](const ReceivedRequest&) {
-        std::unique_lock lock(mutex);
-        released.wait(lock, [&] { return go; });
+    server_.Route("/emptied/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
     });
-    ASSERT_FALSE(fs::exists("/3.jpg"));
+    app_->SetDownloadObserver(&stored_);
     PasteLink(link);
     ChooseFolder(dir_.str());
     const size_t before = server_.RequestCount();
     Click("按钮_下载");
     ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
     runTime_->SetControlText(kFolderBox, "");
-    {
-        std::lock_guard lock(mutex);
-        go = true;
-    }
-    released.notify_all();
+    gate.Open();
     ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(stored_.Paths(), std::vector<std::string>{(dir_.path() / "1.jpg").string()});
     EXPECT_EQ(File(dir_.path(), 1), PictureBytes(1));
     EXPECT_FALSE(fs::exists(dir_.path() / "2.jpg"));
     EXPECT_FALSE(fs::exists(dir_.path() / "3.jpg"));
-    EXPECT_FALSE(fs::exists("/3.jpg"));
+    EXPECT_TRUE(fs::is_empty(current.path()));
     EXPECT_EQ(Log(), DownloadedLines(1, 3) + kInitialLog + kFound + "3" + kPictures);
 }
 
@@ -339,13 +356,10 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
         TempDir folder;
         const std::string tag = std::to_string(++round);
         // Picture 1 of the first album holds the worker until the new link is in.
-        std::mutex mutex;
-        std::condition_variable released;
-        bool go = false;
+        Gate gate;
         const std::string first = ServeAlbum("/first" + tag, 3, "/first" + tag + "/");
-        server_.Route("/first" + tag + "/1.jpg", [&](const ReceivedRequest&) {
-            std::unique_lock lock(mutex);
-            released.wait(lock, [&] { return go; });
+        server_.Route("/first" + tag + "/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+            wait();
             return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
         });
         const std::string second = ServeAlbum("/second" + tag, c.newCount, "/second" + tag + "/");
@@ -357,11 +371,7 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
         // whose count and address it has read; the others wait for their turn.
         ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
         PasteLink(second);
-        {
-            std::lock_guard lock(mutex);
-            go = true;
-        }
-        released.notify_all();
+        gate.Open();
         ASSERT_TRUE(WaitForWorkers());
         for (int i = 1; i <= c.lastFile; ++i) {
             // Picture 1 was addressed before the change; the rest come from the new page.
@@ -376,19 +386,19 @@ TEST_F(DownloadTest, ALinkChangedDuringADownloadDecidesTheRest) {
 // numbers, and the log names them in the page's order.
 TEST_F(DownloadTest, PicturesAnsweredOutOfOrderAreStoredAndLoggedInOrder) {
     constexpr int kCount = 6;  // all in flight at once
-    std::mutex mutex;
-    std::condition_variable changed;
-    int answered = 0;
+    // Picture i is answered once picture i + 1 has been: its gate opens then.
+    Gate answerable[kCount + 1];
     const std::string link = ServeAlbum("/reverse", kCount, "/reverse/");
     for (int i = 1; i <= kCount; ++i) {
-        server_.Route("/reverse/" + std::to_string(i) + ".jpg", [&, i](const ReceivedRequest&) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return answered == kCount - i; });
-            ++answered;
-            changed.notify_all();
-            return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(i, 50000 + i));
-        });
+        server_.Route(
+            "/reverse/" + std::to_string(i) + ".jpg",
+            [wait = answerable[i].Waiter(), openBefore = answerable[i - 1].Opener(), i](const ReceivedRequest&) {
+                wait();
+                openBefore();
+                return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(i, 50000 + i));
+            });
     }
+    answerable[kCount].Open();
     PasteLink(link);
     ChooseFolder(dir_.str());
     Click("按钮_下载");
@@ -411,8 +421,8 @@ TEST_F(DownloadTest, PicturesFetchedAheadAreFetchedAgainWhenTheLinkChanges) {
         oldPage.push_back(server_.Url("/old/" + name));
         newPage.push_back(server_.Url("/new/" + name));
     }
-    server_.Route("/old/1.jpg", [&gate](const ReceivedRequest&) {
-        gate.Wait();
+    server_.Route("/old/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, "old 1.jpg");
     });
     server_.Route("/old", Reply::Page(AlbumPage(oldPage)));
@@ -438,8 +448,8 @@ TEST_F(DownloadTest, PicturesFetchedAheadAreFetchedAgainWhenTheLinkChanges) {
 TEST_F(DownloadTest, AfterTheExitCleanUpNoPictureFetchedAheadIsStored) {
     Gate gate;
     const std::string link = ServeAlbum("/closing", 4, "/closing/");
-    server_.Route("/closing/1.jpg", [&gate](const ReceivedRequest&) {
-        gate.Wait();
+    server_.Route("/closing/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
     });
     PasteLink(link);
@@ -460,8 +470,8 @@ TEST_F(DownloadTest, AfterTheExitCleanUpNoPictureFetchedAheadIsStored) {
 TEST_F(DownloadTest, PicturesFetchedAheadLandInTheFolderOfTheirTurn) {
     Gate gate;
     const std::string link = ServeAlbum("/moved", 3, "/moved/");
-    server_.Route("/moved/1.jpg", [&gate](const ReceivedRequest&) {
-        gate.Wait();
+    server_.Route("/moved/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
     });
     const fs::path first = dir_.path() / "first";
@@ -500,15 +510,14 @@ TEST_F(DownloadTest, AModeChangedWhileAPictureIsStoredIsTestedAgainForTheNextFol
         {"folder box, then new folder: picture 1 goes into both", false, {1}, {1, 2, 3}, 2},
         {"new folder, then folder box: picture 1 only into the new one", true, {2, 3}, {1}, 1},
     };
-    Gate gates[std::size(cases)];
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Gate& gate = gates[round];
+        Gate gate;
         const std::string stem = "/mode" + std::to_string(++round) + "/";
         const std::string link = ServeAlbum("/mode" + std::to_string(round), 3, stem);
-        server_.Route(stem + "1.jpg", [&gate](const ReceivedRequest&) {
-            gate.Wait();
+        server_.Route(stem + "1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+            wait();
             return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
         });
         const TempDir box;

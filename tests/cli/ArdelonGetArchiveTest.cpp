@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // ardelon-get --download-archive: the addresses of stored pictures kept in an
 // SQLite file that later runs, and runs at the same time, share. The archive
-// is read back with Python's own sqlite3 module.
+// is read back with Python's own sqlite3 module, and held locked, as another
+// program may hold it, through SQLite's own C interface.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,6 +45,50 @@ std::string ArchiveContents(const fs::path& archive) {
 size_t PictureRequests(const TestHttpServer& server) {
     size_t count = 0;
     for (const ReceivedRequest& request : server.Requests()) count += request.path.rfind("/p/", 0) == 0 ? 1 : 0;
+    return count;
+}
+
+// The archive's write lock, held as another program holds it inside an open
+// exclusive transaction, until Release() (from any thread) or the end of the
+// scope.
+class ArchiveLock {
+public:
+    explicit ArchiveLock(const fs::path& archive) {
+        held_ = sqlite3_open_v2(archive.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ArchiveLock() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        held_ = false;
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+// Whether every file of `names` is in `folder` before `limit` has passed: a
+// bound for a hung run, not a measure of speed.
+bool AppearWithin(const fs::path& folder, const std::vector<std::string>& names, std::chrono::seconds limit) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (std::all_of(names.begin(), names.end(), [&](const std::string& name) { return fs::exists(folder / name); }))
+            return true;
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// How often `part` is in `text`.
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
     return count;
 }
 
@@ -128,6 +178,75 @@ TEST_F(ArdelonGetTest, TwoRunsAtOnceShareOneArchive) {
     std::string expected = "ok\n";
     for (const std::string& address : sorted) expected += address + " 1\n";
     EXPECT_EQ(ArchiveContents(archive), expected);
+}
+
+// Another program holds the archive locked while the run stores its first
+// pictures: they are stored without waiting for it, the lock is told once,
+// and their addresses go in when it is free. Picture 4 is answered only once
+// 1.jpg to 3.jpg are there with the lock still held, and then the lock goes.
+// (Each picture used to wait 30 s for the lock and was then "stored, but not
+// noted".)
+TEST_F(ArdelonGetTest, LockedArchiveHoldsNoPictureBackAndNotesThemOnceFree) {
+    const fs::path archive = temp_.path() / "locked.sqlite";
+    const fs::path first = temp_.path() / "first";
+    fs::create_directory(first);
+    const std::string earlier = Picture("earlier.jpg", "EE");
+    ASSERT_EQ(Get({"--download-archive", archive.string(), Album({earlier}, "/first"), first.string()}).exitStatus, 0);
+
+    std::vector<std::string> addresses;
+    for (int i = 1; i <= 3; ++i) addresses.push_back(Picture(std::to_string(i) + ".jpg", std::to_string(i)));
+    auto lock = std::make_shared<ArchiveLock>(archive);
+    ASSERT_TRUE(lock->Held());
+    auto storedWhileLocked = std::make_shared<std::atomic<bool>>(false);
+    const fs::path folder = folder_;
+    server_.Route("/p/4.jpg", [lock, storedWhileLocked, folder](const ReceivedRequest&) {
+        *storedWhileLocked = AppearWithin(folder, {"1.jpg", "2.jpg", "3.jpg"}, std::chrono::seconds(30));
+        lock->Release();
+        return Reply::Page("4", "image/jpeg");
+    });
+    addresses.push_back(server_.Url("/p/4.jpg"));
+
+    const ProgramRun run = Get({"--download-archive", archive.string(), Album(addresses), folder_.string()});
+    lock->Release();
+    EXPECT_TRUE(*storedWhileLocked);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedOutput(4, 4));
+    EXPECT_EQ(Occurrences(run.err, "is locked by another program"), 1u) << run.err;
+    EXPECT_EQ(run.err.find("not noted"), std::string::npos) << run.err;
+    std::vector<std::string> sorted = addresses;
+    sorted.push_back(earlier);
+    std::sort(sorted.begin(), sorted.end());
+    std::string expected = "ok\n";
+    for (const std::string& address : sorted) expected += address + " 1\n";
+    EXPECT_EQ(ArchiveContents(archive), expected);
+}
+
+// An archive that stays locked to the end: every picture is stored, the end
+// waits a bounded time, then names each address it could not note and the
+// run fails; the archive keeps what it held.
+TEST_F(ArdelonGetTest, ArchiveLockedToTheEndNamesTheAddressesNotNoted) {
+    const fs::path archive = temp_.path() / "stuck.sqlite";
+    const fs::path first = temp_.path() / "first";
+    fs::create_directory(first);
+    const std::string earlier = Picture("earlier.jpg", "EE");
+    ASSERT_EQ(Get({"--download-archive", archive.string(), Album({earlier}, "/first"), first.string()}).exitStatus, 0);
+    const std::string a = Picture("a.jpg", "AA");
+    const std::string b = Picture("b.jpg", "BB");
+
+    ArchiveLock lock(archive);
+    ASSERT_TRUE(lock.Held());
+    const ProgramRun run = Get({"--download-archive", archive.string(), Album({a, earlier, b}), folder_.string()});
+    lock.Release();
+
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.out, ExpectedOutput(3, 3));
+    EXPECT_EQ(Entries(folder_), (std::set<std::string>{"1.jpg", "3.jpg"}));  // the earlier one is left out
+    EXPECT_EQ(Occurrences(run.err, "is locked by another program"), 1u) << run.err;
+    EXPECT_NE(run.err.find("stayed locked"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not noted: " + a + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not noted: " + b + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "not noted: "), 2u) << run.err;
+    EXPECT_EQ(ArchiveContents(archive), "ok\n" + earlier + " 1\n");
 }
 
 // A file that is no archive of ours stays as it was, and nothing is fetched.

@@ -65,9 +65,16 @@ TEST_F(ArdelonGetTest, WordThatIsNoAddressIsRefusedBeforeAnyRequest) {
         {{"trip", folder}, "LINK 'trip' is no address"},
         {{"", folder}, "LINK '' is empty"},
         {{link, "ftp://127.0.0.1/album", folder}, "LINK 'ftp://127.0.0.1/album' is not an http or https address"},
-        // A NAME meant with a space is never a link, and the hint says how to write it.
+        // A NAME meant with a space is never a link, and the hint says how to write it;
+        // a word that names no sub-folder gets the refusal --new-folder=NAME gets instead.
         {{"--new-folder", "trip", link, folder}, "to name the new folder, write --new-folder=trip"},
-        {{"--new-folder", "127.0.0.1/x", link, folder}, "to name the new folder, write --new-folder=127.0.0.1/x"},
+        {{"--new-folder", "127.0.0.1/x", link, folder},
+         "(http://...); option '--new-folder' takes the NAME of one sub-folder of FOLDER (not '.' or '..', no "
+         "'/'), not '127.0.0.1/x'"},
+        {{"--new-folder", "..", link, folder}, "option '--new-folder' takes the NAME of one sub-folder of FOLDER"},
+        {{"--new-folder", "../escape", link, folder},
+         "option '--new-folder' takes the NAME of one sub-folder of FOLDER (not '.' or '..', no '/'), not "
+         "'../escape'"},
         {{"-P", folder, link, "trip"}, "LINK 'trip' is no address"},
     };
     for (const Case& c : cases) {

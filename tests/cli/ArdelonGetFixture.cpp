@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tests/cli/ArdelonGetFixture.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
 namespace ardelon::test {
 
 namespace fs = std::filesystem;
@@ -43,6 +48,22 @@ std::vector<std::string> Lines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+bool WaitForOpenFileOfSize(int pid, std::uintmax_t size) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (int round = 0; round < 20000; ++round) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(fds, error)) {
+            struct stat facts {};
+            if (::stat(entry.path().c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
+                static_cast<std::uintmax_t>(facts.st_size) == size) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 void ArdelonGetTest::SetUp() {

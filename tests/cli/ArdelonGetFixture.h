@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -42,6 +43,11 @@ std::vector<ReceivedRequest> RequestsAt(const TestHttpServer& server, const std:
 
 // Whether the head holds `line` as a whole header line.
 bool HasLine(const ReceivedRequest& request, const std::string& line);
+
+// Waits until the program `pid` has a plain file open that holds `size`
+// bytes (the staged file of a picture, which has no name): then the bytes
+// sent have been written. False when that did not happen in twenty seconds.
+bool WaitForOpenFileOfSize(int pid, std::uintmax_t size);
 
 // The built ardelon-get against a loopback server, with a fresh FOLDER.
 class ArdelonGetTest : public ::testing::Test {

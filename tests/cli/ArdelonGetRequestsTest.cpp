@@ -4,11 +4,13 @@
 // pause between starts, refused values, and the configuration file; the built
 // program as a child process against the loopback server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -123,6 +125,24 @@ TEST_F(ArdelonGetTest, RefererPageIsTheAlbumsLinkForItsPictures) {
     EXPECT_TRUE(HasLine(pictures[0], "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
     EXPECT_TRUE(
         HasLine(pages[0], "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)"));
+}
+
+// An album's link with a user name, password and fragment: the pictures'
+// hosts get it as curl's automatic Referer writes it after a redirect (`curl
+// -L --referer ';auto' http://user:pw@HOST/album/1?x=1#frag` sent "Referer:
+// http://HOST/album/1?x=1"), since the link's credentials are the album
+// host's alone.
+TEST_F(ArdelonGetTest, RefererPageKeepsNoCredentialsAndNoFragmentOfTheLink) {
+    const std::string picture = Picture("1.jpg", kJpeg);
+    const std::string plain = Album({picture}, "/album/1");
+    const std::string hostPort = plain.substr(std::string("http://").size());
+    const ProgramRun run = Get({"--referer=page", "http://someone:s3cret@" + hostPort + "?x=1#frag", folder_.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<ReceivedRequest> pictures = RequestsAt(server_, "/p/1.jpg");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(HasLine(pictures[0], "Referer: " + plain + "?x=1")) << pictures[0].Head();
+    EXPECT_EQ(pictures[0].Head().find("s3cret"), std::string::npos) << pictures[0].Head();
+    EXPECT_EQ(pictures[0].Head().find("someone"), std::string::npos) << pictures[0].Head();
 }
 
 // The test server stands in for the proxy: it is asked for the absolute
@@ -328,6 +348,32 @@ TEST_F(ArdelonGetTest, RefusedRequestOptionValuesExitWithUsage) {
     EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
+// A proxy refused for the user name and password it carries is named
+// without them, so the refusal does not put the password on the screen.
+TEST_F(ArdelonGetTest, RefusedProxyIsNamedWithoutItsPassword) {
+    const std::string link = Album({Picture("1.jpg", kJpeg)});
+    struct Case {
+        std::string proxy;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"http://someone:s3cret@proxy.test:3128", "'http://proxy.test:3128' with a user name and password"},
+        {"someone:s3cret@127.0.0.1:8080", "'127.0.0.1:8080' with a user name and password"},
+        {"HTTP://someone:s3cret@h:99999/", "'HTTP://h:99999/' with a user name and password"},
+        {"socks5://someone:s3cret@h:1080", "'socks5://h:1080' with a user name and password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proxy);
+        const ProgramRun run = Get({"--proxy", c.proxy, link, folder_.string()});
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_NE(run.err.find("takes an HTTP proxy as [http://]HOST[:PORT], not " + c.shown), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("s3cret"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("someone"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
 // The configuration file in $XDG_CONFIG_HOME: its options apply, the command
 // line's win (and add to its -H lines), --no-config skips it, and a bad line
 // is named with its number before anything is fetched.
@@ -385,6 +431,13 @@ TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
          {},
          {},
          "ardelon-get.conf:1: option '--continue' takes no value"},
+        {"a NAME that is no sub-folder",
+         "--new-folder=../out\n",
+         {},
+         2,
+         {},
+         {},
+         "ardelon-get.conf:1: option '--new-folder' takes the NAME of one sub-folder of FOLDER"},
         {"--no-config in the file",
          "--no-config\n",
          {},
@@ -417,6 +470,54 @@ TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
             EXPECT_EQ(pictures.back().Head().find(text), std::string::npos) << text;
         }
     }
+}
+
+// A configuration file that is no regular file, or too large to be one,
+// ends the start in words before any request: a FIFO without a writer once
+// hung it, a link to /dev/zero grew memory until the program was killed.
+// The file named by --config is read as guardedly as the usual one.
+TEST_F(ArdelonGetTest, ConfigurationFileThatIsNoPlainFileIsRefusedInWords) {
+    const std::string link = Album({Picture("1.jpg", kJpeg)});
+    const fs::path usual = ConfigHome() / "ardelon" / "ardelon-get.conf";
+    fs::create_directories(usual.parent_path());
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         ": is not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+         ": is not a regular file"},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, ": is a folder"},
+        {"one line of 2 MiB",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << "--header=X-A: " << std::string(2 << 20, 'a');
+         },
+         ": is larger than 1 MiB, far beyond any configuration"},
+        {"a line of 100 KiB",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << "--retries 1\n--header=X-A: " << std::string(100 << 10, 'a');
+         },
+         ":2: line too long"},
+    };
+    const fs::path named = temp_.path() / "named.conf";
+    for (const fs::path& file : {usual, named}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(file.filename().string() + ", " + c.what);
+            fs::remove_all(file);
+            c.make(file);
+            std::vector<std::string> args = {link, folder_.string()};
+            if (file == named) args.insert(args.begin(), {"--config", named.string()});
+            const ProgramRun run = Get(args);
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_EQ(run.exitStatus, 2) << run.err;
+            EXPECT_EQ(run.err, "ardelon-get: " + file.string() + c.error + "\n");
+        }
+        fs::remove_all(file);
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 // Without $XDG_CONFIG_HOME the file is looked for in ~/.config.

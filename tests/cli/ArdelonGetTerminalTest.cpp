@@ -3,7 +3,6 @@
 // -nc and -f, and what an interrupt keeps.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +12,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/cli/ArdelonGetFixture.h"
@@ -45,44 +43,6 @@ std::vector<std::string> ProgressTexts(const std::string& err, std::size_t end) 
         if (!text.empty() && text.find("pictures,") != std::string::npos) texts.push_back(text);
     }
     return texts;
-}
-
-// Waits until the program `pid` has a plain file open that holds `size`
-// bytes (the staged file of a picture, which has no name): then the bytes
-// sent have been written. False when that did not happen in twenty seconds.
-bool WaitForOpenFileOfSize(int pid, std::uintmax_t size) {
-    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
-    for (int round = 0; round < 20000; ++round) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fds, error)) {
-            struct stat facts {};
-            if (::stat(entry.path().c_str(), &facts) == 0 && S_ISREG(facts.st_mode) &&
-                static_cast<std::uintmax_t>(facts.st_size) == size) {
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-// Waits until `signal`, sent to `pid`, is no longer pending: it has been
-// delivered, so that one sent after it is not merged with it.
-bool WaitUntilDelivered(int pid, int signal) {
-    const unsigned long long bit = 1ull << (signal - 1);
-    for (int round = 0; round < 20000; ++round) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        bool pending = false;
-        while (std::getline(status, line)) {
-            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
-                pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
-            }
-        }
-        if (!pending) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 // One picture that comes in five pieces with pauses between them: the
@@ -264,8 +224,8 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
     const std::size_t half = bytes.size() / 2;
     auto pid = std::make_shared<std::atomic<int>>(0);
     // Shared with the server's threads, which may still hold them when the test's body ends.
-    auto finished = std::make_shared<Gate>();
-    server_.Route("/p/slow.jpg", [bytes, half, pid, finished](const ReceivedRequest& request) {
+    Gate finished;
+    server_.Route("/p/slow.jpg", [bytes, half, pid, wait = finished.Waiter()](const ReceivedRequest& request) {
         if (!request.Header("Range").empty()) {
             // The rest, as a server that keeps ranges answers.
             return Reply::Make(
@@ -276,11 +236,11 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
         }
         Reply reply = Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"});
         reply.headers.push_back("Content-Length: " + std::to_string(bytes.size()));
-        reply.stream = [bytes, half, pid, finished](const Reply::Send& send, const Reply::Pause&) {
+        reply.stream = [bytes, half, pid, wait](const Reply::Send& send, const Reply::Pause&) {
             if (!send(std::string_view(bytes).substr(0, half))) return;
             // Once the program has written what came, the interrupt.
             if (*pid > 0 && WaitForOpenFileOfSize(*pid, half)) ::kill(*pid, SIGINT);
-            finished->Wait();
+            wait();
         };
         return reply;
     });
@@ -289,7 +249,7 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
     options.started = [pid](int started) { *pid = started; };
 
     const ProgramRun run = Get({link, folder_.string()}, options);
-    finished->Open();
+    finished.Open();
 
     EXPECT_EQ(run.exitStatus, 130);
     EXPECT_EQ(run.out, ExpectedOutput(1, 0));
@@ -305,28 +265,6 @@ TEST_F(ArdelonGetTest, InterruptKeepsWhatCameAsAPartThatContinueCompletes) {
     EXPECT_EQ(server_.LastRequest().Header("Range"), "bytes=" + std::to_string(half) + "-");
     EXPECT_EQ(Entries(folder_), (std::set<std::string>{"1.jpg"}));
     EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), bytes);
-}
-
-// A second interrupt does not wait for anything: here the album page is
-// held back, which the first one lets finish.
-TEST_F(ArdelonGetTest, SecondInterruptEndsAtOnce) {
-    auto pid = std::make_shared<std::atomic<int>>(0);
-    auto release = std::make_shared<Gate>();
-    server_.Route("/album", [pid, release](const ReceivedRequest&) {
-        if (*pid > 0) ::kill(*pid, SIGINT);
-        if (*pid > 0 && WaitUntilDelivered(*pid, SIGINT)) ::kill(*pid, SIGINT);
-        release->Wait();
-        return Reply::Page("<html></html>");
-    });
-    RunOptions options;
-    options.started = [pid](int started) { *pid = started; };
-
-    const ProgramRun run = Get({server_.Url("/album"), folder_.string()}, options);
-    release->Open();
-
-    EXPECT_EQ(run.exitStatus, 130);
-    EXPECT_EQ(run.err, "");  // ended at once: no page came, nothing was told
-    EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -117,11 +119,12 @@ TEST_F(ArdelonGetTest, JobsSetHowManyPicturesAreInFlight) {
     };
     for (const Case& c : {Case{"1", false}, Case{"4", true}}) {
         SCOPED_TRACE(c.jobs);
-        TestHttpServer server;
         std::mutex mutex;
         std::condition_variable changed;
         int started = 0;
         bool overlapped = false;
+        // After what its handlers share, so that it ends their threads before that goes.
+        TestHttpServer server;
         std::string html;
         for (int i = 1; i <= 4; ++i) {
             const std::string path = "/p/" + std::to_string(i) + ".jpg";
@@ -157,25 +160,30 @@ TEST_F(ArdelonGetTest, JobsSetHowManyPicturesAreInFlight) {
 // the socket buffers hold, so only a client that reads them lets them end.
 TEST_F(ArdelonGetTest, APictureHeldBackKeepsTheOthersInFlightGoing) {
     constexpr std::size_t kBig = 24u << 20;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int whole = 0;
-    bool othersCameFirst = false;
-    server_.Route("/p/held.jpg", [&](const ReceivedRequest&) {
-        std::unique_lock lock(mutex);
+    // Shared with the server's threads, which may still hold it when the test's body ends.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int whole = 0;
+        bool othersCameFirst = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    server_.Route("/p/held.jpg", [progress](const ReceivedRequest&) {
+        std::unique_lock lock(progress->mutex);
         // A bound, should the others never end.
-        othersCameFirst = changed.wait_for(lock, std::chrono::seconds(30), [&] { return whole == 2; });
+        progress->othersCameFirst =
+            progress->changed.wait_for(lock, std::chrono::seconds(30), [&] { return progress->whole == 2; });
         return Reply::Page("held", "image/jpeg");
     });
     Reply big;
     big.headers = {"Content-Length: " + std::to_string(kBig)};
-    big.stream = [&](const Reply::Send& send, const Reply::Pause&) {
+    big.stream = [progress](const Reply::Send& send, const Reply::Pause&) {
         const std::string piece(64 << 10, 'b');
         for (std::size_t sent = 0; sent < kBig; sent += piece.size())
             if (!send(piece)) return;
-        std::lock_guard lock(mutex);
-        ++whole;
-        changed.notify_all();
+        std::lock_guard lock(progress->mutex);
+        ++progress->whole;
+        progress->changed.notify_all();
     };
     server_.Route("/p/big1.jpg", big);
     server_.Route("/p/big2.jpg", big);
@@ -186,8 +194,8 @@ TEST_F(ArdelonGetTest, APictureHeldBackKeepsTheOthersInFlightGoing) {
 
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     {
-        std::lock_guard lock(mutex);  // the server's threads wrote it
-        EXPECT_TRUE(othersCameFirst);
+        std::lock_guard lock(progress->mutex);  // the server's threads wrote it
+        EXPECT_TRUE(progress->othersCameFirst);
     }
     EXPECT_EQ(run.out, ExpectedOutput(3, 3));
     EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), "held");
@@ -419,6 +427,32 @@ TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
     }
 }
 
+// A full disk (writes into FOLDER fail with ENOSPC) fails every picture and
+// loses nothing: the earlier file stays as it was. One line names the full
+// disk instead of a line per picture.
+TEST_F(ArdelonGetTest, AFullDiskIsNamedOnceAndLosesNothing) {
+    std::ofstream(folder_ / "2.jpg", std::ios::binary) << "earlier";
+    const std::string link =
+        Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB"), Picture("c.jpg", "CC"), Picture("d.jpg", "DD")});
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    RunOptions options;
+    options.environment = {
+        std::string("LD_PRELOAD=") + ARDELON_FULL_DISK_WRITES,
+        "ARDELON_TEST_FULL_FOLDER=" + fs::canonical(folder_).string(),
+        // AddressSanitizer wants its library first; this one only wraps write.
+        std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0",
+    };
+    const ProgramRun run = Get({"--jobs", "4", link, folder_.string()}, options);
+
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, ExpectedOutput(4, 4));
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("no space left on the device holding " + folder_.string()), std::string::npos) << lines[0];
+    EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), "earlier");
+    for (const char* name : {"1.jpg", "3.jpg", "4.jpg"}) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+}
+
 // What a page puts in an address reaches the terminal only as plain text:
 // no credential of a link, no escape sequence that retitles or clears it.
 TEST_F(ArdelonGetTest, ProblemLinesShowNeitherCredentialsNorControlCharacters) {
@@ -566,13 +600,13 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
         std::string name;
         std::string reason;         // in the message
         bool rootBypasses = false;  // the superuser may write anyway
+        std::string inFolder;       // FOLDER's sub-folder given as FOLDER; "": FOLDER itself
     };
     std::ofstream(folder_ / "taken") << "a file";
     const Case cases[] = {
-        {"name too long for the file system", std::string(300, 'n'), "too long"},
-        {"missing parent", "missing/sub", "No such file"},
-        {"a file has that name", "taken", "File exists"},
-        {"no permission", "locked/sub", "Permission denied", true},
+        {"name too long for the file system", std::string(300, 'n'), "too long", false, ""},
+        {"a file has that name", "taken", "File exists", false, ""},
+        {"no permission", "sub", "Permission denied", true, "locked"},
     };
     fs::create_directory(folder_ / "locked");
     fs::permissions(folder_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
@@ -582,7 +616,7 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
         if (c.rootBypasses && ::geteuid() == 0) continue;  // no folder is closed to root
         const size_t requestsBefore = server_.RequestCount();
 
-        const ProgramRun run = Get({"--new-folder=" + c.name, link, folder_.string()});
+        const ProgramRun run = Get({"--new-folder=" + c.name, link, (folder_ / c.inFolder).string()});
 
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
@@ -599,6 +633,27 @@ TEST_F(ArdelonGetTest, NewFolderThatCannotBeMadeStopsBeforeAnyPicture) {
     EXPECT_EQ(existing.exitStatus, 0) << existing.err;
     EXPECT_EQ(Entries(folder_ / kName), (std::set<std::string>{"1.jpg", "2.jpg", "keep.txt"}));
     EXPECT_EQ(ReadFileBytes(folder_ / kName / "2.jpg"), "BB");
+}
+
+// The help promises a sub-folder of FOLDER: a NAME that would make the folder
+// elsewhere ("..", "../x"; "a/b" inside another) or none at all (".") is
+// refused as wrong usage before any request, and nothing is made anywhere.
+TEST_F(ArdelonGetTest, NewFolderNameThatIsNoSubFolderIsRefusedBeforeAnyRequest) {
+    const std::string link = Album({Picture("a.jpg", kJpeg)});
+    fs::create_directory(folder_ / "inner");
+    const std::set<std::string> around = Entries(temp_.path());
+    for (const std::string name : {".", "..", "../escape", "../../l1", "inner/sub", "/tmp/x", "sub/", "./x"}) {
+        SCOPED_TRACE(name);
+        const ProgramRun run = Get({"--new-folder=" + name, link, folder_.string()});
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        EXPECT_NE(run.err.find("ardelon-get: option '--new-folder' takes the NAME of one sub-folder of FOLDER"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(Entries(folder_), (std::set<std::string>{"inner"}));
+        EXPECT_TRUE(fs::is_empty(folder_ / "inner"));
+        EXPECT_EQ(Entries(temp_.path()), around);
+    }
+    EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 // `ardelon-get ... | head -1`: the reader goes after the first line. The

@@ -161,5 +161,30 @@ TEST(RequestOptionsTest, HeaderLinesOfTheOptionsInCurlsOrderOfPrecedence) {
     EXPECT_EQ(RequestHeaderLines(args), (std::vector<std::string>{"User-Agent: A"}));
 }
 
+// --max-time bounds every request as curl's does (0: none); untold, only the
+// page has a bound, so that a dripping page cannot hold the run forever.
+TEST(RequestOptionsTest, MaxTimeBoundsEveryRequestAndThePageByDefault) {
+    struct Case {
+        std::vector<std::string> args;
+        milliseconds page;
+        milliseconds picture;
+    };
+    const Case cases[] = {
+        {{}, milliseconds(300000), milliseconds(0)},
+        {{"--max-time", "2.5"}, milliseconds(2500), milliseconds(2500)},
+        {{"--max-time=0"}, milliseconds(0), milliseconds(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+        std::string error;
+        const std::optional<Arguments> args = ParseArguments(c.args, error);
+        ASSERT_TRUE(args) << error;
+        AlbumRunSettings settings;
+        ASSERT_TRUE(ApplyRequestOptions(*args, settings, error)) << error;
+        EXPECT_EQ(settings.page.timeLimit, c.page);
+        EXPECT_EQ(settings.reader.timeLimit, c.picture);
+    }
+}
+
 }  // namespace
 }  // namespace ardelon

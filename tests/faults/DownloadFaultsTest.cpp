@@ -24,6 +24,7 @@
 
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
+#include "tests/support/CurrentFolder.h"
 #include "tests/support/Gate.h"
 #include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/TempDir.h"
@@ -133,7 +134,7 @@ protected:
         EXPECT_EQ(Log(), before + kFound + "2" + kPictures);
     }
     // Nothing named like a picture, or like what a hostile page might have
-    // tried, in the program's current folder.
+    // tried, in the program's current folder, a fresh one of the test's own.
     static void ExpectCurrentFolderUntouched() {
         for (const auto& entry : fs::directory_iterator(fs::current_path())) {
             const std::string name = entry.path().filename().string();
@@ -144,6 +145,8 @@ protected:
 
     TestHttpServer server_;
     TempDir root_;
+    TempDir current_;
+    CurrentFolder inCurrent_{current_.path()};
 };
 
 enum class Where {
@@ -376,8 +379,8 @@ TEST_F(DownloadFaultsTest, AStallingPictureHoldsOnlyItsOwnWorker) {
 TEST_F(DownloadFaultsTest, AFolderDeletedDuringTheDownloadIsNotMadeAgain) {
     Gate gate;
     PasteLink(ServeAlbum("/album", {3000, 3000, 3000, 3000}));
-    server_.Route("/p/2.jpg", [&gate](const ReceivedRequest&) {
-        gate.Wait();
+    server_.Route("/p/2.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(2));
     });
     const fs::path folder = root_.path() / "chosen";

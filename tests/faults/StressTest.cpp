@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -54,13 +55,14 @@ std::size_t Count(const Text& log, const std::string& text) {
 using StressTest = WindowFixture;
 
 TEST_F(StressTest, WorkersAndAnalysesAtOnceLeaveWholePictures) {
-    TestHttpServer server;
     TempDir folder;
     // Every answer is a picture of its own, of its own size, so that a file
     // mixed from two writes, or cut short, matches none of them.
     std::mutex mutex;
     std::set<std::string> served;
     int answers = 0;
+    // After what its handlers share, so that it ends their threads before that goes.
+    TestHttpServer server;
     std::vector<std::string> addresses;
     for (int i = 1; i <= kScale.pictures; ++i) {
         const std::string path = "/p/" + std::to_string(i) + ".jpg";
@@ -76,8 +78,9 @@ TEST_F(StressTest, WorkersAndAnalysesAtOnceLeaveWholePictures) {
     }
     std::vector<std::string> reversed(addresses.rbegin(), addresses.rend());
     const std::string pages[] = {AlbumPage(addresses), AlbumPage(reversed)};
-    std::atomic<int> fetches{0};
-    server.Route("/album", [&](const ReceivedRequest&) { return Reply::Page(pages[fetches++ % 2]); });
+    server.Route("/album", [pages, fetches = std::make_shared<std::atomic<int>>(0)](const ReceivedRequest&) {
+        return Reply::Page(pages[(*fetches)++ % 2]);
+    });
 
     PasteLink(server.Url("/album"));
     runTime_->SetControlText(kFolderBox, folder.str());

@@ -6,19 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/Gate.h"
 #include "tests/support/SelfSignedTlsServer.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace ardelon::platform {
 namespace {
 
+using test::Gate;
 using test::ReceivedRequest;
 using test::Reply;
 using test::TestHttpServer;
@@ -275,12 +275,9 @@ TEST(PictureReader, ExtraHeadersGoOutAndTheFinalResponsesHeadersComeBack) {
 // of the others waiting, and a cancelled one is not heard of again.
 TEST(PictureReader, FetchesInFlightTogetherEndEachOnItsOwn) {
     TestHttpServer server;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    server.Route("/held.jpg", [&](const ReceivedRequest&) {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return open; });
+    Gate gate;
+    server.Route("/held.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, "held");
     });
     server.Route("/never.jpg", Reply::Stall());
@@ -306,11 +303,7 @@ TEST(PictureReader, FetchesInFlightTogetherEndEachOnItsOwn) {
     EXPECT_TRUE(reader.Wait(b).complete);
     for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"}) EXPECT_EQ(got[name], std::string(200000, name[1]));
     reader.Cancel(never);
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-    }
-    changed.notify_all();
+    gate.Open();
     EXPECT_TRUE(reader.Wait(held).complete);
     EXPECT_EQ(got["/held.jpg"], "held");
     EXPECT_EQ(got.count("/never.jpg"), 0u);
@@ -343,6 +336,42 @@ TEST(PictureReader, SinksSeeTheirAnswerAndAPauseKeepsFetchesGoing) {
     const PictureFetch fetch = reader.Wait(ticket);
     EXPECT_TRUE(fetch.complete) << fetch.error;
     EXPECT_EQ(fetch.bytes, 5u);
+}
+
+// A fetch held back from its sink takes nothing more, and its wait is no
+// silence of the server's: the stall bound does not end it. Let go, it comes
+// whole.
+TEST(PictureReader, AHeldFetchTakesNothingAndOutlastsTheStallBound) {
+    TestHttpServer server;
+    const std::string body(1 << 20, 'h');
+    server.Route("/large.jpg", Reply::Make("HTTP/1.1 200 OK", {}, body));
+    ReaderSettings settings;
+    settings.stallTimeout = std::chrono::milliseconds(200);
+    PictureReader reader(kPictureBytesCap, settings);
+    PictureReader::Ticket ticket = 0;
+    std::string bytes;
+    bool holdAtFirst = true;
+    ticket =
+        reader.Start(PictureRequest{server.Url("/large.jpg"), {}}, [&](const unsigned char* data, std::size_t size) {
+            bytes.append(reinterpret_cast<const char*>(data), size);
+            // From its sink, as a caller holds a fetch that has staged enough.
+            if (holdAtFirst) reader.Hold(ticket, true);
+            holdAtFirst = false;
+            return true;
+        });
+    for (int slice = 0; slice < 300 && bytes.empty(); ++slice) reader.Drive(std::chrono::milliseconds(100));
+    ASSERT_FALSE(bytes.empty());
+    const std::size_t first = bytes.size();
+    ASSERT_LT(first, body.size());
+    // Three times the stall bound: nothing ends it, nothing more comes.
+    for (int slice = 0; slice < 6; ++slice) EXPECT_FALSE(reader.Drive(std::chrono::milliseconds(100)));
+    EXPECT_FALSE(reader.Ended(ticket));
+    EXPECT_EQ(bytes.size(), first);
+
+    reader.Hold(ticket, false);
+    const PictureFetch fetch = reader.Wait(ticket);
+    EXPECT_TRUE(fetch.complete) << fetch.error;
+    EXPECT_EQ(bytes, body);
 }
 
 }  // namespace

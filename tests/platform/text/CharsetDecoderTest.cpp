@@ -51,6 +51,10 @@ TEST(CharsetDecoder, KnownSetsBecomeGbk) {
         {"big5 8140, which glibc's table lacks", "\x81\x40" "a", "big5", "?a"},
         {"big5: a lead byte before a byte that is no trail byte", "\x81\x30", "big5", "?0"},
         {"gb18030: a four-byte character GBK lacks (U+0080)", "\x81\x30\x81\x30" "a", "gb18030", "?a"},
+        {"gb18030: U+20000, then a byte of its own", "\x95\x32\x82\x36" "@", "gb18030", "?@"},
+        // A page labelled GBK often holds GB18030: its four-byte characters are one "?" each too.
+        {"GBK: a four-byte character", "\x81\x30\x81\x30" "@", "GBK", "?@"},
+        {"gb2312: a four-byte character before a digit", "\x95\x32\x82\x36" "0", "gb2312", "?0"},
         {"a UTF-16 character cut off at the end", std::string("A\0\x2d", 3), "unicode", "A?"},
         {"empty input", "", "utf-8", ""},
         // Ill-formed UTF-8 is one "?" per maximal subpart, as the code-page
