@@ -61,9 +61,6 @@ struct Scene {
     std::vector<std::string> args;
     std::function<bool()> ready;
     std::function<void()> check;
-    // A line the run may have told before the signal came, as the start of
-    // the line it is; no other line comes before the interrupt's.
-    std::string toldBefore;
 };
 
 enum class Place { PageRequest, PageWalk, RetryPause, Wait, ArchiveWait, FullLookAhead };
@@ -160,8 +157,7 @@ protected:
         const std::string link = Album({Picture("1.jpg", kJpeg)});
         return {{"--download-archive", archive.string(), link, folder_.string()},
                 [this] { return fs::exists(folder_ / "1.jpg"); },
-                [this] { EXPECT_EQ(Entries(folder_), std::set<std::string>{"1.jpg"}); },
-                "ardelon-get: archive '" + archive.string() + "' is locked by another program"};
+                [this] { EXPECT_EQ(Entries(folder_), std::set<std::string>{"1.jpg"}); }};
     }
 
     // Two transfers, the first picture stalled after half its bytes, the
@@ -239,7 +235,10 @@ TEST_P(ArdelonGetSignalTest, EndsPromptlyWithOneMessage) {
     EXPECT_LT(interrupter->SinceSent(), kEndsWithin) << "the run went on after the signal";
     EXPECT_EQ(run.exitStatus, 128 + signal.number) << run.err;
     std::vector<std::string> lines = Lines(run.err);
-    if (!scene.toldBefore.empty() && !lines.empty() && lines[0].rfind(scene.toldBefore, 0) == 0) {
+    // A locked archive is told as soon as a picture's note finds it so,
+    // which may be before the signal; nothing else comes before the interrupt's line.
+    if (place.place == Place::ArchiveWait && !lines.empty() &&
+        lines[0].find("' is locked by another program") != std::string::npos) {
         lines.erase(lines.begin());
     }
     ASSERT_EQ(lines.size(), 1u) << run.err;
