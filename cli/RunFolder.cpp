@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/RunFolder.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -9,10 +11,32 @@
 #include "cli/ShownText.h"
 
 namespace ardelon {
+namespace {
 
-std::optional<platform::FolderHandle> OpenRunFolder(const std::string& folder, bool& made, std::string& error) {
-    namespace fs = std::filesystem;
-    made = false;
+namespace fs = std::filesystem;
+
+// Makes `path` and its missing parents one by one, so that `made` names
+// exactly those this call made, deepest first.
+std::error_code MakeWithParents(const fs::path& path, MadeFolders& made) {
+    std::vector<fs::path> missing;
+    for (fs::path at = path; !at.empty() && at != at.parent_path(); at = at.parent_path()) {
+        if (!at.has_filename()) continue;  // "a/b/": the "a/b" of it
+        std::error_code unknown;
+        if (fs::exists(fs::symlink_status(at, unknown))) break;
+        missing.push_back(at);
+    }
+    std::error_code why;
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        if (fs::create_directory(*at, why)) made.insert(made.begin(), *at);
+        if (why) return why;
+    }
+    return why;
+}
+
+}  // namespace
+
+std::optional<platform::FolderHandle> OpenRunFolder(const std::string& folder, MadeFolders& made, std::string& error) {
+    made.clear();
     const std::string named = "FOLDER '" + ShownText(folder) + "'";
     std::error_code why;
     const fs::path path(folder);
@@ -35,7 +59,7 @@ std::optional<platform::FolderHandle> OpenRunFolder(const std::string& folder, b
             error = named + " is a link, not a folder; give FOLDER last, or the folder with -P DIR";
             return std::nullopt;
         }
-        made = fs::create_directories(path, why);
+        why = MakeWithParents(path, made);
         if (why) {
             error = named + " cannot be made: " + why.message();
             return std::nullopt;
@@ -57,6 +81,14 @@ std::optional<platform::FolderHandle> OpenRunFolder(const std::string& folder, b
         return std::nullopt;
     }
     return opened;
+}
+
+bool RemoveMadeFoldersIfEmpty(const MadeFolders& made) {
+    // rmdir, which takes only an empty folder: never a file or a link that
+    // took a name meanwhile.
+    std::size_t removed = 0;
+    while (removed < made.size() && ::rmdir(made[removed].c_str()) == 0) ++removed;
+    return removed > 0;
 }
 
 }  // namespace ardelon

@@ -65,6 +65,7 @@ struct RunInput {
     std::vector<std::string> links;  // UTF-8
     std::vector<Text> linkTexts;     // the same in GBK
     platform::FolderHandle folder;   // FOLDER, opened by its full path (GBK); none with -g
+    ardelon::MadeFolders madeFolders;  // FOLDER and its parents as this run made them
     std::optional<std::vector<ardelon::FileCookie>> cookies;
     std::optional<platform::DownloadArchive> archive;
 };
@@ -162,14 +163,13 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
         }
     }
     if (!args.printUrls) {
-        bool made = false;
         std::string error;
-        std::optional<platform::FolderHandle> folder = ardelon::OpenRunFolder(*folderArg, made, error);
+        std::optional<platform::FolderHandle> folder = ardelon::OpenRunFolder(*folderArg, input.madeFolders, error);
         if (!folder) {
             status = ArgumentError(error);
             return std::nullopt;
         }
-        if (made) {
+        if (!input.madeFolders.empty()) {
             WriteAll(stderr, std::string(ardelon::kProgramName) + ": made the folder '" +
                                  ardelon::ShownText(*folderArg) + "'\n");
         }
@@ -242,12 +242,15 @@ int Run(const Arguments& args) {
         !(nextPattern = platform::UserPattern::Compile(*args.next, patternError))) {
         return ArgumentError("--next '" + ardelon::ShownText(*args.next) + "': " + patternError);
     }
+    // So are the header lines, before FOLDER is made.
+    ardelon::AlbumRunSettings settings;
+    std::string error;
+    if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
     int status = ardelon::kUsage;
     std::optional<RunInput> input = ReadInput(args, status);
     if (!input) return status;
 
     ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet);
-    ardelon::AlbumRunSettings settings;
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
     settings.pictureSizeCap = args.maxFileSize;
@@ -267,8 +270,6 @@ int Run(const Arguments& args) {
     settings.finding.nextAuto = args.next == "auto";
     settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
-    std::string error;
-    if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
     // An interrupt ends a page request where it stands, however long the
     // server would hold it.
     settings.page.stopped = [] { return ardelon::InterruptSignal() != 0; };
@@ -276,6 +277,14 @@ int Run(const Arguments& args) {
     status = RunAlbums(args, *input, *name, settings, terminal);
     // Addresses that waited for another program's lock on the archive go in now.
     if (archiveNotes && !archiveNotes->Finish()) status = ardelon::WorseStatus(status, ardelon::kSomeFailed);
+    // FOLDER, when this run made it and stored nothing in it (the page did
+    // not come, say), goes again with the parents made for it, told as its
+    // making was.
+    if (ardelon::RemoveMadeFoldersIfEmpty(input->madeFolders)) {
+        WriteAll(stderr, std::string(ardelon::kProgramName) + ": removed the folder '" +
+                             ardelon::ShownText(input->madeFolders.front().string()) +
+                             "' again, as nothing was stored in it\n");
+    }
     return status;
 }
 

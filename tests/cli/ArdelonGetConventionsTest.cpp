@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The manners of a terminal program, as users of wget, curl and gallery-dl
-// expect them: folders made when missing, -P, links without a scheme, words
+// expect them: folders made when missing (and gone again when nothing was
+// stored in them), -P, links without a scheme, words
 // that are no address refused before any request, --config, and the 24-hour
 // clock in dated folder names.
 #include <gtest/gtest.h>
@@ -50,6 +51,53 @@ TEST_F(ArdelonGetTest, MissingFolderIsMadeWithItsParentsAndTold) {
     const ProgramRun again = Get({"-P", deep.string(), link});
     EXPECT_EQ(again.exitStatus, 0) << again.err;
     EXPECT_EQ(again.err, "");
+}
+
+// A FOLDER (or DIR) that this run made and stored nothing in goes again, with
+// the parents made for it, as wget, which makes a folder only for a file to
+// write, leaves none; a folder that was there before stays, and so does one
+// that got a file.
+TEST_F(ArdelonGetTest, FolderMadeForARunThatStoredNothingIsRemovedAgain) {
+    server_.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {}, ""));
+    const std::string gone = server_.Url("/gone");
+    const std::string none = Album({});
+    const fs::path made = temp_.path() / "made";
+    const fs::path deep = made / "deep" / "folder";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        fs::path before;  // made by the test first; "": nothing of `made`
+        int exitStatus;
+        fs::path left;  // what is left of `made` afterwards; "": nothing
+    };
+    const Case cases[] = {
+        {"the page did not come", {gone, deep.string()}, "", 3, ""},
+        {"-P DIR", {"-P", deep.string(), gone}, "", 3, ""},
+        {"a page without pictures", {none, deep.string()}, "", 0, ""},
+        {"a parent that was there stays", {gone, deep.string()}, made, 3, made},
+        {"a FOLDER that was there stays", {gone, deep.string()}, deep, 3, deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(made);
+        if (!c.before.empty()) fs::create_directories(c.before);
+        const ProgramRun run = Get(c.args);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        const std::vector<std::string> lines = Lines(run.err);
+        ASSERT_FALSE(lines.empty());
+        if (c.before == deep) {
+            EXPECT_EQ(run.err.find("folder '"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(lines.front(), "ardelon-get: made the folder '" + deep.string() + "'");
+            EXPECT_EQ(lines.back(), "ardelon-get: removed the folder '" + deep.string() +
+                                        "' again, as nothing was stored in it");
+        }
+        EXPECT_EQ(fs::exists(made), !c.left.empty());
+        if (!c.left.empty()) {
+            EXPECT_TRUE(fs::is_directory(c.left));
+            EXPECT_TRUE(fs::is_empty(c.left));
+        }
+    }
 }
 
 // Words that cannot be a page are refused in plain words with status 2, and
