@@ -34,7 +34,11 @@ void AnswerHelpOrVersion(int argc, char** argv) {
     parser.setApplicationDescription(
         QStringLiteral("Saves every picture of an album page: paste the album's link, choose a folder, click.\n"
                        "ardelon-get does the same from a terminal."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Qt's own help option would also list --help-all, which only its
+    // process() answers; that one refuses Qt's -platform and the like.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.parse(arguments);
     if (!parser.isSet(help) && !parser.isSet(version)) return;

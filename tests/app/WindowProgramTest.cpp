@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The built window program asked from a terminal, as Qt programs that read
 // their command line answer: --help and --version need no display, and
-// without one it says so in a line and ends with status 1 (not Qt's abort).
+// without one it says so in a line and ends with status 1 (not Qt's abort);
+// its manual page has an entry for every option its --help lists.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/ManualText.h"
 #include "tests/support/ProgramRun.h"
 
 namespace ardelon::test {
@@ -39,6 +41,26 @@ TEST(WindowProgramTest, HelpAndVersionAreAnsweredWithoutADisplay) {
     }
     const ProgramRun help = RunProgram(ARDELON_PATH, {"--help"}, WithoutDisplay());
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+}
+
+// Each option --help lists works without a display (Qt's --help-all would
+// not) and has its entry in the manual page's OPTIONS.
+TEST(WindowProgramTest, EveryOptionOfHelpWorksWithoutADisplayAndHasAManualEntry) {
+    const ProgramRun help = RunProgram(ARDELON_PATH, {"--help"}, WithoutDisplay());
+    ASSERT_EQ(help.exitStatus, 0) << help.err;
+    const OptionNameSet listed = ListedOptions(help.out, -1);
+    EXPECT_TRUE(listed.count("--help") && listed.count("--version")) << help.out;
+    const ProgramRun man = RenderedPage(ARDELON_MANUAL_PAGE);
+    ASSERT_EQ(man.exitStatus, 0) << man.err;
+    EXPECT_EQ(man.err, "") << "groff warns about the page";
+    const OptionNameSet described = ListedOptions(Section(man.out, "OPTIONS"), kManualEntryIndent);
+    for (const std::string& option : listed) {
+        SCOPED_TRACE(option);
+        EXPECT_TRUE(described.count(option)) << "no entry in the manual page";
+        const ProgramRun run = RunProgram(ARDELON_PATH, {option}, WithoutDisplay());
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out, "");
+    }
 }
 
 TEST(WindowProgramTest, WithoutADisplayItSaysSoInOneLineAndEndsWithStatus1) {
