@@ -20,9 +20,14 @@ bool StartsWithOtherScheme(const std::string& word) {
            (i + 1 == word.size() || !std::isdigit(static_cast<unsigned char>(word[i + 1])));
 }
 
-// A host that a word without a scheme plainly begins with.
+// A host that a word without a scheme plainly begins with: localhost, an
+// IPv6 address, or a name of two labels or more ("a.b", "a.b." with the root's
+// dot); "..", ".x" and "x..y" are paths or slips, no names.
 bool PlainlyAHost(const std::string& host) {
-    return host == "localhost" || host.find('.') != std::string::npos || host.rfind('[', 0) == 0;
+    if (host == "localhost" || host.rfind('[', 0) == 0) return true;
+    const std::string name = !host.empty() && host.back() == '.' ? host.substr(0, host.size() - 1) : host;
+    return name.find('.') != std::string::npos && name.front() != '.' && name.back() != '.' &&
+           name.find("..") == std::string::npos;
 }
 
 }  // namespace

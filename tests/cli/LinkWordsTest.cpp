@@ -36,6 +36,12 @@ TEST(LinkWordsTest, WordsWithoutASchemeAreHttpAddressesWhenTheyBeginWithAHost) {
         {"http:/example.org", std::nullopt},
         {"example.org:99999/a", std::nullopt},
         {"two words.org", std::nullopt},
+        // Dots alone make no host: relative paths, as a shell completes them.
+        {"../x", std::nullopt},
+        {"./album", std::nullopt},
+        {".hidden/a", std::nullopt},
+        {"a..b/x", std::nullopt},
+        {"example.org./a", "http://example.org./a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
