@@ -62,9 +62,9 @@ int ArgumentError(const std::string& message) {
 
 // Everything a run needs, read and checked before anything is fetched.
 struct RunInput {
-    std::vector<std::string> links;  // UTF-8
-    std::vector<Text> linkTexts;     // the same in GBK
-    platform::FolderHandle folder;   // FOLDER, opened by its full path (GBK); none with -g
+    std::vector<std::string> links;    // UTF-8
+    std::vector<Text> linkTexts;       // the same in GBK
+    platform::FolderHandle folder;     // FOLDER, opened by its full path (GBK); none with -g
     ardelon::MadeFolders madeFolders;  // FOLDER and its parents as this run made them
     std::optional<std::vector<ardelon::FileCookie>> cookies;
     std::optional<platform::DownloadArchive> archive;

@@ -89,8 +89,8 @@ TEST_F(ArdelonGetTest, FolderMadeForARunThatStoredNothingIsRemovedAgain) {
             EXPECT_EQ(run.err.find("folder '"), std::string::npos) << run.err;
         } else {
             EXPECT_EQ(lines.front(), "ardelon-get: made the folder '" + deep.string() + "'");
-            EXPECT_EQ(lines.back(), "ardelon-get: removed the folder '" + deep.string() +
-                                        "' again, as nothing was stored in it");
+            EXPECT_EQ(lines.back(),
+                      "ardelon-get: removed the folder '" + deep.string() + "' again, as nothing was stored in it");
         }
         EXPECT_EQ(fs::exists(made), !c.left.empty());
         if (!c.left.empty()) {

@@ -486,8 +486,7 @@ TEST_F(ArdelonGetTest, ConfigurationFileThatIsNoPlainFileIsRefusedInWords) {
         std::string error;
     };
     const Case cases[] = {
-        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-         ": is not a regular file"},
+        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, ": is not a regular file"},
         {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
          ": is not a regular file"},
         {"a folder", [](const fs::path& file) { fs::create_directory(file); }, ": is a folder"},
