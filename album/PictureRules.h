@@ -33,6 +33,10 @@ struct PictureRules {
     // An answer of 400 or more stores no file (--fail); by default its body
     // is stored as it came.
     bool failOnErrorStatus = false;
+    // A picture of which nothing came, not even an answer (connection
+    // refused, host unknown), leaves no file (the terminal program); by
+    // default it is stored empty.
+    bool noFileWithoutAnswer = false;
     // Asked once the job is stopped: true, and each picture in flight keeps
     // the bytes of it that came as a file named like its own with ".part"
     // added (the terminal program's interrupt). Set, and with `resume` such a

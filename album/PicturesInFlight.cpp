@@ -341,6 +341,7 @@ platform::StagedFile* PicturesInFlight::File(int index) {
     // An error page is no picture, whatever its body.
     const std::optional<platform::PictureFetch>& result = found->second->result;
     if (rules_.failOnErrorStatus && result && result->status >= 400) return nullptr;
+    if (rules_.noFileWithoutAnswer && result && result->status == 0 && result->bytes == 0) return nullptr;
     return found->second->file.get();
 }
 

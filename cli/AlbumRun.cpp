@@ -19,6 +19,7 @@
 #include "datetime/DateTimeText.h"
 #include "platform/http/Url.h"
 #include "platform/system/FileStore.h"
+#include "platform/system/LocalClock.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -80,8 +81,16 @@ WalkedAlbum FetchAlbum(const AlbumJob& album, const AlbumRunSettings& settings, 
 
 }  // namespace
 
+// The name of a new folder after the current date and time, always on the
+// 24-hour clock: two runs twelve hours apart never share it. (The window
+// follows the locale's clock.)
+Text DatedFolderName() {
+    return FormatWithPictures(platform::LocalNowAsOleDate(), platform::Gbk("yyyy年MM月dd日 "),
+                              platform::Gbk("HH时mm分ss秒"));
+}
+
 std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal) {
-    const Text chosen = name.empty() ? DateTimeToText() : name;
+    const Text chosen = name.empty() ? DatedFolderName() : name;
     const std::error_code notMade = parent.MakeFolder(chosen);
     platform::FolderHandle folder = parent.OpenFolder(chosen);
     if (!folder.IsOpen()) {
@@ -165,6 +174,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.pinned = std::move(pinned);
     download.rules.keepExisting = settings.noClobber;
     download.rules.failOnErrorStatus = settings.failOnError;
+    download.rules.noFileWithoutAnswer = true;
     download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
     if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
     download.rules.reader = settings.reader;

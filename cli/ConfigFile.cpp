@@ -25,9 +25,13 @@ std::string Trimmed(const std::string& line) {
     return line.substr(start, end - start);
 }
 
-// Options that only mean something typed at the moment.
-bool OnlyOnCommandLine(const std::string& name) {
-    return name == "--help" || name == "--version" || name == "--no-config";
+// The line without its comment: "#" at its start, or after a blank, starts
+// one, as in a shell; a "#" inside a word ("--referer http://a/#top") stays.
+std::string WithoutComment(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '#' && (i == 0 || IsBlank(text[i - 1]))) return Trimmed(text.substr(0, i));
+    }
+    return text;
 }
 
 }  // namespace
@@ -47,8 +51,8 @@ bool ReadConfig(std::istream& in, const std::string& name, Arguments& into, std:
         };
         if (number > kLinesCap) return fail("too many lines");
         if (line.size() > kLineBytesCap) return fail("line too long");
-        const std::string text = Trimmed(line);
-        if (text.empty() || text[0] == '#') continue;
+        const std::string text = WithoutComment(Trimmed(line));
+        if (text.empty()) continue;
         // "--name value" is taken as "--name=value", so that a value may hold
         // blanks and an option whose value may be left out gets it too.
         std::size_t end = text.find_first_of(" \t=");
@@ -56,7 +60,6 @@ bool ReadConfig(std::istream& in, const std::string& name, Arguments& into, std:
         if (option.size() < 3 || option.rfind("--", 0) != 0) {
             return fail("expected a long option (--name or --name VALUE), not '" + ShownText(text) + "'");
         }
-        if (OnlyOnCommandLine(option)) return fail("option '" + option + "' has no place in the file");
         std::string arg = option;
         if (end != std::string::npos) {
             if (text[end] != '=') {
@@ -66,7 +69,7 @@ bool ReadConfig(std::istream& in, const std::string& name, Arguments& into, std:
             arg += "=" + text.substr(end + 1);
         }
         std::string why;
-        if (!ParseArguments({arg}, into, why)) return fail(why);
+        if (!ParseArguments({arg}, into, why, OptionSource::ConfigFile)) return fail(why);
     }
     if (in.bad()) {
         error = ShownText(name) + ": cannot be read";
@@ -75,14 +78,16 @@ bool ReadConfig(std::istream& in, const std::string& name, Arguments& into, std:
     return true;
 }
 
-bool ReadConfigFile(const std::filesystem::path& path, Arguments& into, std::string& error) {
+bool ReadConfigFile(const std::filesystem::path& path, Arguments& into, std::string& error, bool mustExist) {
     std::string bytes;
     int why = 0;
     switch (platform::ReadRegularFile(path, kFileBytesCap, bytes, why)) {
         case platform::RegularFileRead::Read:
             break;
         case platform::RegularFileRead::Missing:
-            return true;
+            if (!mustExist) return true;
+            error = ShownText(path.string()) + ": " + std::strerror(why);
+            return false;
         case platform::RegularFileRead::Folder:
             error = ShownText(path.string()) + ": is a folder";
             return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,7 +51,12 @@ struct Arguments {
     std::optional<std::string> referer;                       // --referer; kRefererPage: each album's link
     std::optional<std::string> proxy;                         // --proxy as "host:port"; "" after --no-proxy
     bool noConfig = false;                                    // --no-config
+    std::optional<std::string> configFile;                    // --config: read instead of the usual file
+    std::optional<std::string> directory;                     // -P: the folder; every word is then a link
     std::vector<std::string> positional;
+    // The place in `positional` of the word right after a --new-folder
+    // without "=NAME", when one followed: a NAME meant with a space.
+    std::optional<std::size_t> wordAfterBareNewFolder;
 };
 
 // The --referer value that stands for each album's own link.
@@ -70,28 +76,20 @@ inline constexpr std::chrono::seconds kDefaultConnectTimeout{30};
 // server that drips it for longer is not going to finish it.
 inline constexpr std::chrono::seconds kDefaultPageTimeLimit{300};
 
-// The text of --help.
-extern const std::string_view kUsageText;
+// Where options are read from: the configuration file holds fewer of them.
+enum class OptionSource { CommandLine, ConfigFile };
 
-// Reads the command line `args` (without the program's name) into `into`.
-// Options may stand anywhere; "--" ends them. A value follows its option as
-// the next argument or after "=" (only after "=" for an option whose value may
-// be left out). False, with `error`, on an unknown option or a bad value.
-bool ParseArguments(const std::vector<std::string>& args, Arguments& into, std::string& error);
+// Reads the command line `args` (without the program's name) into `into`, as
+// getopt_long reads it: options may stand anywhere and "--" ends them; short
+// flags may be bundled (-qc); a long option may be shortened to any prefix
+// that names it alone; a value follows its option as the next argument or
+// after "=" (only after "=" for an option whose value may be left out); -nc is
+// wget's --no-clobber. False, with `error`, on an unknown or ambiguous
+// option, a missing value or a bad one, or (from a file) an option that has
+// no place there.
+bool ParseArguments(const std::vector<std::string>& args, Arguments& into, std::string& error,
+                    OptionSource source = OptionSource::CommandLine);
 // The same into fresh arguments.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::string& error);
-
-// A size as curl and wget take it: digits, then K, M or G (either case) for
-// KiB, MiB or GiB; at least one byte.
-std::optional<std::uint64_t> ParseSize(std::string_view text);
-
-// Seconds as digits with an optional fraction ("2", "0.5"), zero or more, up
-// to a year; nothing for anything else.
-std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text);
-
-// A proxy as --proxy takes it: "host:port", "host" (port 80) or the same after
-// "http://", with or without a final "/"; gives "host[:port]", nothing for
-// any other text (another scheme, a path, credentials, blanks).
-std::optional<std::string> ParseProxy(std::string_view text);
 
 }  // namespace ardelon

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/PageVerdict.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/ShownText.h"
@@ -17,6 +19,33 @@ int StatusNumber(const Text& status) {
         number = number * 10 + (c - '0');
     }
     return number;
+}
+
+// The status of the page request for the user: a numbered failure of the
+// request (700 to 713) is led by what it means in words, its code and text
+// kept after them; an HTTP status stays as it came.
+std::string StatusInWords(const Text& status) {
+    static constexpr std::pair<int, std::string_view> kWords[] = {
+        {700, "the system offers no HTTP service"},
+        {701, "the address cannot be read"},
+        {702, "no HTTP session could be opened"},
+        {703, "no connection could be set up"},
+        {704, "no request could be made"},
+        {705, "the time-outs could not be set"},
+        {706, "the server's credentials could not be set"},
+        {707, "the proxy's credentials could not be set"},
+        {708, "cookies could not be turned off"},
+        {709, "redirects could not be set up"},
+        {710, "the request's header lines could not be set"},
+        {711, "the request could not be sent"},
+        {712, "the server did not answer"},
+        {713, "the answer could not be read"},
+    };
+    const int number = StatusNumber(status);
+    for (const auto& [code, words] : kWords) {
+        if (code == number) return std::string(words) + " (" + ShownProgramText(status) + ")";
+    }
+    return ShownProgramText(status);
 }
 
 // Why a transfer did not end whole, for the user.
@@ -75,7 +104,7 @@ PageVerdict JudgePage(const Text& status, const platform::TransferReport& transf
     if (number == 0 || number >= 400 || noResponse || (transfer.end != TransferEnd::Whole && pageEmpty)) {
         verdict.fetched = PageFetched::No;
         std::vector<std::string> parts;
-        if (!status.empty()) parts.push_back(ShownProgramText(status));
+        if (!status.empty()) parts.push_back(StatusInWords(status));
         if (transfer.end != TransferEnd::Whole) parts.push_back(TransferProblem(transfer));
         if (parts.empty()) parts.push_back("no response");
         for (size_t k = 0; k < parts.size(); ++k) verdict.why += (k == 0 ? "" : "; ") + parts[k];

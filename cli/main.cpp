@@ -17,18 +17,21 @@
 
 #include "cli/AlbumRun.h"
 #include "cli/ArchiveNotes.h"
+#include "cli/CommandLineText.h"
 #include "cli/ConfigFile.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
 #include "cli/LinkList.h"
+#include "cli/LinkWords.h"
+#include "cli/OptionDocs.h"
 #include "cli/Options.h"
 #include "cli/RequestRules.h"
+#include "cli/RunFolder.h"
 #include "cli/ShownText.h"
 #include "cli/Terminal.h"
 #include "platform/archive/DownloadArchive.h"
 #include "platform/regex/UserPattern.h"
 #include "platform/system/FolderHandle.h"
-#include "platform/text/CodePage.h"
 #include "web/CookieFile.h"
 #include "web/RetryRule.h"
 
@@ -57,97 +60,86 @@ int ArgumentError(const std::string& message) {
     return ardelon::kUsage;
 }
 
-// A command-line text as program text. Only texts that code page 936 holds
-// whole are taken: any other would silently become a different link or path.
-std::optional<Text> ToProgramText(const std::string& utf8) {
-    Text gbk = platform::Utf8ToCp936(utf8);
-    if (platform::Cp936ToUtf8(gbk) != utf8) return std::nullopt;
-    return gbk;
-}
-
 // Everything a run needs, read and checked before anything is fetched.
 struct RunInput {
-    std::vector<std::string> links;  // UTF-8
-    std::vector<Text> linkTexts;     // the same in GBK
-    platform::FolderHandle folder;   // FOLDER, opened by its full path (GBK); none with -g
+    std::vector<std::string> links;    // UTF-8
+    std::vector<Text> linkTexts;       // the same in GBK
+    platform::FolderHandle folder;     // FOLDER, opened by its full path (GBK); none with -g
+    ardelon::MadeFolders madeFolders;  // FOLDER and its parents as this run made them
     std::optional<std::vector<ardelon::FileCookie>> cookies;
     std::optional<platform::DownloadArchive> archive;
 };
 
-// The links, FOLDER and the cookies file of `args`; nothing, with the usage
-// exit status in `status`, when any of them is unusable.
-std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
-    RunInput input;
-    std::vector<std::string> positional = args.positional;
-    std::string folderArg;
-    if (!args.printUrls) {
-        if (positional.empty() || (positional.size() == 1 && args.inputFiles.empty())) {
-            status = UsageError("expected LINK and FOLDER");
-            return std::nullopt;
-        }
-        folderArg = positional.back();
-        positional.pop_back();
-    }
-    input.links = positional;
+// The page addresses of the LINK words and the input files, checked before
+// any request: each must be an address and fit in GBK. The word right after a
+// --new-folder without "=NAME" is only taken as a link when it names its
+// scheme, so that a NAME meant with a space never becomes a link.
+bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, RunInput& input, int& status) {
+    std::vector<std::string> links = words;
     for (const std::string& file : args.inputFiles) {
         std::string error;
         const std::optional<std::vector<std::string>> listed = ardelon::ReadLinkList(file, std::cin, error);
         if (!listed) {
             status = ArgumentError(ardelon::ShownText(error));
-            return std::nullopt;
+            return false;
         }
-        input.links.insert(input.links.end(), listed->begin(), listed->end());
+        links.insert(links.end(), listed->begin(), listed->end());
     }
-    if (input.links.empty()) {
+    if (links.empty()) {
         status = args.inputFiles.empty() ? UsageError("expected LINK") : ArgumentError("no links to fetch");
-        return std::nullopt;
+        return false;
     }
-    for (const std::string& link : input.links) {
-        const std::optional<Text> text = ToProgramText(link);
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const std::string& link = links[k];
+        const std::optional<Text> text = ardelon::ToProgramText(link);
         if (!text) {
             status =
                 ArgumentError("LINK '" + ardelon::ShownAddress(link) + "' holds characters that GBK cannot represent");
-            return std::nullopt;
+            return false;
         }
-        input.linkTexts.push_back(*text);
+        const bool afterBareNewFolder = k < words.size() && args.wordAfterBareNewFolder == k;
+        std::string why;
+        std::optional<std::string> address = ardelon::PageAddressOf(link, why);
+        if (address && afterBareNewFolder && !ardelon::HasScheme(link)) {
+            address.reset();
+            why = "is taken for a link only with its scheme (http://...)";
+        }
+        if (!address) {
+            std::string message = "LINK '" + ardelon::ShownAddress(link) + "' " + why;
+            if (afterBareNewFolder) {
+                // Meant as the NAME, the word gets the check --new-folder=NAME gets:
+                // the hint offers that spelling only for a name it would take.
+                Arguments asName;
+                std::string refused;
+                message += ardelon::ParseArguments({"--new-folder=" + link}, asName, refused)
+                               ? "; to name the new folder, write --new-folder=" + ardelon::ShownText(link)
+                               : "; " + refused;
+            }
+            status = UsageError(message);
+            return false;
+        }
+        input.links.push_back(*address);
+        input.linkTexts.push_back(*ardelon::ToProgramText(*address));
     }
+    return true;
+}
 
-    if (!args.printUrls) {
-        std::error_code error;
-        const fs::path folderPath(folderArg);
-        if (folderArg.empty() || !fs::exists(folderPath, error)) {
-            status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) + "' does not exist");
+// The links, FOLDER, the cookies file and the archive of `args`; nothing,
+// with the usage exit status in `status`, when any of them is unusable.
+// FOLDER comes last, so that a run refused for anything else makes no folder.
+std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
+    RunInput input;
+    std::vector<std::string> words = args.positional;
+    std::optional<std::string> folderArg = args.directory;
+    if (!args.printUrls && !folderArg) {
+        if (words.empty() || (words.size() == 1 && args.inputFiles.empty())) {
+            status = UsageError("expected LINK and FOLDER (or -P DIR and LINK)");
             return std::nullopt;
         }
-        if (!fs::is_directory(folderPath, error)) {
-            status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) + "' is not a folder");
-            return std::nullopt;
-        }
-        // The folder itself, not whatever a link of that name leads to: a
-        // link can be turned elsewhere while the run goes on.
-        if (fs::is_symlink(fs::symlink_status(folderPath, error))) {
-            status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) +
-                                   "' is a symbolic link; give the folder it leads to");
-            return std::nullopt;
-        }
-        // A full path, as the window's folder browser gives one.
-        std::error_code noFullPath;
-        const fs::path fullPath = fs::absolute(folderPath, noFullPath);
-        const std::optional<Text> folder = ToProgramText(noFullPath ? folderArg : fullPath.string());
-        if (!folder) {
-            status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) +
-                                   "' holds characters that GBK cannot represent");
-            return std::nullopt;
-        }
-        // Opened now, before any page is asked for: every file of the run is
-        // made in this folder, whatever its path leads to later.
-        input.folder = platform::FolderHandle::Open(*folder);
-        if (!input.folder.IsOpen()) {
-            status = ArgumentError("FOLDER '" + ardelon::ShownText(folderArg) +
-                                   "' cannot be opened: " + input.folder.Error().message());
-            return std::nullopt;
-        }
+        folderArg = words.back();
+        words.pop_back();
     }
+    if (!ReadLinks(args, words, input, status)) return std::nullopt;
 
     if (args.cookieFile) {
         std::string error;
@@ -169,6 +161,19 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
                                    "' cannot be used: " + ardelon::ShownText(error));
             return std::nullopt;
         }
+    }
+    if (!args.printUrls) {
+        std::string error;
+        std::optional<platform::FolderHandle> folder = ardelon::OpenRunFolder(*folderArg, input.madeFolders, error);
+        if (!folder) {
+            status = ArgumentError(error);
+            return std::nullopt;
+        }
+        if (!input.madeFolders.empty()) {
+            WriteAll(stderr, std::string(ardelon::kProgramName) + ": made the folder '" +
+                                 ardelon::ShownText(*folderArg) + "'\n");
+        }
+        input.folder = std::move(*folder);
     }
     return input;
 }
@@ -220,10 +225,7 @@ int RunAlbums(const Arguments& args, RunInput& input, const Text& name, const ar
 }
 
 int Run(const Arguments& args) {
-    int status = ardelon::kUsage;
-    std::optional<RunInput> input = ReadInput(args, status);
-    if (!input) return status;
-    const std::optional<Text> name = ToProgramText(args.name);
+    const std::optional<Text> name = ardelon::ToProgramText(args.name);
     if (!name) {
         return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
     }
@@ -240,9 +242,15 @@ int Run(const Arguments& args) {
         !(nextPattern = platform::UserPattern::Compile(*args.next, patternError))) {
         return ArgumentError("--next '" + ardelon::ShownText(*args.next) + "': " + patternError);
     }
+    // So are the header lines, before FOLDER is made.
+    ardelon::AlbumRunSettings settings;
+    std::string error;
+    if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
+    int status = ardelon::kUsage;
+    std::optional<RunInput> input = ReadInput(args, status);
+    if (!input) return status;
 
     ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet);
-    ardelon::AlbumRunSettings settings;
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
     settings.pictureSizeCap = args.maxFileSize;
@@ -262,8 +270,6 @@ int Run(const Arguments& args) {
     settings.finding.nextAuto = args.next == "auto";
     settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
-    std::string error;
-    if (!ardelon::ApplyRequestOptions(args, settings, error)) return ArgumentError(error);
     // An interrupt ends a page request where it stands, however long the
     // server would hold it.
     settings.page.stopped = [] { return ardelon::InterruptSignal() != 0; };
@@ -271,6 +277,14 @@ int Run(const Arguments& args) {
     status = RunAlbums(args, *input, *name, settings, terminal);
     // Addresses that waited for another program's lock on the archive go in now.
     if (archiveNotes && !archiveNotes->Finish()) status = ardelon::WorseStatus(status, ardelon::kSomeFailed);
+    // FOLDER, when this run made it and stored nothing in it (the page did
+    // not come, say), goes again with the parents made for it, told as its
+    // making was.
+    if (ardelon::RemoveMadeFoldersIfEmpty(input->madeFolders)) {
+        WriteAll(stderr, std::string(ardelon::kProgramName) + ": removed the folder '" +
+                             ardelon::ShownText(input->madeFolders.front().string()) +
+                             "' again, as nothing was stored in it\n");
+    }
     return status;
 }
 
@@ -290,14 +304,17 @@ int main(int argc, char** argv) {
         // value given on both is the command line's, and a repeatable option
         // (-H, -i) adds the command line's to the file's.
         const std::optional<fs::path> file =
-            ardelon::ConfigFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+            args->configFile ? std::optional<fs::path>(*args->configFile)
+                             : ardelon::ConfigFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
         Arguments merged;
-        if (file && !ardelon::ReadConfigFile(*file, merged, error)) return ArgumentError(error);
+        if (file && !ardelon::ReadConfigFile(*file, merged, error, args->configFile.has_value())) {
+            return ArgumentError(error);
+        }
         if (!ardelon::ParseArguments(commandLine, merged, error)) return UsageError(error);
         args = std::move(merged);
     }
     if (args->help) {
-        WriteAll(stdout, ardelon::kUsageText);
+        WriteAll(stdout, ardelon::HelpText());
         return ardelon::kAllStored;
     }
     if (args->version) {

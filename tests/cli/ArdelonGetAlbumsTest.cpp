@@ -277,7 +277,8 @@ TEST_F(ArdelonGetTest, BadInputStopsBeforeAnythingIsFetched) {
         {{"--jobs=17", link, folder}, "'--jobs'"},
         {{"--jobs", "", link, folder}, "'--jobs'"},
         {{link, "--jobs"}, "'--jobs' needs a value"},
-        {{link, link, (temp_.path() / "extra").string()}, "does not exist"},
+        // A second link where FOLDER was expected is not made a folder.
+        {{link, link + "/2"}, "is a link, not a folder"},
         {{link, "http://127.0.0.1/\xf0\x9f\x98\x80", folder}, "GBK"},
         {{"-g"}, "expected LINK"},
         {{"-g", "-i", comments.string()}, "no links"},

@@ -98,4 +98,16 @@ std::string ArdelonGetTest::Album(const std::vector<std::string>& addresses, con
     return server_.Url(path);
 }
 
+std::vector<ReceivedRequest> RequestsAt(const TestHttpServer& server, const std::string& path) {
+    std::vector<ReceivedRequest> found;
+    for (const ReceivedRequest& request : server.Requests()) {
+        if (request.path == path) found.push_back(request);
+    }
+    return found;
+}
+
+bool HasLine(const ReceivedRequest& request, const std::string& line) {
+    return request.Head().find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
 }  // namespace ardelon::test

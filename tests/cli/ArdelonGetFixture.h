@@ -38,6 +38,12 @@ std::set<std::string> Entries(const std::filesystem::path& folder);
 // `text` cut at its LF; a last line without one counts too.
 std::vector<std::string> Lines(const std::string& text);
 
+// The requests the server received for `path`, in order.
+std::vector<ReceivedRequest> RequestsAt(const TestHttpServer& server, const std::string& path);
+
+// Whether the head holds `line` as a whole header line.
+bool HasLine(const ReceivedRequest& request, const std::string& line);
+
 // Waits until the program `pid` has a plain file open that holds `size`
 // bytes (the staged file of a picture, which has no name): then the bytes
 // sent have been written. False when that did not happen in twenty seconds.

@@ -30,15 +30,6 @@ std::string ReadFile(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The requests the server received for `path`, in order.
-std::vector<ReceivedRequest> RequestsFor(const TestHttpServer& server, const std::string& path) {
-    std::vector<ReceivedRequest> found;
-    for (const ReceivedRequest& request : server.Requests()) {
-        if (request.path == path) found.push_back(request);
-    }
-    return found;
-}
-
 // The answers of `replies` in turn, the last one again for any later request.
 TestHttpServer::Handler InTurn(std::vector<Reply> replies) {
     auto served = std::make_shared<std::atomic<size_t>>(0);
@@ -138,7 +129,7 @@ TEST_F(ArdelonGetTest, FailedPictureIsFetchedAgainAsTheRetriesAllow) {
         const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(2, 2));
-        EXPECT_EQ(RequestsFor(server_, path).size(), c.requests);
+        EXPECT_EQ(RequestsAt(server_, path).size(), c.requests);
         EXPECT_EQ(ReadFile(folder_ / "1.jpg"), c.stored);
         EXPECT_EQ(ReadFile(folder_ / "2.jpg"), kJpeg);
     }
@@ -207,7 +198,7 @@ TEST_F(ArdelonGetTest, ContinueKeepsWholePicturesAndCompletesCutOnes) {
         EXPECT_EQ(run.out, ExpectedOutput(3, 3));
         for (size_t k = 0; k < bytes.size(); ++k) {
             SCOPED_TRACE(k + 1);
-            const std::vector<ReceivedRequest> asked = RequestsFor(server_, base + std::to_string(k + 1) + ".jpg");
+            const std::vector<ReceivedRequest> asked = RequestsAt(server_, base + std::to_string(k + 1) + ".jpg");
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].Header("Range"), c.rangeAsked[k]);
             EXPECT_EQ(ReadFile(folder_ / (std::to_string(k + 1) + ".jpg")), bytes[k]);
@@ -247,7 +238,7 @@ TEST_F(ArdelonGetTest, ContinueThatBreaksOffKeepsTheEarlierFile) {
         EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
         EXPECT_EQ(ReadFile(folder_ / "1.jpg"), kWhole.substr(0, 5));
         // Neither is fetched again.
-        const std::vector<ReceivedRequest> asked = RequestsFor(server_, path);
+        const std::vector<ReceivedRequest> asked = RequestsAt(server_, path);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Header("Range"), "bytes=5-");
     }
@@ -359,7 +350,7 @@ TEST_F(ArdelonGetTest, ContinueNeverLeavesTheEarlierFileWorse) {
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(1, 1));
         EXPECT_TRUE(ReadFile(folder_ / "1.jpg") == c.after) << ReadFile(folder_ / "1.jpg").size() << " bytes";
-        const std::vector<ReceivedRequest> asked = RequestsFor(server_, path);
+        const std::vector<ReceivedRequest> asked = RequestsAt(server_, path);
         EXPECT_EQ(asked.size(), c.requests);
         if (c.lastRange && !asked.empty()) {
             EXPECT_EQ(asked.back().Header("Range"), c.lastRange);
@@ -416,7 +407,7 @@ TEST_F(ArdelonGetTest, FilesKeepTheServersTimeAndAContinuationAsksForTheSameVers
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     for (const char* path : {"/t/1.jpg", "/t/2.jpg"}) {
         SCOPED_TRACE(path);
-        const std::vector<ReceivedRequest> asked = RequestsFor(server_, path);
+        const std::vector<ReceivedRequest> asked = RequestsAt(server_, path);
         ASSERT_EQ(asked.size(), 2u);
         EXPECT_EQ(asked[1].Header("Range"), "bytes=5-");
         EXPECT_EQ(asked[1].Header("If-Range"), dated);
@@ -481,7 +472,7 @@ TEST_F(ArdelonGetTest, CookiesOfTheFileGoWithPictureRequestsAsTheyMatch) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        const std::vector<ReceivedRequest> asked = RequestsFor(server_, c.path);
+        const std::vector<ReceivedRequest> asked = RequestsAt(server_, c.path);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Header("Cookie"), c.cookieHeader);
         EXPECT_EQ(asked[0].HeaderCount("Cookie"), c.cookieHeaders);

@@ -25,20 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The requests the server received for `path`, in order.
-std::vector<ReceivedRequest> RequestsFor(const TestHttpServer& server, const std::string& path) {
-    std::vector<ReceivedRequest> found;
-    for (const ReceivedRequest& request : server.Requests()) {
-        if (request.path == path) found.push_back(request);
-    }
-    return found;
-}
-
-// Whether the head holds `line` as a whole header line.
-bool HasLine(const ReceivedRequest& request, const std::string& line) {
-    return request.Head().find("\r\n" + line + "\r\n") != std::string::npos;
-}
-
 // The lines every case expects: taken from what curl 7.88.1 sent to a
 // loopback listener for the same option (`curl -0 -A 'Agent/1.0 (test)'
 // -H 'X-Token: abc def' -e 'http://albums.test/a?x=1' URL`; `-A from-A -H
@@ -104,8 +90,8 @@ TEST_F(ArdelonGetTest, RequestIdentityOptionsGoOutAsCurlSendsThem) {
 
         const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        const std::vector<ReceivedRequest> pages = RequestsFor(server_, albumPath);
-        const std::vector<ReceivedRequest> pictures = RequestsFor(server_, picturePath);
+        const std::vector<ReceivedRequest> pages = RequestsAt(server_, albumPath);
+        const std::vector<ReceivedRequest> pictures = RequestsAt(server_, picturePath);
         ASSERT_EQ(pages.size(), 1u);
         ASSERT_EQ(pictures.size(), 1u);
         for (const std::string& line : c.pictureLines) {
@@ -130,8 +116,8 @@ TEST_F(ArdelonGetTest, RefererPageIsTheAlbumsLinkForItsPictures) {
     const std::string link = Album({picture});
     const ProgramRun run = Get({"--referer=page", link, folder_.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const std::vector<ReceivedRequest> pages = RequestsFor(server_, "/album");
-    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    const std::vector<ReceivedRequest> pages = RequestsAt(server_, "/album");
+    const std::vector<ReceivedRequest> pictures = RequestsAt(server_, "/p/1.jpg");
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(HasLine(pictures[0], "Referer: " + link)) << pictures[0].Head();
@@ -152,7 +138,7 @@ TEST_F(ArdelonGetTest, RefererPageKeepsNoCredentialsAndNoFragmentOfTheLink) {
     const std::string hostPort = plain.substr(std::string("http://").size());
     const ProgramRun run = Get({"--referer=page", "http://someone:s3cret@" + hostPort + "?x=1#frag", folder_.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    const std::vector<ReceivedRequest> pictures = RequestsAt(server_, "/p/1.jpg");
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(HasLine(pictures[0], "Referer: " + plain + "?x=1")) << pictures[0].Head();
     EXPECT_EQ(pictures[0].Head().find("s3cret"), std::string::npos) << pictures[0].Head();
@@ -210,13 +196,13 @@ TEST_F(ArdelonGetTest, NoProxyGoesPastTheEnvironmentsProxy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "environment" : c.options[0]);
         const size_t before = environmentProxy.RequestCount();
-        const size_t directBefore = RequestsFor(server_, "/p/1.jpg").size();
+        const size_t directBefore = RequestsAt(server_, "/p/1.jpg").size();
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
         const ProgramRun result = Get(args, options);
         EXPECT_EQ(result.exitStatus, 0) << result.err;
         EXPECT_EQ(environmentProxy.RequestCount() - before, c.atProxy);
-        EXPECT_EQ(RequestsFor(server_, "/p/1.jpg").size() - directBefore, 1 - c.atProxy);
+        EXPECT_EQ(RequestsAt(server_, "/p/1.jpg").size() - directBefore, 1 - c.atProxy);
     }
 }
 
@@ -236,7 +222,7 @@ TEST_F(ArdelonGetTest, StalledPictureIsBrokenOffAndFetchedAgain) {
         const ProgramRun run =
             Get({"--timeout", "1", "--retries", "1", "--new-folder=" + std::to_string(album), link, folder_.string()});
         EXPECT_EQ(run.exitStatus, 1) << run.err;
-        EXPECT_EQ(RequestsFor(server_, path).size(), 2u);
+        EXPECT_EQ(RequestsAt(server_, path).size(), 2u);
         EXPECT_NE(run.err.find("no byte came for 1 s"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(2, 2));
         EXPECT_TRUE(fs::exists(folder_ / std::to_string(album) / "2.jpg"));
@@ -445,6 +431,13 @@ TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
          {},
          {},
          "ardelon-get.conf:1: option '--continue' takes no value"},
+        {"a NAME that is no sub-folder",
+         "--new-folder=../out\n",
+         {},
+         2,
+         {},
+         {},
+         "ardelon-get.conf:1: option '--new-folder' takes the NAME of one sub-folder of FOLDER"},
         {"--no-config in the file",
          "--no-config\n",
          {},
@@ -470,7 +463,7 @@ TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
             EXPECT_EQ(server_.RequestCount(), before);
             continue;
         }
-        const std::vector<ReceivedRequest> pictures = RequestsFor(server_, picturePath);
+        const std::vector<ReceivedRequest> pictures = RequestsAt(server_, picturePath);
         ASSERT_FALSE(pictures.empty());
         for (const std::string& line : c.pictureLines) EXPECT_TRUE(HasLine(pictures.back(), line)) << line;
         for (const std::string& text : c.absentValues) {
@@ -482,34 +475,46 @@ TEST_F(ArdelonGetTest, ConfigurationFileGivesOptionsTheCommandLineOverrides) {
 // A configuration file that is no regular file, or too large to be one,
 // ends the start in words before any request: a FIFO without a writer once
 // hung it, a link to /dev/zero grew memory until the program was killed.
+// The file named by --config is read as guardedly as the usual one.
 TEST_F(ArdelonGetTest, ConfigurationFileThatIsNoPlainFileIsRefusedInWords) {
     const std::string link = Album({Picture("1.jpg", kJpeg)});
-    const fs::path file = ConfigHome() / "ardelon" / "ardelon-get.conf";
-    fs::create_directories(file.parent_path());
+    const fs::path usual = ConfigHome() / "ardelon" / "ardelon-get.conf";
+    fs::create_directories(usual.parent_path());
     struct Case {
         const char* what;
-        std::function<void()> make;
+        std::function<void(const fs::path&)> make;
         std::string error;
     };
     const Case cases[] = {
-        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, ": is not a regular file"},
-        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, ": is not a regular file"},
-        {"a folder", [&] { fs::create_directory(file); }, ": is a folder"},
+        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, ": is not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); },
+         ": is not a regular file"},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, ": is a folder"},
         {"one line of 2 MiB",
-         [&] { std::ofstream(file, std::ios::binary) << "--header=X-A: " << std::string(2 << 20, 'a'); },
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << "--header=X-A: " << std::string(2 << 20, 'a');
+         },
          ": is larger than 1 MiB, far beyond any configuration"},
         {"a line of 100 KiB",
-         [&] { std::ofstream(file, std::ios::binary) << "--retries 1\n--header=X-A: " << std::string(100 << 10, 'a'); },
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << "--retries 1\n--header=X-A: " << std::string(100 << 10, 'a');
+         },
          ":2: line too long"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    const fs::path named = temp_.path() / "named.conf";
+    for (const fs::path& file : {usual, named}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(file.filename().string() + ", " + c.what);
+            fs::remove_all(file);
+            c.make(file);
+            std::vector<std::string> args = {link, folder_.string()};
+            if (file == named) args.insert(args.begin(), {"--config", named.string()});
+            const ProgramRun run = Get(args);
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_EQ(run.exitStatus, 2) << run.err;
+            EXPECT_EQ(run.err, "ardelon-get: " + file.string() + c.error + "\n");
+        }
         fs::remove_all(file);
-        c.make();
-        const ProgramRun run = Get({link, folder_.string()});
-        EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitStatus, 2) << run.err;
-        EXPECT_EQ(run.err, "ardelon-get: " + file.string() + c.error + "\n");
     }
     EXPECT_EQ(server_.RequestCount(), 0u);
 }
@@ -524,7 +529,7 @@ TEST_F(ArdelonGetTest, ConfigurationFileInHomeWithoutXdgConfigHome) {
     options.environment = {"XDG_CONFIG_HOME=", "HOME=" + home.string()};
     const ProgramRun run = Get({link, folder_.string()}, options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    const std::vector<ReceivedRequest> pictures = RequestsFor(server_, "/p/1.jpg");
+    const std::vector<ReceivedRequest> pictures = RequestsAt(server_, "/p/1.jpg");
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(HasLine(pictures[0], "X-Home: yes")) << pictures[0].Head();
 }

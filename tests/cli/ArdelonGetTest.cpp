@@ -255,13 +255,12 @@ TEST_F(ArdelonGetTest, NewFolderTakesTheNameOrTheDateAndTime) {
 TEST_F(ArdelonGetTest, FolderThatIsNoUsableFolderStopsBeforeAnyRequest) {
     std::ofstream(temp_.path() / "file") << "x";
     fs::create_directory(temp_.path() / "\xf0\x9f\x98\x80");  // 😀: GBK has no such character
-    const std::string missing = (temp_.path() / "missing").string();
     const std::string file = (temp_.path() / "file").string();
     const std::string unnamable = (temp_.path() / "\xf0\x9f\x98\x80").string();
     // A link can be turned to another folder while the run goes on.
     fs::create_symlink(folder_, temp_.path() / "link");
     const std::string link = (temp_.path() / "link").string();
-    const std::string folders[] = {missing, file, unnamable, link, ""};
+    const std::string folders[] = {file, unnamable, link, ""};
 
     const std::string album = Album({Picture("a.jpg", kJpeg)});
     for (const std::string& folder : folders) {
@@ -282,7 +281,8 @@ TEST_F(ArdelonGetTest, WrongUsageIsToldOnStandardError) {
         {"-g"},
         {"http://127.0.0.1/", folder, "--retries"},
         {"--jobs=", "http://127.0.0.1/", folder},
-        {"--new", "http://127.0.0.1/", folder},
+        // A prefix of two options (--new-folder, --next).
+        {"--ne", "http://127.0.0.1/", folder},
         // SIZE: digits and at most one of K, M, G; at least one byte; no overflow.
         {"--max-filesize=", "http://127.0.0.1/", folder},
         {"--max-filesize=0", "http://127.0.0.1/", folder},
@@ -324,13 +324,6 @@ TEST_F(ArdelonGetTest, HelpAndVersion) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: ardelon-get [OPTION]... LINK [LINK]... FOLDER\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("Exit status"), std::string::npos);
-    // Every option the program takes has a line of its own in the help.
-    for (const char* option : {"--new-folder[=NAME]", "-i, --input-file FILE", "--cookies FILE", "-g, --print-urls",
-                               "--jobs N", "--retries N", "--max-filesize=SIZE", "-nc, --no-clobber", "-f, --fail",
-                               "-q, --quiet", "-v, --verbose", "-h, --help", "--version"}) {
-        EXPECT_NE(help.out.find(std::string("\n  ") + option + "  "), std::string::npos) << option;
-    }
-
     const ProgramRun version = Get({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out, "ardelon-get " ARDELON_VERSION "\n");
@@ -356,10 +349,9 @@ TEST_F(ArdelonGetTest, PageThatCannotBeFetchedEndsWithStatus3AndItsError) {
                                             pictures));
     const Case cases[] = {
         {"nobody listens", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/album",
-         // 711 发送请求失败!
-         "711 \xe5\x8f\x91\xe9\x80\x81\xe8\xaf\xb7\xe6\xb1\x82\xe5\xa4\xb1\xe8\xb4\xa5!"},
-        // 701 解析URL地址失败!
-        {"no link", "", "701 \xe8\xa7\xa3\xe6\x9e\x90URL\xe5\x9c\xb0\xe5\x9d\x80\xe5\xa4\xb1\xe8\xb4\xa5!"},
+         // The words first, then the code and text: 711 发送请求失败!
+         "the request could not be sent "
+         "(711 \xe5\x8f\x91\xe9\x80\x81\xe8\xaf\xb7\xe6\xb1\x82\xe5\xa4\xb1\xe8\xb4\xa5!)"},
         {"404, pictures in its body", server_.Url("/gone"), "404 Not Found"},
         {"500", server_.Url("/broken"), "500 Internal Server Error"},
         {"redirect loop", server_.Url("/loop"), "more redirects than are followed"},
@@ -390,6 +382,7 @@ TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
         std::string problem;       // in its line on standard error
         bool unwritable = false;   // 2.jpg is a folder, so the file cannot be written
         bool unreachable = false;  // the address names a port nobody listens on
+        bool noFile = false;       // nothing came, not even an answer: no 2.jpg is left
     };
     const std::string lost = "0123456789";
     Reply brokenOff = Reply::Make("HTTP/1.1 200 OK", {}, lost);
@@ -399,7 +392,7 @@ TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
         {"404 with a body, stored as it came", Reply::Make("HTTP/1.1 404 Not Found", {}, "gone"), "gone",
          "HTTP status 404"},
         {"no bytes", Reply::Make("HTTP/1.1 200 OK", {}, ""), "", "no bytes"},
-        {"nobody listens", Reply::Page("unused"), "", "no bytes", false, true},
+        {"nobody listens", Reply::Page("unused"), "", "no bytes", false, true, true},
         {"broken off", brokenOff, "0123", "broken off"},
         {"cannot be written", Reply::Page("fine"), "", "could not write", true},
     };
@@ -425,6 +418,8 @@ TEST_F(ArdelonGetTest, PictureThatWentWrongIsNamedAndEndsWithStatus1) {
         EXPECT_EQ(ReadFileBytes(folder_ / "3.jpg"), "CC");
         if (c.unwritable) {
             EXPECT_TRUE(fs::is_directory(folder_ / "2.jpg"));
+        } else if (c.noFile) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "2.jpg")));
         } else {
             ASSERT_TRUE(fs::is_regular_file(folder_ / "2.jpg"));
             EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), c.stored);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/ConfigFile.h"
+#include "cli/OptionValues.h"
 #include "cli/Options.h"
 #include "cli/RequestRules.h"
 
