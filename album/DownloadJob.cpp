@@ -38,14 +38,15 @@ public:
             std::optional<DownloadMode> mode = answers_.Mode();
             if (!mode) return;
             if (*mode == DownloadMode::Normal) {
-                if (const std::optional<Text> folder = answers_.ChosenFolder()) Store(*folder, i, *count);
+                const std::optional<Text> folder = answers_.ChosenFolder();
+                if (NamesFolder(folder)) Store(*folder, i, *count);
             }
             mode = answers_.Mode();
             if (!mode) return;
             if (*mode == DownloadMode::NewFolder) {
                 const std::optional<Text> folder = answers_.NewFolder();
                 if (!folder) return;
-                Store(*folder, i, *count);
+                if (NamesFolder(folder)) Store(*folder, i, *count);
             }
             // The root mode stores nothing; neither does a turn without a folder.
             inFlight_.Drop(i);
@@ -58,6 +59,10 @@ public:
     }
 
 private:
+    // An empty folder text names no folder: joined with a file's name it
+    // would lead to the file system's root, which nobody chose.
+    static bool NamesFolder(const std::optional<Text>& folder) { return folder && !folder->empty(); }
+
     // Fetches picture i of the current matches (of `count`) into `folder`, and
     // starts the ones after it that fit in flight, while it comes too.
     void Store(const Text& folder, int i, int count) {

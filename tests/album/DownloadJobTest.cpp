@@ -156,12 +156,13 @@ TEST_F(DownloadJobTest, EachTurnAsksInTheOrderOfTheSteps) {
 
 // The mode is asked before each of its steps: a change between them stores
 // the picture by both modes; a turn with no folder or no mode that stores
-// still ends with its line.
+// still ends with its line. An empty folder text names no folder, in either
+// mode: joined with "/1.jpg" it would be the file system's root.
 TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
     struct Case {
         const char* what;
         std::vector<DownloadMode> modes;
-        bool folderChosen;
+        bool foldersNamed;                // the box and the new folder; else both empty
         std::vector<std::string> stored;  // folder names, in order
     };
     const Case cases[] = {
@@ -169,6 +170,7 @@ TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
         {"new folder, then normal", {DownloadMode::NewFolder, DownloadMode::Normal}, true, {}},
         {"new folder throughout", {DownloadMode::NewFolder}, true, {"new"}},
         {"normal without a folder", {DownloadMode::Normal}, false, {}},
+        {"new folder without a folder", {DownloadMode::NewFolder}, false, {}},
         {"root", {DownloadMode::Root}, true, {}},
         {"unset", {DownloadMode::Unset}, true, {}},
     };
@@ -180,13 +182,14 @@ TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
         script.count = 1;
         script.modes = c.modes;
         const Text box = Folder("box"), created = Folder("new");
-        script.folder = c.folderChosen ? box : Text();
-        script.newFolder = created;
+        script.folder = c.foldersNamed ? box : Text();
+        script.newFolder = c.foldersNamed ? created : Text();
         Run(script);
         std::vector<std::string> stored;
-        for (const std::string& line : script.trace) {
+        for (const std::string& line : script.Traced({"stored "})) {
             if (line == "stored 1 " + box + "/1.jpg") stored.push_back("box");
-            if (line == "stored 1 " + created + "/1.jpg") stored.push_back("new");
+            else if (line == "stored 1 " + created + "/1.jpg") stored.push_back("new");
+            else stored.push_back(line);
         }
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(script.trace.back(), "count");

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// Where the window's downloads put their files: only into a folder the user
+// chose or named, and never over a picture with nothing.
+#include <QPushButton>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "album/DownloadEvents.h"
+#include "app/MainForm.h"
+#include "tests/support/AlbumPages.h"
+#include "tests/support/Gate.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
+#include "tests/support/WindowFixture.h"
+
+namespace ardelon::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path of every file a worker stored, from the worker's threads.
+class StoredPaths : public DownloadEvents {
+public:
+    void PictureStored(const PictureOutcome& outcome) override {
+        std::lock_guard lock(mutex_);
+        paths_.push_back(outcome.path);
+    }
+    void TurnEnded(int) override {}
+    std::vector<std::string> Paths() {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
+class WhereFilesGoTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        app_->SetDownloadObserver(&stored_);
+    }
+    void ChooseFolder(const std::string& utf8Folder) {
+        DialogScript script;
+        script.Then(DialogScript::TypeFolder(utf8Folder));
+        Click("按钮_浏览");
+        ASSERT_TRUE(script.Finished());
+    }
+    void Click(const char* button) { Control<QPushButton>(button)->click(); }
+    // Every stored path lies in `folder`.
+    void ExpectAllStoredIn(const fs::path& folder) {
+        for (const std::string& path : stored_.Paths()) {
+            EXPECT_EQ(path.rfind(folder.string() + "/", 0), 0u) << path << " lies outside " << folder;
+        }
+    }
+
+    StoredPaths stored_;
+    TestHttpServer server_;
+    TempDir dir_;
+};
+
+// 下载到指定并新建文件夹存储 sets the mode to the new folder's before the new
+// folder's path is known. A download already running that reaches its next
+// pictures while the name dialog is still open has no folder for them: it
+// stores them nowhere (not as "/2.jpg" in the root) and still logs them.
+TEST_F(WhereFilesGoTest, PicturesDueWhileTheNameDialogIsOpenGoNowhere) {
+    Gate gate;
+    const std::string link = ServeAlbum(server_, "/album", 3, "/held/");
+    server_.Route("/held/1.jpg", [&gate](const ReceivedRequest&) {
+        gate.Wait();
+        return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
+    });
+    PasteLink(link);
+    ChooseFolder(dir_.str());
+    const size_t before = server_.RequestCount();
+    Click("按钮_下载");
+    ASSERT_TRUE(server_.WaitForRequests(before + 3, std::chrono::seconds(10)));
+
+    // The first download ends while the name dialog waits for its answer.
+    const Text logBefore = Log();
+    DialogScript script;
+    script.Then([this, &gate](QDialog* dialog) {
+        gate.Open();
+        ASSERT_TRUE(WaitForWorkers());
+        DialogScript::TypeName("n")(dialog);
+    });
+    Click("按钮_下载新");
+    ASSERT_TRUE(WaitForWorkers());
+    ASSERT_TRUE(script.Finished());
+
+    ExpectAllStoredIn(dir_.path());
+    EXPECT_EQ(ReadFileBytes(dir_.path() / "1.jpg"), PictureBytes(1));
+    EXPECT_FALSE(fs::exists(dir_.path() / "2.jpg"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "3.jpg"));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(ReadFileBytes(dir_.path() / "n" / (std::to_string(i) + ".jpg")), PictureBytes(i));
+    // Each download logged all three.
+    const std::string lines = kDownloaded + "3" + kPiece + kDownloaded + "2" + kPiece + kDownloaded + "1" + kPiece;
+    EXPECT_EQ(Log(), lines + lines + logBefore);
+}
+
+}  // namespace
+}  // namespace ardelon::test
