@@ -103,5 +103,21 @@ TEST_F(WhereFilesGoTest, PicturesDueWhileTheNameDialogIsOpenGoNowhere) {
     EXPECT_EQ(Log(), lines + lines + logBefore);
 }
 
+// The same album downloaded again once its pictures no longer come (the
+// server closes every picture's connection unanswered, as when offline): the
+// pictures of the first run stay, and the log still counts every picture.
+TEST_F(WhereFilesGoTest, ADownloadThatFetchesNothingKeepsThePicturesThere) {
+    PasteLink(ServeAlbum(server_, "/album", 2));
+    ChooseFolder(dir_.str());
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    for (int i = 1; i <= 2; ++i) server_.Route("/p/" + std::to_string(i) + ".jpg", Reply::Raw(""));
+    const Text logBefore = Log();
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(ReadFileBytes(dir_.path() / (std::to_string(i) + ".jpg")), PictureBytes(i)) << i;
+    EXPECT_EQ(Log(), kDownloaded + "2" + kPiece + kDownloaded + "1" + kPiece + logBefore);
+}
+
 }  // namespace
 }  // namespace ardelon::test
