@@ -45,9 +45,12 @@ void ArdelonApp::AnalyseLink() {
     // The window handles its events inside the request, so a newer analysis
     // can run, finish and log while this one waits for its page.
     Text page = WebRequest(link);
-    if (generation != analysisGeneration_) return;  // superseded: the newer link's matches stay
-    state_.SetPageSource(std::move(page));
-    state_.MatchPageSource(texts::PicturePattern());
+    // Superseded: the newer link's matches stay, and this run's line tells
+    // the count they hold.
+    if (generation == analysisGeneration_) {
+        state_.SetPageSource(std::move(page));
+        state_.MatchPageSource(texts::PicturePattern());
+    }
     const int count = state_.ImageMatchCount().value_or(0);
     runTime_.AddToControlText(kLogLabel, platform::TextEnd::Back, texts::FoundLine(count));
 }

@@ -49,7 +49,7 @@ private:
     SharedState state_;
     DownloadEvents* observer_ = nullptr;
     // Counts analyses on the window thread: an analysis that finds a newer one
-    // was started while it waited for its page discards its result.
+    // was started while it waited for its page discards its page.
     int analysisGeneration_ = 0;
 };
 
