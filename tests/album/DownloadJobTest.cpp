@@ -189,9 +189,12 @@ TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
         Run(script);
         std::vector<std::string> stored;
         for (const std::string& line : script.Traced({"stored "})) {
-            if (line == "stored 1 " + box + "/1.jpg") stored.push_back("box");
-            else if (line == "stored 1 " + created + "/1.jpg") stored.push_back("new");
-            else stored.push_back(line);
+            if (line == "stored 1 " + box + "/1.jpg")
+                stored.push_back("box");
+            else if (line == "stored 1 " + created + "/1.jpg")
+                stored.push_back("new");
+            else
+                stored.push_back(line);
         }
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(script.trace.back(), "count");

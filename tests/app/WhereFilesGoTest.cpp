@@ -97,7 +97,8 @@ TEST_F(WhereFilesGoTest, PicturesDueWhileTheNameDialogIsOpenGoNowhere) {
     EXPECT_EQ(ReadFileBytes(dir_.path() / "1.jpg"), PictureBytes(1));
     EXPECT_FALSE(fs::exists(dir_.path() / "2.jpg"));
     EXPECT_FALSE(fs::exists(dir_.path() / "3.jpg"));
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(ReadFileBytes(dir_.path() / "n" / (std::to_string(i) + ".jpg")), PictureBytes(i));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(ReadFileBytes(dir_.path() / "n" / (std::to_string(i) + ".jpg")), PictureBytes(i));
     // Each download logged all three.
     const std::string lines = kDownloaded + "3" + kPiece + kDownloaded + "2" + kPiece + kDownloaded + "1" + kPiece;
     EXPECT_EQ(Log(), lines + lines + logBefore);
@@ -115,8 +116,76 @@ TEST_F(WhereFilesGoTest, ADownloadThatFetchesNothingKeepsThePicturesThere) {
     const Text logBefore = Log();
     Click("按钮_下载");
     ASSERT_TRUE(WaitForWorkers());
-    for (int i = 1; i <= 2; ++i) EXPECT_EQ(ReadFileBytes(dir_.path() / (std::to_string(i) + ".jpg")), PictureBytes(i)) << i;
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_EQ(ReadFileBytes(dir_.path() / (std::to_string(i) + ".jpg")), PictureBytes(i)) << i;
     EXPECT_EQ(Log(), kDownloaded + "2" + kPiece + kDownloaded + "1" + kPiece + logBefore);
+}
+
+// A name that is not one folder inside the chosen one ("..", say, which
+// would put the pictures over the files of the chosen folder's parent) is
+// refused with a message, and the name is asked again.
+TEST_F(WhereFilesGoTest, ANameThatLeavesTheChosenFolderIsAskedAgain) {
+    PasteLink(ServeAlbum(server_, "/album", 1));
+    const fs::path chosen = dir_.path() / "chosen";
+    fs::create_directory(chosen);
+    ChooseFolder(chosen.string());
+    for (const char* name : {"..", ".", "a/b", "../up", "/"}) {
+        SCOPED_TRACE(name);
+        DialogScript script;
+        script.Then(DialogScript::TypeName(name));
+        script.Then(DialogScript::PressOk());
+        script.Then(DialogScript::TypeName("ok"));
+        Click("按钮_下载新");
+        ASSERT_TRUE(WaitForWorkers());
+        ASSERT_TRUE(script.Finished());
+        ASSERT_EQ(script.Seen().size(), 3u);
+        EXPECT_EQ(script.Seen()[1].kind, "message");
+        EXPECT_EQ(script.Seen()[1].title, "警告");
+        EXPECT_EQ(script.Seen()[1].text, "文件夹名不能是“.”或“..”，也不能含有“/”");
+        EXPECT_EQ(script.Seen()[2].kind, "input");
+        EXPECT_EQ(ReadFileBytes(chosen / "ok" / "1.jpg"), PictureBytes(1));
+        EXPECT_FALSE(fs::exists(dir_.path() / "1.jpg"));
+        EXPECT_FALSE(fs::exists(chosen / "1.jpg"));
+        fs::remove_all(chosen / "ok");
+    }
+}
+
+// A character that code page 936 lacks would come as "?": a folder chosen
+// or a name typed with one would be another folder. The folder is refused
+// and asked for again; so is the name.
+TEST_F(WhereFilesGoTest, AFolderOrNameOutsideTheCodePageIsAskedAgain) {
+    PasteLink(ServeAlbum(server_, "/album", 1));
+    const fs::path umlaut = dir_.path() / fs::u8path("Schöne");
+    fs::create_directory(umlaut);
+    fs::create_directory(dir_.path() / "Sch?ne");
+    {
+        DialogScript script;
+        script.Then(DialogScript::TypeFolder(umlaut.string()));
+        script.Then(DialogScript::PressOk());
+        script.Then(DialogScript::Cancel());
+        Click("按钮_浏览");
+        ASSERT_TRUE(script.Finished());
+        ASSERT_EQ(script.Seen().size(), 3u);
+        EXPECT_EQ(script.Seen()[1].kind, "message");
+        EXPECT_EQ(script.Seen()[1].text, "该文件夹的路径含有无法表示的字符，请另选一个文件夹");
+        EXPECT_EQ(script.Seen()[2].kind, "folder");
+        EXPECT_EQ(runTime_->ControlText(kFolderBox), "");
+    }
+    ChooseFolder(dir_.str());
+    {
+        DialogScript script;
+        script.Then(DialogScript::TypeName("Schöne"));
+        script.Then(DialogScript::PressOk());
+        script.Then(DialogScript::TypeName("ok"));
+        Click("按钮_下载新");
+        ASSERT_TRUE(WaitForWorkers());
+        ASSERT_TRUE(script.Finished());
+        ASSERT_EQ(script.Seen().size(), 3u);
+        EXPECT_EQ(script.Seen()[1].text, "文件夹名含有无法表示的字符，请换一个名字");
+        EXPECT_EQ(ReadFileBytes(dir_.path() / "ok" / "1.jpg"), PictureBytes(1));
+    }
+    EXPECT_TRUE(fs::is_empty(dir_.path() / "Sch?ne"));
+    EXPECT_TRUE(fs::is_empty(umlaut));
 }
 
 }  // namespace
