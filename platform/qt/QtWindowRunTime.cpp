@@ -422,8 +422,14 @@ void QtWindowRunTime::ShowMessageHere(const Text& text, const Text& title, int s
     // A message box is modal of its own accord, and a modal window without an
     // owner blocks every window of the program: this one blocks none.
     box->setWindowModality(Qt::NonModal);
+    // It answers to the user while the window thread waits for a page.
+    waiting_.LetThrough(box);
     QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
     box->show();
+    // A new window takes the keyboard, as the window manager would give it;
+    // without one, Return would still go to the main window's button.
+    box->raise();
+    box->activateWindow();
 }
 
 void QtWindowRunTime::ShowMessage(const Text& text, const Text& title, int style) {
@@ -432,6 +438,9 @@ void QtWindowRunTime::ShowMessage(const Text& text, const Text& title, int style
         QMessageBox box(style == 48 ? QMessageBox::Warning : QMessageBox::NoIcon, ToQString(title), ToQString(text),
                         QMessageBox::Ok, window_);
         box.setObjectName(QStringLiteral("ardelonMessage"));
+        // Modal for the main window only: a worker's box that is open
+        // meanwhile still takes its OK.
+        box.setWindowModality(Qt::WindowModal);
         box.exec();
         return;
     }
