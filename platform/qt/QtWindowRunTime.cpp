@@ -28,6 +28,7 @@
 #include "platform/qt/OuterSizeKeeper.h"
 #include "platform/runtime/PendingEvents.h"
 #include "platform/system/FileStore.h"
+#include "platform/system/StagedNames.h"
 #include "platform/text/CodePage.h"
 
 // The window icon is a resource of this static library; the linker keeps a
@@ -304,6 +305,9 @@ int QtWindowRunTime::Run() { return QApplication::exec(); }
 
 void QtWindowRunTime::EndProgram() {
     if (exitCleanUp_) exitCleanUp_();
+    // No destructor runs from here on: the pictures still in flight leave no
+    // named temporary file behind.
+    RemoveStagedNames();
     std::fflush(nullptr);
     std::_Exit(0);
 }
