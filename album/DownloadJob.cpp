@@ -38,14 +38,15 @@ public:
             std::optional<DownloadMode> mode = answers_.Mode();
             if (!mode) return;
             if (*mode == DownloadMode::Normal) {
-                if (const std::optional<Text> folder = answers_.ChosenFolder()) Store(*folder, i, *count);
+                const std::optional<Text> folder = answers_.ChosenFolder();
+                if (NamesFolder(folder)) Store(*folder, i, *count);
             }
             mode = answers_.Mode();
             if (!mode) return;
             if (*mode == DownloadMode::NewFolder) {
                 const std::optional<Text> folder = answers_.NewFolder();
                 if (!folder) return;
-                Store(*folder, i, *count);
+                if (NamesFolder(folder)) Store(*folder, i, *count);
             }
             // The root mode stores nothing; neither does a turn without a folder.
             inFlight_.Drop(i);
@@ -58,6 +59,10 @@ public:
     }
 
 private:
+    // An empty folder text names no folder: joined with a file's name it
+    // would lead to the file system's root, which nobody chose.
+    static bool NamesFolder(const std::optional<Text>& folder) { return folder && !folder->empty(); }
+
     // Fetches picture i of the current matches (of `count`) into `folder`, and
     // starts the ones after it that fit in flight, while it comes too.
     void Store(const Text& folder, int i, int count) {
@@ -97,17 +102,30 @@ private:
         platform::WriteResult written = platform::WriteResult::Stored;
         platform::StagedFile* file = inFlight_.File(i);
         const Text committed = names_.CommittedPath(i, path, fetch);
+        std::string earlierKept = inFlight_.EarlierKept(i);
+        if (file && fetch.bytes == 0 && HoldsBytes(committed)) {
+            // A fetch that brought nothing (no connection, an address that
+            // cannot be fetched, an empty answer) leaves a picture stored
+            // before as it is: only where no file was does an empty one come.
+            file = nullptr;
+            earlierKept = fetch.error.empty() ? "no bytes came" : "no bytes came (" + fetch.error + ")";
+        }
         const bool stored = answers_.UnlessStopped([&] {
             if (file) written = file->CommitAs(rules_.EntryFor(committed));
             if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
         });
         if (!stored) KeepPartsIfStopped();
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
-        std::string earlierKept = inFlight_.EarlierKept(i);
         inFlight_.Drop(i);
         if (!stored) return;
         events_.PictureStored(
             PictureOutcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)});
+    }
+
+    // Whether a plain file with at least one byte is at `path`.
+    bool HoldsBytes(const Text& path) const {
+        const std::optional<platform::PlainFileFacts> file = platform::PlainFile(rules_.EntryFor(path));
+        return file && file->size > 0;
     }
 
     // Picture i's file in `folder`. When files of an earlier run are
@@ -115,10 +133,7 @@ private:
     // have given it.
     Text PathOf(const Text& folder, int i, const Text& address) {
         if (!rules_.resume && !rules_.keepExisting) return names_.PathFor(folder, i, address);
-        return names_.PathFor(folder, i, address, [this](const Text& path) {
-            const std::optional<platform::PlainFileFacts> file = platform::PlainFile(rules_.EntryFor(path));
-            return file && file->size > 0;
-        });
+        return names_.PathFor(folder, i, address, [this](const Text& path) { return HoldsBytes(path); });
     }
 
     // Under the rule, what came of the pictures in flight stays once the job

@@ -19,5 +19,8 @@ ARDELON_TEXT(ChooseFolderFirst, "请先选择保存路径")
 ARDELON_TEXT(AuthorTitle, "UP主Tovik")
 ARDELON_TEXT(NameFolderPrompt, "请给文件夹命名")
 ARDELON_TEXT(NameFolderTitle, "新建文件夹存放")
+ARDELON_TEXT(FolderOutsideCodePage, "该文件夹的路径含有无法表示的字符，请另选一个文件夹")
+ARDELON_TEXT(NameOutsideCodePage, "文件夹名含有无法表示的字符，请换一个名字")
+ARDELON_TEXT(NameNotPlain, "文件夹名不能是“.”或“..”，也不能含有“/”")
 
 }  // namespace ardelon::texts

@@ -27,5 +27,10 @@ const Text& ChooseFolderFirst();
 const Text& AuthorTitle();
 const Text& NameFolderPrompt();
 const Text& NameFolderTitle();
+// Refusals: a folder or a name that no program text holds, and a name that
+// is no plain folder name.
+const Text& FolderOutsideCodePage();
+const Text& NameOutsideCodePage();
+const Text& NameNotPlain();
 
 }  // namespace ardelon::texts

@@ -6,11 +6,23 @@
 #include "app/AppTexts.h"
 #include "app/MainForm.h"
 #include "app/WindowDownload.h"
+#include "common/TextOps.h"
 #include "datetime/DateTimeText.h"
 #include "platform/system/FileStore.h"
 #include "web/WebRequest.h"
 
 namespace ardelon {
+namespace {
+
+// Whether `name` names one folder inside another: not "." or "..", and
+// without a path separator. A GBK character's second byte may be a
+// backslash, never a "/"; the search steps over double-byte characters.
+bool IsPlainFolderName(const Text& name) {
+    if (name == "." || name == "..") return false;
+    return FindText(name, "/") < 0 && FindText(name, std::string(1, platform::kPathSeparator)) < 0;
+}
+
+}  // namespace
 
 ArdelonApp::ArdelonApp(platform::WindowRunTime& runTime) : runTime_(runTime) {}
 
@@ -45,9 +57,12 @@ void ArdelonApp::AnalyseLink() {
     // The window handles its events inside the request, so a newer analysis
     // can run, finish and log while this one waits for its page.
     Text page = WebRequest(link);
-    if (generation != analysisGeneration_) return;  // superseded: the newer link's matches stay
-    state_.SetPageSource(std::move(page));
-    state_.MatchPageSource(texts::PicturePattern());
+    // Superseded: the newer link's matches stay, and this run's line tells
+    // the count they hold.
+    if (generation == analysisGeneration_) {
+        state_.SetPageSource(std::move(page));
+        state_.MatchPageSource(texts::PicturePattern());
+    }
     const int count = state_.ImageMatchCount().value_or(0);
     runTime_.AddToControlText(kLogLabel, platform::TextEnd::Back, texts::FoundLine(count));
 }
@@ -55,7 +70,14 @@ void ArdelonApp::AnalyseLink() {
 void ArdelonApp::Browse() { PromptForFolder(); }
 
 void ArdelonApp::PromptForFolder() {
-    runTime_.SetControlText(kFolderBox, runTime_.BrowseForFolder(texts::ChooseFolderTitle()));
+    for (;;) {
+        if (const std::optional<Text> folder = runTime_.BrowseForFolder(texts::ChooseFolderTitle())) {
+            runTime_.SetControlText(kFolderBox, *folder);
+            return;
+        }
+        // Its path with "?" for the characters it lacks would be another folder.
+        runTime_.ShowMessage(texts::FolderOutsideCodePage(), texts::WarningTitle(), platform::kWarningIcon);
+    }
 }
 
 bool ArdelonApp::FolderMissing() { return !NamesFolder(runTime_.ControlText(kFolderBox)); }
@@ -84,16 +106,30 @@ void ArdelonApp::DownloadNewClicked() {
     }
     if (FolderMissing()) return;
 
-    // The variable that receives the name starts empty, so Cancel keeps it
-    // empty and the dated default below is used: Cancel does not abort.
-    Text name;
-    (void)runTime_.AskForText(texts::NameFolderPrompt(), texts::NameFolderTitle(), DateTimeToText(), name);
-    if (name.empty()) name = DateTimeToText();
-
-    const Text path = runTime_.ControlText(kFolderBox) + platform::kPathSeparator + name;
+    const Text path = runTime_.ControlText(kFolderBox) + platform::kPathSeparator + AskForFolderName();
     state_.SetNewFolderPath(path);
     platform::CreateFolder(path);
     runTime_.StartThread([this] { DownloadWorker(); });
+}
+
+Text ArdelonApp::AskForFolderName() {
+    const Text offered = DateTimeToText();
+    for (;;) {
+        // The variable that receives the name starts empty, so Cancel keeps it
+        // empty and the dated default below is used: Cancel does not abort.
+        Text name;
+        const platform::TextAnswer answer =
+            runTime_.AskForText(texts::NameFolderPrompt(), texts::NameFolderTitle(), offered, name);
+        if (answer == platform::TextAnswer::OutsideCodePage) {
+            runTime_.ShowMessage(texts::NameOutsideCodePage(), texts::WarningTitle(), platform::kWarningIcon);
+            continue;
+        }
+        if (name.empty()) name = DateTimeToText();
+        if (IsPlainFolderName(name)) return name;
+        // "..", or a name with a separator, would put the pictures into a
+        // folder other than a new one inside the chosen folder.
+        runTime_.ShowMessage(texts::NameNotPlain(), texts::WarningTitle(), platform::kWarningIcon);
+    }
 }
 
 void ArdelonApp::DownloadWorker() {

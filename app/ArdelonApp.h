@@ -41,15 +41,20 @@ public:
     void SetDownloadObserver(DownloadEvents* observer) { observer_ = observer; }
 
 private:
-    // The folder browser's result into the folder box.
+    // The folder browser's result into the folder box; a folder that no
+    // program text names is refused with a message and asked again.
     void PromptForFolder();
+    // The new folder's name from the name dialog, or the date and time when
+    // none is given; a name that is not one plain folder name, or that no
+    // program text holds, is refused with a message and asked again.
+    Text AskForFolderName();
     bool FolderMissing();
 
     platform::WindowRunTime& runTime_;
     SharedState state_;
     DownloadEvents* observer_ = nullptr;
     // Counts analyses on the window thread: an analysis that finds a newer one
-    // was started while it waited for its page discards its result.
+    // was started while it waited for its page discards its page.
     int analysisGeneration_ = 0;
 };
 

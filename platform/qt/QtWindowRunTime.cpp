@@ -23,10 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <optional>
 
 #include "platform/qt/OuterSizeKeeper.h"
 #include "platform/runtime/PendingEvents.h"
 #include "platform/system/FileStore.h"
+#include "platform/system/StagedNames.h"
 #include "platform/text/CodePage.h"
 
 // The window icon is a resource of this static library; the linker keeps a
@@ -45,6 +47,15 @@ QString ToQString(const Text& text) {
 Text FromQString(const QString& text) {
     return Utf16ToCp936(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+// `text` as a program text when code page 936 holds every character of it;
+// otherwise nothing, where FromQString would put "?" in place of those
+// characters and so name another folder or file.
+std::optional<Text> ExactlyFromQString(const QString& text) {
+    Text converted = FromQString(text);
+    if (ToQString(converted) != text) return std::nullopt;
+    return converted;
 }
 
 // The label joins lines with CR LF; the widget shows plain line breaks.
@@ -294,6 +305,9 @@ int QtWindowRunTime::Run() { return QApplication::exec(); }
 
 void QtWindowRunTime::EndProgram() {
     if (exitCleanUp_) exitCleanUp_();
+    // No destructor runs from here on: the pictures still in flight leave no
+    // named temporary file behind.
+    RemoveStagedNames();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -412,8 +426,14 @@ void QtWindowRunTime::ShowMessageHere(const Text& text, const Text& title, int s
     // A message box is modal of its own accord, and a modal window without an
     // owner blocks every window of the program: this one blocks none.
     box->setWindowModality(Qt::NonModal);
+    // It answers to the user while the window thread waits for a page.
+    waiting_.LetThrough(box);
     QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)](int) { closed(); });
     box->show();
+    // A new window takes the keyboard, as the window manager would give it;
+    // without one, Return would still go to the main window's button.
+    box->raise();
+    box->activateWindow();
 }
 
 void QtWindowRunTime::ShowMessage(const Text& text, const Text& title, int style) {
@@ -422,6 +442,9 @@ void QtWindowRunTime::ShowMessage(const Text& text, const Text& title, int style
         QMessageBox box(style == 48 ? QMessageBox::Warning : QMessageBox::NoIcon, ToQString(title), ToQString(text),
                         QMessageBox::Ok, window_);
         box.setObjectName(QStringLiteral("ardelonMessage"));
+        // Modal for the main window only: a worker's box that is open
+        // meanwhile still takes its OK.
+        box.setWindowModality(Qt::WindowModal);
         box.exec();
         return;
     }
@@ -434,7 +457,7 @@ void QtWindowRunTime::ShowMessage(const Text& text, const Text& title, int style
     done.wait();
 }
 
-Text QtWindowRunTime::BrowseHere(const Text& title) {
+std::optional<Text> QtWindowRunTime::BrowseHere(const Text& title) {
     QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!QDir(start).exists()) start = QDir::homePath();
     QFileDialog dialog(window_, ToQString(title), start);
@@ -450,21 +473,21 @@ Text QtWindowRunTime::BrowseHere(const Text& title) {
     if (chosen.isEmpty()) return Text();
     const QFileInfo folder(chosen.first());
     if (!folder.isDir()) return Text();
-    return FromQString(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return ExactlyFromQString(QDir::toNativeSeparators(folder.absoluteFilePath()));
 }
 
-Text QtWindowRunTime::BrowseForFolder(const Text& title) {
+std::optional<Text> QtWindowRunTime::BrowseForFolder(const Text& title) {
     if (OnWindowThread()) return BrowseHere(title);
     // Worker -> window thread: the dialog runs there while the worker waits.
-    auto result = std::make_shared<std::promise<Text>>();
-    std::future<Text> chosen = result->get_future();
+    auto result = std::make_shared<std::promise<std::optional<Text>>>();
+    std::future<std::optional<Text>> chosen = result->get_future();
     // A modal dialog has a message loop of its own: not while a transfer waits.
     queue_.Post(
         [this, title, result] { waiting_.RunOrHold([this, title, result] { result->set_value(BrowseHere(title)); }); });
     return chosen.get();
 }
 
-bool QtWindowRunTime::AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) {
+TextAnswer QtWindowRunTime::AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) {
     QInputDialog dialog(window_);
     dialog.setObjectName(QStringLiteral("ardelonInput"));
     dialog.setInputMode(QInputDialog::TextInput);
@@ -479,9 +502,11 @@ bool QtWindowRunTime::AskForText(const Text& prompt, const Text& title, const Te
     QTimer::singleShot(0, &dialog, [&dialog] {
         if (auto* field = dialog.findChild<QLineEdit*>()) field->selectAll();
     });
-    if (dialog.exec() != QDialog::Accepted) return false;
-    value = FromQString(dialog.textValue());
-    return true;
+    if (dialog.exec() != QDialog::Accepted) return TextAnswer::Cancelled;
+    const std::optional<Text> entered = ExactlyFromQString(dialog.textValue());
+    if (!entered) return TextAnswer::OutsideCodePage;
+    value = *entered;
+    return TextAnswer::Confirmed;
 }
 
 void QtWindowRunTime::StartThread(std::function<void()> body) {

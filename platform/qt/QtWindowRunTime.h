@@ -56,8 +56,8 @@ public:
     void SetControlText(int control, const Text& text) override;
     void AddToControlText(int control, TextEnd end, const Text& piece) override;
     void ShowMessage(const Text& text, const Text& title, int style) override;
-    Text BrowseForFolder(const Text& title) override;
-    bool AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) override;
+    std::optional<Text> BrowseForFolder(const Text& title) override;
+    TextAnswer AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) override;
     void StartThread(std::function<void()> body) override;
 
 private:
@@ -74,7 +74,7 @@ private:
     void ShowDueTexts();
     void ShowStoredText(int control);
     void ShowMessageHere(const Text& text, const Text& title, int style, std::function<void()> closed);
-    Text BrowseHere(const Text& title);
+    std::optional<Text> BrowseHere(const Text& title);
 
     std::thread::id windowThread_;
     std::function<void()> exitCleanUp_;

@@ -123,6 +123,7 @@ bool WaitingWindow::eventFilter(QObject* receiver, QEvent* event) {
         return false;
     }
     if (EndsTheProgram(receiver, event)) endProgram_();
+    if (ForLetThrough(receiver)) return false;
     if (event->type() == QEvent::ShortcutOverride) {
         // No widget takes a key as a shortcut now: accepted here, it comes as
         // a key press, which is held.
@@ -136,6 +137,19 @@ bool WaitingWindow::eventFilter(QObject* receiver, QEvent* event) {
         if (receiver) QCoreApplication::postEvent(receiver, copy->clone());
     });
     return true;
+}
+
+void WaitingWindow::LetThrough(QWidget* window) { letThrough_.emplace_back(window); }
+
+bool WaitingWindow::ForLetThrough(QObject* receiver) {
+    std::erase_if(letThrough_, [](const QPointer<QWidget>& window) { return window.isNull(); });
+    if (letThrough_.empty() || !receiver) return false;
+    // A widget of the window, or the window system's window under it.
+    const QWidget* window = receiver->isWidgetType() ? static_cast<QWidget*>(receiver)->window() : nullptr;
+    for (const QPointer<QWidget>& through : letThrough_) {
+        if (through == window || through->windowHandle() == receiver) return true;
+    }
+    return false;
 }
 
 bool WaitingWindow::ForMainWindow(QObject* receiver) const {

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace ardelon::platform {
 
@@ -30,6 +31,10 @@ public:
     // One turn of the window's events while a transfer waits.
     void KeepAlive();
 
+    // Input for `window` (a worker's message box) is never held: it belongs
+    // to the worker, which waits for it, and runs no handler of the window.
+    void LetThrough(QWidget* window);
+
     // Runs `work` now, or when the wait is over if KeepAlive() is running.
     void RunOrHold(std::function<void()> work);
     // Lets go of what was held: handler calls run, input is posted again.
@@ -41,6 +46,7 @@ protected:
 
 private:
     bool ForMainWindow(QObject* receiver) const;
+    bool ForLetThrough(QObject* receiver);
     bool EndsTheProgram(QObject* receiver, QEvent* event) const;
 
     std::function<void()> endProgram_;
@@ -48,6 +54,7 @@ private:
     bool waiting_ = false;
     bool closed_ = false;  // the main window was closed
     std::deque<std::function<void()>> held_;
+    std::vector<QPointer<QWidget>> letThrough_;  // closed ones drop out as they are met
     // Lets go of held work once the message loop runs again, when the request
     // left without a fixed point.
     QTimer releaseTimer_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "common/Types.h"
 
@@ -9,6 +10,9 @@ namespace ardelon::platform {
 
 // Where AddToControlText puts its piece.
 enum class TextEnd { Front, Back };
+
+// How the input dialog ended.
+enum class TextAnswer { Confirmed, Cancelled, OutsideCodePage };
 
 // What the program's handlers need of a window run time. A desktop (Qt), a
 // console front end and tests each supply their own.
@@ -54,13 +58,16 @@ public:
 
     // Any thread. The folder browser: folders only, a field in which a path can
     // be typed, starting at the desktop; the main window is disabled while it
-    // is open. Yields the chosen folder's full path, or the empty text.
-    virtual Text BrowseForFolder(const Text& title) = 0;
+    // is open. Yields the chosen folder's full path, or the empty text when
+    // cancelled; nothing when the path holds a character that code page 936
+    // lacks, since no program text names that folder.
+    virtual std::optional<Text> BrowseForFolder(const Text& title) = 0;
 
     // Window thread. A modal input dialog whose text field starts with
-    // `initial`, shown selected. On OK the entered text replaces `value` and it
-    // yields true; on Cancel `value` is kept and it yields false.
-    virtual bool AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) = 0;
+    // `initial`, shown selected. On OK the entered text replaces `value`; on
+    // Cancel, or OK on a text with a character that code page 936 lacks,
+    // `value` is kept.
+    virtual TextAnswer AskForText(const Text& prompt, const Text& title, const Text& initial, Text& value) = 0;
 
     // Any thread. Runs `body` on a new thread that nobody waits for.
     virtual void StartThread(std::function<void()> body) = 0;

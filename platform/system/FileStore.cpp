@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
+#include "platform/system/StagedNames.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
@@ -73,27 +72,19 @@ StagedFile::StagedFile(const FolderEntry& target) : target_(target), staging_(ta
     const int folder = staging_.Descriptor();
     // Readable too, for the copy that another file system needs.
     fd_ = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // No unnamed files here: a hidden name of our own, made exclusively
-        // (and with the mode a new file gets, which mkstemp would not give).
-        std::random_device random;
-        for (int attempt = 0; fd_ < 0 && attempt < 16; ++attempt) {
-            char name[24];
-            std::snprintf(name, sizeof name, ".ardelon-%08x", static_cast<unsigned>(random()));
-            fd_ = ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ >= 0)
-                tempName_ = name;
-            else if (errno != EEXIST)
-                break;
-        }
-    }
+    // No unnamed files here: a hidden name of our own.
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd_ = CreateStagedName(staging_, tempName_);
     failed_ = fd_ < 0;
     noSpace_ = failed_ && IsNoSpace(errno);
 }
 
 StagedFile::~StagedFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!tempName_.empty()) ::unlinkat(staging_.Descriptor(), tempName_.c_str(), 0);
+    if (!tempName_.empty()) {
+        ::unlinkat(staging_.Descriptor(), tempName_.c_str(), 0);
+        ForgetStagedName(staging_, tempName_);
+    }
 }
 
 bool StagedFile::Write(const unsigned char* data, std::size_t size) {
@@ -156,7 +147,10 @@ WriteResult StagedFile::Commit() {
             // pipe or a link named like the file from being replaced.
             stored = MayReplace(folder, name) &&
                      ::renameat(staging_.Descriptor(), tempName_.c_str(), folder, name.c_str()) == 0;
-            if (stored) tempName_.clear();
+            if (stored) {
+                ForgetStagedName(staging_, tempName_);
+                tempName_.clear();
+            }
         }
         if (!stored) why = errno;
     }

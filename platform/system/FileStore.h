@@ -28,8 +28,9 @@ enum class WriteResult { Stored, Failed, NoSpace };
 // Commit puts it in place of `path`. So the file at `path` holds all that one
 // writer wrote (it is missing only for the moment it is replaced), two writers
 // of one name never mix (the last to commit wins), and nothing is left behind
-// when the program ends mid-write (of a named temporary file, only a kill
-// leaves one). The folder is the one `path` names when the StagedFile is
+// when the program ends mid-write (a quick exit removes the named ones with
+// RemoveStagedNames; those a killed process left go when a later run stages
+// a file in their folder, see StagedNames.h). The folder is the one `path` names when the StagedFile is
 // made; Commit names the file in that folder. Only a plain file at `path` is replaced: a
 // symbolic link, a pipe or a folder there stores nothing. A write that fails
 // part-way (a full disk) stores nothing, and what `path` held stays.

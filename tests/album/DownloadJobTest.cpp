@@ -49,6 +49,7 @@ public:
     std::vector<Text> addresses;
     bool stopped = false;
     std::function<void(int index)> onEnded;  // runs as turn `index` ends
+    std::function<void(const PictureOutcome&)> onStored;
     std::vector<std::string> trace;
     std::map<int, std::size_t> bytes;  // arrived, by picture
 
@@ -100,6 +101,7 @@ public:
     void BytesArrived(int index, std::size_t size) override { bytes[index] += size; }
     void PictureStored(const PictureOutcome& outcome) override {
         trace.push_back("stored " + std::to_string(outcome.index) + " " + outcome.path);
+        if (onStored) onStored(outcome);
     }
     void TurnEnded(int index) override {
         trace.push_back("ended " + std::to_string(index));
@@ -162,12 +164,13 @@ TEST_F(DownloadJobTest, EachTurnAsksInTheOrderOfTheSteps) {
 
 // The mode is asked before each of its steps: a change between them stores
 // the picture by both modes; a turn with no folder or no mode that stores
-// still ends with its line.
+// still ends with its line. An empty folder text names no folder, in either
+// mode: joined with "/1.jpg" it would be the file system's root.
 TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
     struct Case {
         const char* what;
         std::vector<DownloadMode> modes;
-        bool folderChosen;
+        bool foldersNamed;                // the box and the new folder; else both empty
         std::vector<std::string> stored;  // folder names, in order
     };
     const Case cases[] = {
@@ -175,6 +178,7 @@ TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
         {"new folder, then normal", {DownloadMode::NewFolder, DownloadMode::Normal}, true, {}},
         {"new folder throughout", {DownloadMode::NewFolder}, true, {"new"}},
         {"normal without a folder", {DownloadMode::Normal}, false, {}},
+        {"new folder without a folder", {DownloadMode::NewFolder}, false, {}},
         {"root", {DownloadMode::Root}, true, {}},
         {"unset", {DownloadMode::Unset}, true, {}},
     };
@@ -186,19 +190,72 @@ TEST_F(DownloadJobTest, EveryStepTestsTheModeOfItsMoment) {
         script.count = 1;
         script.modes = c.modes;
         const Text box = Folder("box"), created = Folder("new");
-        script.folder = c.folderChosen ? box : Text();
-        script.newFolder = created;
+        script.folder = c.foldersNamed ? box : Text();
+        script.newFolder = c.foldersNamed ? created : Text();
         Run(script);
         std::vector<std::string> stored;
-        for (const std::string& line : script.trace) {
-            if (line == "stored 1 " + box + "/1.jpg") stored.push_back("box");
-            if (line == "stored 1 " + created + "/1.jpg") stored.push_back("new");
+        for (const std::string& line : script.Traced({"stored "})) {
+            if (line == "stored 1 " + box + "/1.jpg")
+                stored.push_back("box");
+            else if (line == "stored 1 " + created + "/1.jpg")
+                stored.push_back("new");
+            else
+                stored.push_back(line);
         }
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(script.trace.back(), "count");
         EXPECT_NE(std::find(script.trace.begin(), script.trace.end(), "ended 1"), script.trace.end());
         std::filesystem::remove_all(box);
         std::filesystem::remove_all(created);
+    }
+}
+
+// A fetch that brings no byte still makes the empty file where none was, but
+// a picture stored before stays: running the download again while offline
+// must not wipe it. Whatever body the server sends replaces it.
+TEST_F(DownloadJobTest, AFetchThatBringsNothingKeepsTheFileThere) {
+    server_.Route("/empty", Reply::Make("HTTP/1.1 200 OK", {}, ""));
+    server_.Route("/closed", Reply::Raw(""));
+    server_.Route("/missing", Reply::Make("HTTP/1.1 404 Not Found", {}, "nf"));
+    server_.Route("/new", Reply::Make("HTTP/1.1 200 OK", {}, "new"));
+    const Text refused = [] {
+        TestHttpServer gone;  // its port is closed again once it is gone
+        return gone.Url("/1.jpg");
+    }();
+    struct Case {
+        const char* what;
+        Text address;
+        std::optional<std::string> before;  // the file there before the run
+        std::string after;
+        std::string kept;  // the outcome's reason the earlier file stayed, up to its first "("
+    };
+    const Case cases[] = {
+        {"no connection, no file", refused, std::nullopt, "", ""},
+        {"no connection", refused, "old", "old", "no bytes came "},
+        {"relative address", "1.jpg", "old", "old", "no bytes came "},
+        {"closed without an answer", server_.Url("/closed"), "old", "old", "no bytes came "},
+        {"empty answer", server_.Url("/empty"), "old", "old", "no bytes came"},
+        {"empty file before, empty answer", server_.Url("/empty"), "", "", ""},
+        {"an error page's body", server_.Url("/missing"), "old", "nf", ""},
+        {"a picture", server_.Url("/new"), "old", "new", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script script;
+        script.addresses = {c.address};
+        script.count = 1;
+        script.modes = {DownloadMode::Normal};
+        script.folder = Folder(c.what);
+        const std::filesystem::path file = std::filesystem::path(script.folder) / "1.jpg";
+        if (c.before) test::WriteFileBytes(file, *c.before);
+        std::string kept = "(not told)";
+        script.onStored = [&kept](const PictureOutcome& outcome) {
+            kept = outcome.earlierKept.substr(0, outcome.earlierKept.find('('));
+        };
+        Run(script);
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        EXPECT_EQ(test::ReadFileBytes(file), c.after);
+        EXPECT_EQ(kept, c.kept);
     }
 }
 

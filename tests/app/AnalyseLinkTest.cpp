@@ -100,7 +100,9 @@ TEST_F(AnalyseLinkTest, AUtf8PageIsReDecodedBeforeMatching) {
 // the newer analysis runs nested inside the older one's event processing.
 // The older one must not finish last and put its matches over the newer
 // link's, or a download would fetch the album the link box no longer shows.
-TEST_F(AnalyseLinkTest, AnAnalysisSupersededWhileFetchingDiscardsItsResult) {
+// Each run still adds its line, with the count the matches then hold: the
+// newer link's, which a download would fetch.
+TEST_F(AnalyseLinkTest, AnAnalysisSupersededWhileFetchingKeepsTheNewerMatchesAndLogsItsLine) {
     server_.Route("/old", Reply::Page(AlbumPage(Addresses(7, "/old/"))));
     server_.Route("/new", Reply::Page(AlbumPage(Addresses(2, "/new/"))));
 
@@ -110,7 +112,7 @@ TEST_F(AnalyseLinkTest, AnAnalysisSupersededWhileFetchingDiscardsItsResult) {
     PasteLink(server_.Url("/old"));
 
     EXPECT_EQ(server_.RequestCount(), 2u);
-    EXPECT_EQ(Log(), kInitialLog + kFound + "2" + kPictures);
+    EXPECT_EQ(Log(), kInitialLog + kFound + "2" + kPictures + kFound + "2" + kPictures);
     EXPECT_EQ(app_->State().ImageMatchCount(), 2);
     EXPECT_EQ(app_->State().ImageSubMatch(1, 1), server_.Url("/new/1.jpg"));
     EXPECT_EQ(runTime_->ControlText(kUrlBox), server_.Url("/new"));

@@ -159,8 +159,9 @@ TEST_F(TransferWaitTest, InputDuringTheWaitReachesTheLinkBoxOnlyAfterTheRequest)
         EXPECT_EQ(linkBox->text().toStdString(), server_.Url(path) + input.added);
         ASSERT_EQ(server_.RequestCount(), requestsBefore + 2);
         EXPECT_EQ(server_.LastRequest().path, path + input.added);
-        // The newer link's two pictures; the dripped page's result is superseded.
-        EXPECT_EQ(Log(), logBefore + kFound + "2" + kPictures);
+        // The newer link's two pictures; the dripped page's result is
+        // superseded, and its own line then tells the count the matches hold.
+        EXPECT_EQ(Log(), logBefore + kFound + "2" + kPictures + kFound + "2" + kPictures);
     }
 }
 

@@ -120,6 +120,9 @@ TEST_F(ArdelonGetTest, FailedPictureIsFetchedAgainAsTheRetriesAllow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = "/p/" + std::to_string(++album) + "/flaky.jpg";
+        // What the case's own run stores: a fetch that brings nothing keeps
+        // the file an earlier case left.
+        std::filesystem::remove(folder_ / "1.jpg");
         server_.Route(path, InTurn(c.replies));
         const std::string link =
             Album({server_.Url(path), Picture("steady.jpg", kJpeg)}, "/album/" + std::to_string(album));

@@ -138,6 +138,37 @@ TEST_F(DesktopMessageTest, WhileTheWorkersWarningIsOpenAPastedLinkIsAnalysed) {
     Step("esc", [&] { CloseWithEsc(); });
 }
 
+// On a bare X server, with no window manager to give new windows the
+// keyboard, the worker's warning takes it itself when it opens: Return
+// confirms it rather than reaching the main window that had the focus.
+TEST_F(DesktopMessageTest, TheWorkersWarningTakesTheKeyboardWhenItOpens) {
+    constexpr int kPictures = 2;
+    const std::string link = ServeAlbum(server_, "/album", kPictures);
+    const fs::path folder = dir_.path() / "pictures";
+    fs::create_directory(folder);
+
+    if (!Step("start", [&] { StartProgram(ARDELON_PROGRAM); })) return;
+    if (!Step("paste-link", [&] { PasteLink(link); })) return;
+    std::optional<std::string> warning;
+    if (!Step("download-without-folder", [&] {
+            Press(kDownloadButton);
+            warning = Desktop().WaitForWindow(kWarningTitle);
+            ASSERT_TRUE(warning.has_value()) << "the worker's warning did not open";
+            EXPECT_TRUE(XDesktop::PollUntil([&] { return Desktop().HasFocus(*warning); }, std::chrono::seconds(5)))
+                << "the warning did not take the keyboard";
+        }))
+        return;
+    if (!Step("return-then-folder", [&] {
+            ASSERT_TRUE(Desktop().Keys({"Return"}));
+            ASSERT_TRUE(Desktop().WaitUntilGone(kWarningTitle)) << "Return did not reach the warning";
+            AnswerFolderBrowser(folder);
+            ExpectPictures(folder, kPictures);
+            WaitForQuietLog();
+        }))
+        return;
+    Step("esc", [&] { CloseWithEsc(); });
+}
+
 using DesktopExitTest = AlbumDesktopTest;
 
 // A picture server that never answers keeps the download worker waiting in

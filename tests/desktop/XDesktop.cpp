@@ -251,6 +251,11 @@ bool XDesktop::Focus(const std::string& window) const {
     return Tool({"xdotool", "windowfocus", "--sync", window}).status == 0;
 }
 
+bool XDesktop::HasFocus(const std::string& window) const {
+    const CommandResult focused = Tool({"xdotool", "getwindowfocus"});
+    return focused.status == 0 && TrimEnd(focused.out) == window;
+}
+
 bool XDesktop::Click(int x, int y) const {
     return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}).status == 0;
 }

@@ -87,6 +87,8 @@ public:
 
     // Gives the keyboard focus to the window (there is no window manager to do it).
     bool Focus(const std::string& window) const;
+    // Whether the window has the keyboard focus.
+    bool HasFocus(const std::string& window) const;
     bool Click(int x, int y) const;  // left button, screen coordinates
     // Moves the window's top-left corner to `x`, `y` on the screen, as a
     // person drags a window aside.

@@ -495,15 +495,17 @@ TEST_F(DownloadFaultsTest, FolderNamesAreTakenAsTheyAre) {
     ExpectCurrentFolderUntouched();
 }
 
-// A new-folder name with a separator whose first part does not exist: the
-// folder cannot be made, so nothing is stored, and no folder is made anywhere.
+// A new folder inside a chosen folder that does not exist: the folder cannot
+// be made, so nothing is stored, and no folder is made anywhere.
 TEST_F(DownloadFaultsTest, ANewFolderUnderAMissingFolderStoresNothing) {
     PasteLink(ServeAlbum("/album", {3000, 3000, 3000}));
     const fs::path chosen = root_.path() / "chosen";
     fs::create_directory(chosen);
-    runTime_->SetControlText(kFolderBox, chosen.string());
+    // The chosen folder's sub-folder "missing" is gone (a name with a "/" is
+    // refused by the dialog itself).
+    runTime_->SetControlText(kFolderBox, (chosen / "missing").string());
     DialogScript script;
-    script.Then(DialogScript::TypeName("missing/sub"));
+    script.Then(DialogScript::TypeName("sub"));
     Click("按钮_下载新");
     ASSERT_TRUE(WaitForWorkers());
 

@@ -25,5 +25,7 @@ private:
 
 // The whole content of a file, or the empty string when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& file);
+// Makes `file` hold exactly `bytes`.
+void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace ardelon::test

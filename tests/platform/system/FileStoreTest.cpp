@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/StagedNames.h"
 #include "tests/support/TempDir.h"
 
 namespace ardelon::platform {
@@ -88,6 +90,54 @@ std::size_t EntryCount(const fs::path& folder) {
 
 bool WriteText(StagedFile& file, const std::string& text) {
     return file.Write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+// The window ends its process without running destructors (Esc during a
+// download): the pictures in flight must leave no temporary file of theirs
+// in the folder.
+TEST_P(FileStore, AQuickExitLeavesNoStagedFileBehind) {
+    const fs::path folder = Folder();
+    EXPECT_EXIT(
+        {
+            StagedFile first((folder / "1.jpg").string());
+            StagedFile second((folder / "2.jpg").string());
+            if (!WriteText(first, "part of 1") || !WriteText(second, "part of 2")) std::_Exit(1);
+            RemoveStagedNames();
+            // None is made after it, for a worker still running.
+            StagedFile late((folder / "3.jpg").string());
+            std::_Exit(late.Usable() && GetParam() == Kind::Named ? 2 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(EntryCount(folder), 0u);
+}
+
+// A process that was killed leaves its staged files; the next one to stage a
+// file in that folder removes them, but not those of a process still running
+// (here, the test's parent), nor any other name.
+TEST_P(FileStore, StagedFilesOfAGoneProcessGoWithTheNextRun) {
+    if (GetParam() == Kind::Unnamed) GTEST_SKIP() << "with unnamed files no named one is made";
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) std::_Exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string ofGone = ".ardelon-" + std::to_string(gone) + "-0000abcd";
+    const std::vector<std::string> kept = {
+        ".ardelon-" + std::to_string(::getppid()) + "-0000abcd",  // running
+        ".ardelon-0000abcd",                                      // no process in the name
+        ".ardelon-" + std::to_string(gone) + "-part",             // not a name of ours
+        "1.jpg.part",
+    };
+    test::WriteFileBytes(Folder() / ofGone, "left by a killed run");
+    for (const std::string& name : kept) test::WriteFileBytes(Folder() / name, "someone else's");
+
+    StagedFile file((Folder() / "1.jpg").string());
+    EXPECT_TRUE(WriteText(file, "picture"));
+    EXPECT_EQ(file.Commit(), WriteResult::Stored);
+
+    EXPECT_FALSE(fs::exists(Folder() / ofGone));
+    for (const std::string& name : kept) EXPECT_EQ(test::ReadFileBytes(Folder() / name), "someone else's") << name;
+    EXPECT_EQ(test::ReadFileBytes(Folder() / "1.jpg"), "picture");
+    EXPECT_EQ(EntryCount(Folder()), kept.size() + 1);
 }
 
 // Whatever the file held before, it holds the new bytes and nothing else:
