@@ -103,10 +103,11 @@ private:
         platform::StagedFile* file = inFlight_.File(i);
         const Text committed = names_.CommittedPath(i, path, fetch);
         std::string earlierKept = inFlight_.EarlierKept(i);
-        if (file && fetch.bytes == 0 && HoldsBytes(committed)) {
+        if (file && file->Usable() && fetch.bytes == 0 && HoldsBytes(committed)) {
             // A fetch that brought nothing (no connection, an address that
             // cannot be fetched, an empty answer) leaves a picture stored
             // before as it is: only where no file was does an empty one come.
+            // A file that could not be written is told as such by its commit.
             file = nullptr;
             earlierKept = fetch.error.empty() ? "no bytes came" : "no bytes came (" + fetch.error + ")";
         }

@@ -3,26 +3,15 @@
 
 #include "album/AlbumTexts.h"
 #include "album/DownloadJob.h"
+#include "album/FileNames.h"
 #include "app/AppTexts.h"
 #include "app/MainForm.h"
 #include "app/WindowDownload.h"
-#include "common/TextOps.h"
 #include "datetime/DateTimeText.h"
 #include "platform/system/FileStore.h"
 #include "web/WebRequest.h"
 
 namespace ardelon {
-namespace {
-
-// Whether `name` names one folder inside another: not "." or "..", and
-// without a path separator. A GBK character's second byte may be a
-// backslash, never a "/"; the search steps over double-byte characters.
-bool IsPlainFolderName(const Text& name) {
-    if (name == "." || name == "..") return false;
-    return FindText(name, "/") < 0 && FindText(name, std::string(1, platform::kPathSeparator)) < 0;
-}
-
-}  // namespace
 
 ArdelonApp::ArdelonApp(platform::WindowRunTime& runTime) : runTime_(runTime) {}
 
@@ -125,7 +114,7 @@ Text ArdelonApp::AskForFolderName() {
             continue;
         }
         if (name.empty()) name = DateTimeToText();
-        if (IsPlainFolderName(name)) return name;
+        if (IsSubFolderName(name)) return name;
         // "..", or a name with a separator, would put the pictures into a
         // folder other than a new one inside the chosen folder.
         runTime_.ShowMessage(texts::NameNotPlain(), texts::WarningTitle(), platform::kWarningIcon);

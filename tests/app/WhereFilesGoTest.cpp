@@ -71,8 +71,8 @@ protected:
 TEST_F(WhereFilesGoTest, PicturesDueWhileTheNameDialogIsOpenGoNowhere) {
     Gate gate;
     const std::string link = ServeAlbum(server_, "/album", 3, "/held/");
-    server_.Route("/held/1.jpg", [&gate](const ReceivedRequest&) {
-        gate.Wait();
+    server_.Route("/held/1.jpg", [wait = gate.Waiter()](const ReceivedRequest&) {
+        wait();
         return Reply::Make("HTTP/1.1 200 OK", {}, PictureBytes(1));
     });
     PasteLink(link);

@@ -95,10 +95,11 @@ TEST_F(WorkerBoxesTest, AWorkersBoxTakesItsOkWhileAHandlersBoxIsOpen) {
 // come.
 TEST_F(WorkerBoxesTest, AWorkersBoxTakesItsOkWhileAPageIsOnItsWay) {
     Gate page;
-    std::atomic<bool> asked{false};
-    server_.Route("/slow", [&page, &asked](const ReceivedRequest&) {
-        asked = true;
-        page.Wait();
+    // Shared with the server's thread, which may outlast the test's body.
+    auto asked = std::make_shared<std::atomic<bool>>(false);
+    server_.Route("/slow", [wait = page.Waiter(), asked](const ReceivedRequest&) {
+        *asked = true;
+        wait();
         return Reply::Page(AlbumPage({"http://x.invalid/1.jpg"}));
     });
     Click("按钮_下载");
@@ -113,7 +114,7 @@ TEST_F(WorkerBoxesTest, AWorkersBoxTakesItsOkWhileAPageIsOnItsWay) {
     QElapsedTimer sinceOk;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
-        if (!asked) return;
+        if (!*asked) return;
         if (!sinceOk.isValid()) {
             ClickOk(workerBox);
             sinceOk.start();
