@@ -18,6 +18,7 @@
 #include "tests/support/AlbumPages.h"
 #include "tests/support/CurrentFolder.h"
 #include "tests/support/Gate.h"
+#include "tests/support/StoredPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/WindowFixture.h"
@@ -54,24 +55,6 @@ protected:
     static std::string File(const fs::path& folder, int i) {
         return ReadFileBytes(folder / (std::to_string(i) + ".jpg"));
     }
-
-    // The paths the program reports having stored pictures at, from its workers.
-    class StoredPaths : public DownloadEvents {
-    public:
-        void PictureStored(const PictureOutcome& outcome) override {
-            std::lock_guard lock(mutex_);
-            paths_.push_back(outcome.path);
-        }
-        void TurnEnded(int) override {}
-        std::vector<std::string> Paths() const {
-            std::lock_guard lock(mutex_);
-            return paths_;
-        }
-
-    private:
-        mutable std::mutex mutex_;
-        std::vector<std::string> paths_;
-    };
 
     TestHttpServer server_;
     TempDir dir_;

@@ -4,14 +4,13 @@
 #include <QPushButton>
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "album/DownloadEvents.h"
 #include "app/MainForm.h"
 #include "tests/support/AlbumPages.h"
 #include "tests/support/Gate.h"
+#include "tests/support/StoredPaths.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/WindowFixture.h"
@@ -20,24 +19,6 @@ namespace ardelon::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The path of every file a worker stored, from the worker's threads.
-class StoredPaths : public DownloadEvents {
-public:
-    void PictureStored(const PictureOutcome& outcome) override {
-        std::lock_guard lock(mutex_);
-        paths_.push_back(outcome.path);
-    }
-    void TurnEnded(int) override {}
-    std::vector<std::string> Paths() {
-        std::lock_guard lock(mutex_);
-        return paths_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> paths_;
-};
 
 class WhereFilesGoTest : public WindowFixture {
 protected:
