@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(Folders, FileStore, ::testing::Values(Kind::Unnamed, Ki
                              return info.param == Kind::Unnamed ? "UnnamedFiles" : "NoUnnamedFiles";
                          });
 
+// What only named staged files show.
+class FileStoreWithoutUnnamedFiles : public FileStore {};
+INSTANTIATE_TEST_SUITE_P(Folders, FileStoreWithoutUnnamedFiles, ::testing::Values(Kind::Named),
+                         [](const ::testing::TestParamInfo<Kind>&) { return std::string("NoUnnamedFiles"); });
+
 // A new folder on a file system other than the test folder's (/dev/shm, where
 // it is a tmpfs of its own); empty when there is none.
 fs::path OtherFileSystemFolder(const fs::path& testFolder) {
@@ -114,8 +119,7 @@ TEST_P(FileStore, AQuickExitLeavesNoStagedFileBehind) {
 // A process that was killed leaves its staged files; the next one to stage a
 // file in that folder removes them, but not those of a process still running
 // (here, the test's parent), nor any other name.
-TEST_P(FileStore, StagedFilesOfAGoneProcessGoWithTheNextRun) {
-    if (GetParam() == Kind::Unnamed) GTEST_SKIP() << "with unnamed files no named one is made";
+TEST_P(FileStoreWithoutUnnamedFiles, StagedFilesOfAGoneProcessGoWithTheNextRun) {
     const pid_t gone = ::fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) std::_Exit(0);
