@@ -22,9 +22,17 @@ public:
           inFlight_(
               settings.pictureSizeCap, settings.picturesInFlight, settings.rules,
               [&answers] { return answers.Stopped(); },
-              [&events](int index, std::size_t bytes) { events.BytesArrived(index, bytes); }) {}
+              [&events](int index, std::size_t bytes) { events.BytesArrived(index, bytes); }) {
+        if (settings.ownWriter) writer_ = std::make_unique<FileWriter>(settings.writerBounds, settings.beforeEachWrite);
+    }
 
     void Run() {
+        RunTurns();
+        if (writer_) writer_->Drain();
+    }
+
+private:
+    void RunTurns() {
         for (int i = 1;; ++i) {
             // Count, mode and folders are read afresh for every picture: a new
             // analysis or another click changes what the rest of the run does.
@@ -53,11 +61,19 @@ public:
                 KeepPartsIfStopped();
                 return;
             }
-            events_.TurnEnded(i);
+            if (!writer_) {
+                events_.TurnEnded(i);
+                continue;
+            }
+            // Told after the turn's file is named; a stop meanwhile ends the
+            // run without it, as it would have here.
+            writer_->Put(nullptr, 0, [this, i](FileWriter::File&) {
+                // On the writer's thread.
+                if (!answers_.Stopped()) events_.TurnEnded(i);
+            });
         }
     }
 
-private:
     // Fetches picture i of the current matches (of `count`) into `folder`, and
     // starts the ones after it that fit in flight, while it comes too.
     void Store(const Text& folder, int i, int count) {
@@ -93,10 +109,16 @@ private:
             inFlight_.Begin(i, *address, path);
             fetch = inFlight_.Wait(i);
         }
+        const Text committed = names_.CommittedPath(i, path, fetch);
+        if (writer_ && inFlight_.File(i) && !inFlight_.ContinuesPart(i)) {
+            HandOver(i, *address, path, committed, std::move(fetch));
+            return;
+        }
+        // What is named here follows every file handed over before.
+        if (writer_) writer_->Drain();
         // Without a file to name, the file of an earlier run at `path` stays.
         platform::WriteResult written = platform::WriteResult::Stored;
         platform::StagedFile* file = inFlight_.File(i);
-        const Text committed = names_.CommittedPath(i, path, fetch);
         const bool stored = answers_.UnlessStopped([&] {
             if (file) written = file->CommitAs(rules_.EntryFor(committed));
             if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
@@ -106,8 +128,44 @@ private:
         std::string earlierKept = inFlight_.EarlierKept(i);
         inFlight_.Drop(i);
         if (!stored) return;
-        events_.PictureStored(
-            PictureOutcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)});
+        const PictureOutcome outcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)};
+        if (!writer_) {
+            events_.PictureStored(outcome);
+            return;
+        }
+        writer_->Put(nullptr, 0, [this, outcome, fetch = std::move(fetch)](FileWriter::File&) {
+            // On the writer's thread.
+            PictureOutcome told = outcome;
+            told.fetch = &fetch;
+            events_.PictureStored(told);
+        });
+    }
+
+    // Hands picture i's file over to the writer, to be named `committed`
+    // once the files before it are, and its outcome told then. Stopped
+    // meanwhile, the file keeps its bytes as a ".part" file where a picture
+    // in flight would.
+    void HandOver(int i, const Text& address, const Text& path, const Text& committed, platform::PictureFetch fetch) {
+        const bool keepsPart = inFlight_.KeepsPart(i);
+        const std::uint64_t bytes = inFlight_.Stored(i);
+        if (!writer_->AwaitRoom(bytes, [this] { return answers_.Stopped(); })) {
+            KeepPartsIfStopped();
+            inFlight_.Drop(i);
+            return;
+        }
+        writer_->Put(inFlight_.TakeFile(i), bytes, [this, i, address, path, committed, keepsPart,
+                                             fetch = std::move(fetch)](FileWriter::File& file) {
+            // On the writer's thread.
+            platform::WriteResult written = platform::WriteResult::Stored;
+            if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
+                if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
+                    (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
+                }
+                return;
+            }
+            events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
+        });
+        inFlight_.Drop(i);
     }
 
     // Picture i's file in `folder`. When files of an earlier run are
@@ -132,6 +190,8 @@ private:
     TurnAnswers& answers_;
     DownloadEvents& events_;
     PicturesInFlight inFlight_;
+    // Last, so that it has run every step before the rest goes.
+    std::unique_ptr<FileWriter> writer_;
 };
 
 void DownloadJob::Run() {

@@ -309,6 +309,21 @@ platform::StagedFile* PicturesInFlight::File(int index) {
     return found->second->file.get();
 }
 
+std::unique_ptr<platform::StagedFile> PicturesInFlight::TakeFile(int index) {
+    if (!File(index)) return nullptr;
+    return std::move(ahead_.find(index)->second->file);
+}
+
+std::uint64_t PicturesInFlight::Stored(int index) const {
+    auto found = ahead_.find(index);
+    return found == ahead_.end() ? 0 : found->second->stored;
+}
+
+bool PicturesInFlight::ContinuesPart(int index) const {
+    auto found = ahead_.find(index);
+    return found != ahead_.end() && found->second->earlierIsPart;
+}
+
 bool PicturesInFlight::AlreadyWhole(int index) const {
     auto found = ahead_.find(index);
     return found != ahead_.end() && found->second->whole;
@@ -358,14 +373,22 @@ void PicturesInFlight::KeepParts() {
         }
         if (entry->inFlight) reader_.Cancel(entry->ticket);
         entry->inFlight = false;
-        // Only bytes that are verifiably the picture's: a whole answer's, or
-        // a range answer's after a copy of the file it completes.
-        const bool picture = (entry->use == BodyUse::Whole && entry->answer == 200) || entry->use == BodyUse::Append;
-        const std::uint64_t own = entry->use == BodyUse::Append ? entry->stored - entry->earlier->size : entry->stored;
-        if (!picture || own == 0 || !entry->file || !entry->file->Usable()) continue;
-        (void)entry->file->CommitAs(rules_.EntryFor(entry->path + kPartSuffix));
+        if (PartWorthy(*entry)) (void)entry->file->CommitAs(rules_.EntryFor(entry->path + kPartSuffix));
     }
     ahead_.clear();
+}
+
+// Only bytes that are verifiably the picture's: a whole answer's, or a range
+// answer's after a copy of the file it completes.
+bool PicturesInFlight::PartWorthy(const Entry& entry) {
+    const bool picture = (entry.use == BodyUse::Whole && entry.answer == 200) || entry.use == BodyUse::Append;
+    const std::uint64_t own = entry.use == BodyUse::Append ? entry.stored - entry.earlier->size : entry.stored;
+    return picture && own > 0 && entry.file && entry.file->Usable();
+}
+
+bool PicturesInFlight::KeepsPart(int index) const {
+    auto found = ahead_.find(index);
+    return found != ahead_.end() && PartWorthy(*found->second);
 }
 
 void PicturesInFlight::Named(int index) {

@@ -70,6 +70,13 @@ public:
     // The file of picture `index` after Wait, to be named; null when none,
     // or when the file of an earlier run at its path is to stay as it is.
     platform::StagedFile* File(int index);
+    // The same file taken away, to be named elsewhere; null as File.
+    std::unique_ptr<platform::StagedFile> TakeFile(int index);
+    // The bytes in picture `index`'s file.
+    std::uint64_t Stored(int index) const;
+    // Whether picture `index` continues the ".part" file of an interrupted
+    // run, which Named then removes or names.
+    bool ContinuesPart(int index) const;
     // After Wait: whether the server said the file of an earlier run is the
     // whole picture, so nothing was fetched.
     bool AlreadyWhole(int index) const;
@@ -85,6 +92,8 @@ public:
     // picture keeps the bytes of it that came under its path with ".part"
     // added; then every picture is forgotten.
     void KeepParts();
+    // Whether KeepParts would keep the bytes of picture `index` now.
+    bool KeepsPart(int index) const;
     // After picture `index`'s file got its name: the ".part" file it was
     // completed from goes. A ".part" file the server said was whole takes
     // the picture's name instead.
@@ -118,6 +127,7 @@ private:
         std::string earlierKept;                       // why the earlier file stays although not whole
     };
     std::unique_ptr<Entry> Start(int index, const Text& address, const Text& path);
+    static bool PartWorthy(const Entry& entry);
     // Transfers running or about to run again after a pause.
     int Running() const;
     // The file an attempt starts from: with --continue, the ".part" file of

@@ -2,6 +2,7 @@
 #include "cli/AlbumRun.h"
 
 #include <ctime>
+#include <mutex>
 #include <system_error>
 
 #include "album/AlbumPage.h"
@@ -181,12 +182,22 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         };
     }
     download.naming = settings.naming;
+    // The files are named while the next pictures come.
+    download.ownWriter = true;
     DownloadReport::Noted noted;
     AlbumTurns turns(pictures, folder, terminal);
+    // The archive is asked on the job's thread and told on the writer's, one at a time.
+    std::mutex archiveInUse;
     if (platform::DownloadArchive* archive = settings.archive) {
         // A picture the archive holds counts as stored without a request.
-        turns.Skip([archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); });
-        noted = [archive](const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)); };
+        turns.Skip([archive, &archiveInUse](const Text& address) {
+            std::lock_guard lock(archiveInUse);
+            return archive->Holds(platform::Cp936ToUtf8(address));
+        });
+        noted = [archive, &archiveInUse](const Text& address) {
+            std::lock_guard lock(archiveInUse);
+            return archive->Add(platform::Cp936ToUtf8(address));
+        };
     }
     DownloadReport report(terminal, std::move(noted));
     report.Start(pictures.Count());
