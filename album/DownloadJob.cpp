@@ -67,10 +67,12 @@ private:
             }
             // Told after the turn's file is named; a stop meanwhile ends the
             // run without it, as it would have here.
-            writer_->Put(nullptr, 0, [this, i](FileWriter::File&) {
-                // On the writer's thread.
-                if (!answers_.Stopped()) events_.TurnEnded(i);
-            });
+            if (!HandOver(nullptr, 0, [this, i](FileWriter::File&) {
+                    // On the writer's thread.
+                    if (!answers_.Stopped()) events_.TurnEnded(i);
+                })) {
+                return;
+            }
         }
     }
 
@@ -111,7 +113,7 @@ private:
         }
         const Text committed = names_.CommittedPath(i, path, fetch);
         if (writer_ && inFlight_.File(i) && !inFlight_.ContinuesPart(i)) {
-            HandOver(i, *address, path, committed, std::move(fetch));
+            HandOverFile(i, *address, path, committed, std::move(fetch));
             return;
         }
         // What is named here follows every file handed over before.
@@ -133,7 +135,7 @@ private:
             events_.PictureStored(outcome);
             return;
         }
-        writer_->Put(nullptr, 0, [this, outcome, fetch = std::move(fetch)](FileWriter::File&) {
+        (void)HandOver(nullptr, 0, [this, outcome, fetch = std::move(fetch)](FileWriter::File&) {
             // On the writer's thread.
             PictureOutcome told = outcome;
             told.fetch = &fetch;
@@ -141,11 +143,20 @@ private:
         });
     }
 
+    // Hands `step` over to the writer once it has room; false, and nothing
+    // handed over, when the job is stopped first.
+    bool HandOver(FileWriter::File file, std::uint64_t bytes, FileWriter::Step step) {
+        if (!writer_->AwaitRoom(bytes, [this] { return answers_.Stopped(); })) return false;
+        writer_->Put(std::move(file), bytes, std::move(step));
+        return true;
+    }
+
     // Hands picture i's file over to the writer, to be named `committed`
     // once the files before it are, and its outcome told then. Stopped
     // meanwhile, the file keeps its bytes as a ".part" file where a picture
     // in flight would.
-    void HandOver(int i, const Text& address, const Text& path, const Text& committed, platform::PictureFetch fetch) {
+    void HandOverFile(int i, const Text& address, const Text& path, const Text& committed,
+                      platform::PictureFetch fetch) {
         const bool keepsPart = inFlight_.KeepsPart(i);
         const std::uint64_t bytes = inFlight_.Stored(i);
         if (!writer_->AwaitRoom(bytes, [this] { return answers_.Stopped(); })) {
@@ -153,8 +164,9 @@ private:
             inFlight_.Drop(i);
             return;
         }
-        writer_->Put(inFlight_.TakeFile(i), bytes, [this, i, address, path, committed, keepsPart,
-                                             fetch = std::move(fetch)](FileWriter::File& file) {
+        writer_->Put(inFlight_.TakeFile(i), bytes,
+                     [this, i, address, path, committed, keepsPart,
+                      fetch = std::move(fetch)](FileWriter::File& file) {
             // On the writer's thread.
             platform::WriteResult written = platform::WriteResult::Stored;
             if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
