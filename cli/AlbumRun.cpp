@@ -25,15 +25,15 @@
 namespace ardelon {
 namespace {
 
-// The addresses of the pictures, one per line; false once standard output
-// refused them.
+// The addresses of the pictures, one per line, in blocks; false once
+// standard output refused them.
 bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
     const int count = pictures.Count();
     for (int i = 1; i <= count; ++i) {
         const std::optional<Text> address = pictures.Address(i);
-        if (address && !terminal.Output(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
+        if (address && !terminal.Gather(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }
-    return true;
+    return terminal.EndBlocks();
 }
 
 // Makes a new folder `name` (UTF-8) inside `parent` that was not there
