@@ -165,18 +165,17 @@ private:
             return;
         }
         writer_->Put(inFlight_.TakeFile(i), bytes,
-                     [this, i, address, path, committed, keepsPart,
-                      fetch = std::move(fetch)](FileWriter::File& file) {
-            // On the writer's thread.
-            platform::WriteResult written = platform::WriteResult::Stored;
-            if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
-                if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
-                    (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
-                }
-                return;
-            }
-            events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
-        });
+                     [this, i, address, path, committed, keepsPart, fetch = std::move(fetch)](FileWriter::File& file) {
+                         // On the writer's thread.
+                         platform::WriteResult written = platform::WriteResult::Stored;
+                         if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
+                             if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
+                                 (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
+                             }
+                             return;
+                         }
+                         events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
+                     });
         inFlight_.Drop(i);
     }
 

@@ -43,10 +43,10 @@ public:
     std::optional<Text> newFolder;
     std::vector<Text> addresses;
     bool stopped = false;
-    std::function<void(int index)> onEnded;  // runs as turn `index` ends
-    std::vector<std::string> trace;  // read once the job has run
+    std::function<void(int index)> onEnded;        // runs as turn `index` ends
+    std::vector<std::string> trace;                // read once the job has run
     std::map<int, platform::WriteResult> written;  // by picture
-    std::map<int, std::size_t> bytes;  // arrived, by picture
+    std::map<int, std::size_t> bytes;              // arrived, by picture
 
     std::optional<int> PictureCount() override {
         Note("count");
