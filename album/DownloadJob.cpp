@@ -19,12 +19,16 @@ public:
           names_(settings.naming),
           answers_(answers),
           events_(events),
+          writer_(settings.ownWriter ? std::make_unique<FileWriter>(settings.writerBounds, settings.beforeEachWrite)
+                                     : nullptr),
           inFlight_(
               settings.pictureSizeCap, settings.picturesInFlight, settings.rules,
               [&answers] { return answers.Stopped(); },
-              [&events](int index, std::size_t bytes) { events.BytesArrived(index, bytes); }) {
-        if (settings.ownWriter) writer_ = std::make_unique<FileWriter>(settings.writerBounds, settings.beforeEachWrite);
-    }
+              [&events](int index, std::size_t bytes) { events.BytesArrived(index, bytes); },
+              writer_ ? PicturesInFlight::MakeFile([this](const platform::FolderEntry& target) {
+                  return writer_->Stage(target, [this] { return answers_.Stopped(); });
+              })
+                      : PicturesInFlight::MakeFile()) {}
 
     void Run() {
         RunTurns();
@@ -67,7 +71,7 @@ private:
             }
             // Told after the turn's file is named; a stop meanwhile ends the
             // run without it, as it would have here.
-            if (!HandOver(nullptr, 0, [this, i](FileWriter::File&) {
+            if (!HandOver(nullptr, [this, i](platform::StagedFile*) {
                     // On the writer's thread.
                     if (!answers_.Stopped()) events_.TurnEnded(i);
                 })) {
@@ -120,7 +124,7 @@ private:
         if (writer_) writer_->Drain();
         // Without a file to name, the file of an earlier run at `path` stays.
         platform::WriteResult written = platform::WriteResult::Stored;
-        platform::StagedFile* file = inFlight_.File(i);
+        PictureFile* file = inFlight_.File(i);
         const bool stored = answers_.UnlessStopped([&] {
             if (file) written = file->CommitAs(rules_.EntryFor(committed));
             if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
@@ -135,7 +139,7 @@ private:
             events_.PictureStored(outcome);
             return;
         }
-        (void)HandOver(nullptr, 0, [this, outcome, fetch = std::move(fetch)](FileWriter::File&) {
+        (void)HandOver(nullptr, [this, outcome, fetch = std::move(fetch)](platform::StagedFile*) {
             // On the writer's thread.
             PictureOutcome told = outcome;
             told.fetch = &fetch;
@@ -145,9 +149,9 @@ private:
 
     // Hands `step` over to the writer once it has room; false, and nothing
     // handed over, when the job is stopped first.
-    bool HandOver(FileWriter::File file, std::uint64_t bytes, FileWriter::Step step) {
-        if (!writer_->AwaitRoom(bytes, [this] { return answers_.Stopped(); })) return false;
-        writer_->Put(std::move(file), bytes, std::move(step));
+    bool HandOver(std::unique_ptr<PictureFile> file, FileWriter::Step step) {
+        if (!writer_->AwaitRoom(0, [this] { return answers_.Stopped(); })) return false;
+        writer_->Put(std::move(file), std::move(step));
         return true;
     }
 
@@ -158,24 +162,19 @@ private:
     void HandOverFile(int i, const Text& address, const Text& path, const Text& committed,
                       platform::PictureFetch fetch) {
         const bool keepsPart = inFlight_.KeepsPart(i);
-        const std::uint64_t bytes = inFlight_.Stored(i);
-        if (!writer_->AwaitRoom(bytes, [this] { return answers_.Stopped(); })) {
-            KeepPartsIfStopped();
-            inFlight_.Drop(i);
-            return;
-        }
-        writer_->Put(inFlight_.TakeFile(i), bytes,
-                     [this, i, address, path, committed, keepsPart, fetch = std::move(fetch)](FileWriter::File& file) {
-                         // On the writer's thread.
-                         platform::WriteResult written = platform::WriteResult::Stored;
-                         if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
-                             if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
-                                 (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
-                             }
-                             return;
-                         }
-                         events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
-                     });
+        const bool handed = HandOver(inFlight_.TakeFile(i), [this, i, address, path, committed, keepsPart,
+                                                             fetch = std::move(fetch)](platform::StagedFile* file) {
+            // On the writer's thread.
+            platform::WriteResult written = platform::WriteResult::Stored;
+            if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
+                if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
+                    (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
+                }
+                return;
+            }
+            events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
+        });
+        if (!handed) KeepPartsIfStopped();
         inFlight_.Drop(i);
     }
 
@@ -200,9 +199,9 @@ private:
     PictureNamer names_;
     TurnAnswers& answers_;
     DownloadEvents& events_;
-    PicturesInFlight inFlight_;
-    // Last, so that it has run every step before the rest goes.
+    // Before the pictures in flight, whose files it writes, so that it goes last.
     std::unique_ptr<FileWriter> writer_;
+    PicturesInFlight inFlight_;
 };
 
 void DownloadJob::Run() {

@@ -1,9 +1,79 @@
 // SPDX-License-Identifier: MIT
 #include "album/FileWriter.h"
 
+#include <atomic>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace ardelon {
+namespace {
+
+// What a file of the writer holds; its staged file only the writer touches.
+struct WrittenFile {
+    std::optional<platform::StagedFile> file;
+    std::atomic<bool> failed{false};
+    platform::WriteResult committed = platform::WriteResult::Failed;
+};
+
+// A picture file whose every call becomes a task of the writer; a call that
+// needs the file's answer waits for its task.
+class QueuedFile final : public PictureFile {
+public:
+    QueuedFile(FileWriter& writer, const platform::FolderEntry& target, std::function<bool()> stopped)
+        : writer_(writer), stopped_(std::move(stopped)), state_(std::make_shared<WrittenFile>()) {
+        last_ = writer_.Enqueue(0, [state = state_, target] {
+            // On the writer's thread.
+            state->file.emplace(target);
+            state->failed = !state->file->Usable();
+        });
+    }
+    ~QueuedFile() override {
+        if (writer_.OnWriter()) {
+            state_->file.reset();
+            return;
+        }
+        (void)writer_.Enqueue(0, [state = state_] { state->file.reset(); });
+    }
+
+    bool Write(const unsigned char* data, std::size_t size) override {
+        // On the job's thread.
+        if (state_->failed || !writer_.AwaitRoom(size, stopped_)) return false;
+        last_ = writer_.Enqueue(size, [state = state_, bytes = std::vector<unsigned char>(data, data + size)] {
+            // On the writer's thread.
+            if (!state->file->Write(bytes.data(), bytes.size())) state->failed = true;
+        });
+        return !state_->failed;
+    }
+    bool WriteCopyOf(const platform::FolderEntry& source, std::uint64_t bytes) override {
+        last_ = writer_.Enqueue(0, [state = state_, source, bytes] {
+            // On the writer's thread.
+            if (!state->file->WriteCopyOf(source, bytes)) state->failed = true;
+        });
+        return Usable();
+    }
+    bool Usable() override {
+        writer_.AwaitDone(last_);
+        return !state_->failed;
+    }
+    void SetModified(std::int64_t secondsSince1970) override {
+        last_ = writer_.Enqueue(0, [state = state_, secondsSince1970] { state->file->SetModified(secondsSince1970); });
+    }
+    platform::WriteResult CommitAs(const platform::FolderEntry& other) override {
+        last_ = writer_.Enqueue(0, [state = state_, other] { state->committed = state->file->CommitAs(other); });
+        writer_.AwaitDone(last_);
+        return state_->committed;
+    }
+    platform::StagedFile& Staged() override { return *state_->file; }
+
+private:
+    FileWriter& writer_;
+    const std::function<bool()> stopped_;
+    const std::shared_ptr<WrittenFile> state_;
+    FileWriter::Task last_ = 0;  // the last task handed over for this file
+};
+
+}  // namespace
 
 FileWriter::FileWriter(Bounds bounds, BeforeEach beforeEach)
     : bounds_(bounds), beforeEach_(std::move(beforeEach)), thread_([this] { Work(); }) {}
@@ -17,9 +87,13 @@ FileWriter::~FileWriter() {
     thread_.join();
 }
 
-// One step alone always fits, however much its file holds.
+std::unique_ptr<PictureFile> FileWriter::Stage(const platform::FolderEntry& target, std::function<bool()> stopped) {
+    return std::make_unique<QueuedFile>(*this, target, std::move(stopped));
+}
+
+// One task alone always fits, however much it holds.
 bool FileWriter::Fits(std::uint64_t bytes) const {
-    return waiting_.empty() || (waiting_.size() < bounds_.steps && heldBytes_ + bytes <= bounds_.bytes);
+    return waiting_.empty() || (waiting_.size() < bounds_.tasks && heldBytes_ + bytes <= bounds_.bytes);
 }
 
 bool FileWriter::AwaitRoom(std::uint64_t bytes, const std::function<bool()>& stopped) {
@@ -34,14 +108,33 @@ bool FileWriter::AwaitRoom(std::uint64_t bytes, const std::function<bool()>& sto
     return true;
 }
 
-void FileWriter::Put(File file, std::uint64_t bytes, Step step) {
-    // On the job's thread.
+FileWriter::Task FileWriter::Enqueue(std::uint64_t bytes, std::function<void()> run) {
+    // On the job's thread, or the writer's as a file of its own goes.
+    Task task = 0;
     {
         std::lock_guard lock(mutex_);
-        waiting_.push_back(Job{std::move(file), std::move(step), bytes});
+        waiting_.push_back(Job{std::move(run), bytes});
         heldBytes_ += bytes;
+        task = next_++;
     }
     changed_.notify_all();
+    return task;
+}
+
+void FileWriter::Put(std::unique_ptr<PictureFile> file, Step step) {
+    // On the job's thread.
+    std::shared_ptr<PictureFile> shared = std::move(file);
+    (void)Enqueue(0, [shared, step = std::move(step)]() mutable {
+        // On the writer's thread.
+        step(shared ? &shared->Staged() : nullptr);
+        shared.reset();
+    });
+}
+
+void FileWriter::AwaitDone(Task task) {
+    // On the job's thread.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_ > task; });
 }
 
 void FileWriter::Drain() {
@@ -56,17 +149,18 @@ void FileWriter::Work() {
     for (;;) {
         changed_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
-        // Only this thread takes jobs away, so the front one stays put.
+        // Only this thread takes tasks away, so the front one stays put.
         Job& job = waiting_.front();
         const std::uint64_t heldBytes = heldBytes_;
-        const std::size_t steps = waiting_.size();
+        const std::size_t tasks = waiting_.size();
         lock.unlock();
-        if (beforeEach_) beforeEach_(heldBytes, steps);
-        job.step(job.file);
-        job.file.reset();
+        if (beforeEach_) beforeEach_(heldBytes, tasks);
+        job.run();
+        job.run = nullptr;
         lock.lock();
         heldBytes_ -= job.bytes;
         waiting_.pop_front();
+        ++done_;
         lock.unlock();
         changed_.notify_all();
         lock.lock();

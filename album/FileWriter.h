@@ -11,28 +11,30 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/system/FileStore.h"
+#include "album/PictureFile.h"
+#include "platform/system/FolderHandle.h"
 
 namespace ardelon {
 
-// Runs the ends of a download job's turns (naming a picture's file, then
-// telling what came of it) on a thread of its own, one after another in the
-// order they were handed over, so that the job's transfers go on while the
-// disk works. What waits is bounded in steps and in the bytes their staged
-// files hold unnamed: a job that hands over more waits for room, and so holds
-// its transfers back instead of growing. Steps are handed over from one thread.
+// Does the file work of a download job on a thread of its own: the pictures'
+// files made and written as their bytes come, then named, and each turn's
+// outcome told, one task after another in the order they were handed over,
+// so that the job's transfers go on while the disk works. What waits is
+// bounded in tasks and in the bytes they hold in memory: a job that hands
+// over more waits for room, and so holds its transfers back instead of
+// growing. Tasks are handed over from the job's thread.
 class FileWriter {
 public:
     struct Bounds {
         std::uint64_t bytes = 16u << 20;
-        std::size_t steps = 64;
+        std::size_t tasks = 1024;
     };
-    // Told on the writer's thread before each step runs, with what waits
-    // then (that step included): a test's slow disk.
-    using BeforeEach = std::function<void(std::uint64_t heldBytes, std::size_t steps)>;
-    // One step: it gets its file (null when it has none) to name or drop.
-    using File = std::unique_ptr<platform::StagedFile>;
-    using Step = std::function<void(File& file)>;
+    // Told on the writer's thread before each task runs, with what waits
+    // then (that task included): a test's slow disk.
+    using BeforeEach = std::function<void(std::uint64_t heldBytes, std::size_t tasks)>;
+    // A turn's end: it gets the staged file to name (null when none).
+    using Step = std::function<void(platform::StagedFile* file)>;
+    using Task = std::uint64_t;
 
     explicit FileWriter(Bounds bounds, BeforeEach beforeEach = {});
     // Runs what waits, then ends its thread.
@@ -40,20 +42,29 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // Waits until a step whose file holds `bytes` fits. `stopped` is
-    // asked at least every kStopCheck meanwhile; false once it says true.
+    // A picture file in the folder of `target` that this writer makes and
+    // writes. A write waits for room, asking `stopped` at least every
+    // kStopCheck, and fails once it says true; Usable waits for the writes
+    // handed over.
+    std::unique_ptr<PictureFile> Stage(const platform::FolderEntry& target, std::function<bool()> stopped);
+    // Waits until a task holding `bytes` fits. `stopped` is asked at least
+    // every kStopCheck meanwhile; false once it says true.
     bool AwaitRoom(std::uint64_t bytes, const std::function<bool()>& stopped);
-    // Hands `step` over with its file of `bytes`, after AwaitRoom; it never waits.
-    void Put(File file, std::uint64_t bytes, Step step);
-    // Waits until every step handed over has run.
+    // Runs `run` after every task handed over before; `bytes` is what it
+    // holds until then. It never waits: AwaitRoom comes first.
+    Task Enqueue(std::uint64_t bytes, std::function<void()> run);
+    // Hands a turn's end over with the file it names (one of Stage's, or null).
+    void Put(std::unique_ptr<PictureFile> file, Step step);
+    // Waits until `task` has run; Drain until every task has.
+    void AwaitDone(Task task);
     void Drain();
+    bool OnWriter() const { return std::this_thread::get_id() == thread_.get_id(); }
 
     static constexpr std::chrono::milliseconds kStopCheck{100};
 
 private:
     struct Job {
-        File file;
-        Step step;
+        std::function<void()> run;
         std::uint64_t bytes;
     };
     bool Fits(std::uint64_t bytes) const;
@@ -65,6 +76,8 @@ private:
     std::condition_variable changed_;
     std::deque<Job> waiting_;  // the front one runs while the writer is at it
     std::uint64_t heldBytes_ = 0;
+    Task next_ = 0;  // the number of tasks handed over
+    Task done_ = 0;  // the number of tasks run
     bool closing_ = false;
     std::thread thread_;
 };

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "album/PictureFile.h"
 #include "album/PictureRules.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
@@ -35,9 +36,11 @@ public:
     // `stopped` is asked while bytes arrive: true ends every transfer, so that
     // nothing more is written once the job is stopped. `arrived` is told of
     // every piece of a picture's body that is kept.
+    // `makeFile` makes each attempt's file; by default one written here.
     using BytesArrived = std::function<void(int index, std::size_t bytes)>;
+    using MakeFile = std::function<std::unique_ptr<PictureFile>(const platform::FolderEntry& target)>;
     PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped,
-                     BytesArrived arrived);
+                     BytesArrived arrived, MakeFile makeFile = {});
 
     // How many pictures may be held per picture in flight: room for the
     // turn's picture to take several times as long as the others before a
@@ -69,11 +72,9 @@ public:
     platform::PictureFetch Wait(int index, const std::function<void()>& freed = {});
     // The file of picture `index` after Wait, to be named; null when none,
     // or when the file of an earlier run at its path is to stay as it is.
-    platform::StagedFile* File(int index);
+    PictureFile* File(int index);
     // The same file taken away, to be named elsewhere; null as File.
-    std::unique_ptr<platform::StagedFile> TakeFile(int index);
-    // The bytes in picture `index`'s file.
-    std::uint64_t Stored(int index) const;
+    std::unique_ptr<PictureFile> TakeFile(int index);
     // Whether picture `index` continues the ".part" file of an interrupted
     // run, which Named then removes or names.
     bool ContinuesPart(int index) const;
@@ -107,7 +108,7 @@ private:
         int index = 0;
         Text address;
         Text path;
-        std::unique_ptr<platform::StagedFile> file;
+        std::unique_ptr<PictureFile> file;
         platform::PictureReader::Ticket ticket = 0;
         bool inFlight = false;
         // With --continue, the file of an earlier run at the path, which only
@@ -149,6 +150,7 @@ private:
     PictureRules rules_;
     std::function<bool()> stopped_;
     BytesArrived arrived_;
+    MakeFile makeFile_;
     // Before the reader, so that the reader, whose sinks write to these
     // files, goes first.
     std::map<int, std::unique_ptr<Entry>> ahead_;

@@ -343,14 +343,14 @@ TEST_F(DownloadJobTest, WithItsOwnWriterFilesAndOutcomesKeepThePageOrderWithinTh
     // A folder where picture 5's file would go: it cannot be named.
     std::filesystem::create_directory(std::filesystem::path(script.folder) / "5.jpg");
     std::uint64_t mostBytes = 0;  // the writer's own until the job has run
-    std::size_t mostSteps = 0;
+    std::size_t mostTasks = 0;
     DownloadSettings settings;
     settings.picturesInFlight = 4;
     settings.ownWriter = true;
-    settings.writerBounds = {20, 4};
-    settings.beforeEachWrite = [&](std::uint64_t held, std::size_t steps) {
+    settings.writerBounds = {20, 64};
+    settings.beforeEachWrite = [&](std::uint64_t held, std::size_t tasks) {
         mostBytes = std::max(mostBytes, held);
-        mostSteps = std::max(mostSteps, steps);
+        mostTasks = std::max(mostTasks, tasks);
         // A slow disk: the job goes on meanwhile until the queue is full.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
@@ -374,9 +374,9 @@ TEST_F(DownloadJobTest, WithItsOwnWriterFilesAndOutcomesKeepThePageOrderWithinTh
             EXPECT_EQ(test::ReadFileBytes(file), std::string(static_cast<std::size_t>(k), 'a'));
         }
     }
-    // Picture k holds k bytes, no more than the bound alone.
-    EXPECT_LE(mostSteps, 4u);
+    // Picture k's bytes (k of them) wait for the disk within the bound.
     EXPECT_LE(mostBytes, 20u);
+    EXPECT_GT(mostTasks, 1u);  // the job went on while the disk was slow
 }
 
 }  // namespace

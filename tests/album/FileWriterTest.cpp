@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The file writer of a download job: its steps run in the order they were
-// handed over, each with its own file, and what waits stays within its
-// bounds: a full queue holds the one who hands over back until a stop.
+// The file writer of a download job: its files are written and named in the
+// order they were handed over, tell their failures as files written here
+// would, and what waits stays within its bounds: a full queue holds the one
+// who hands over back until a stop.
 #include "album/FileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,19 +24,22 @@ namespace {
 using test::Gate;
 using test::TempDir;
 
-TEST(FileWriterTest, StepsRunInOrderEachWithItsOwnFileAlsoThoseLeftAtTheEnd) {
+TEST(FileWriterTest, FilesAreWrittenAndNamedInOrderAlsoThoseLeftAtTheEnd) {
     TempDir temp;
-    std::vector<int> ran;  // the writer's own until the writer has gone
+    std::vector<int> named;  // the writer's own until the writer has gone
     {
-        FileWriter writer(FileWriter::Bounds{1u << 20, 8});
+        FileWriter writer(FileWriter::Bounds{1u << 20, 16});
         for (int k = 1; k <= 40; ++k) {
             const std::string name = std::to_string(k) + ".jpg";
-            auto file = std::make_unique<platform::StagedFile>((temp.path() / name).string());
+            std::unique_ptr<PictureFile> file =
+                writer.Stage(platform::EntryOfPath((temp.path() / name).string()), [] { return false; });
+            // In two writes, the second of them larger than the first.
             const std::string body(static_cast<std::size_t>(k), 'a');
-            ASSERT_TRUE(file->Write(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
-            ASSERT_TRUE(writer.AwaitRoom(body.size(), [] { return false; }));
-            writer.Put(std::move(file), body.size(), [&ran, k](FileWriter::File& staged) {
-                ran.push_back(k);
+            ASSERT_TRUE(file->Write(reinterpret_cast<const unsigned char*>(body.data()), 1));
+            ASSERT_TRUE(file->Write(reinterpret_cast<const unsigned char*>(body.data()) + 1, body.size() - 1));
+            ASSERT_TRUE(writer.AwaitRoom(0, [] { return false; }));
+            writer.Put(std::move(file), [&named, k](platform::StagedFile* staged) {
+                named.push_back(k);
                 EXPECT_EQ(staged->Commit(), platform::WriteResult::Stored);
             });
         }
@@ -41,26 +47,54 @@ TEST(FileWriterTest, StepsRunInOrderEachWithItsOwnFileAlsoThoseLeftAtTheEnd) {
     }
     std::vector<int> expected(40);
     for (int k = 1; k <= 40; ++k) expected[static_cast<std::size_t>(k - 1)] = k;
-    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(named, expected);
     for (int k = 1; k <= 40; ++k) {
         EXPECT_EQ(test::ReadFileBytes(temp.path() / (std::to_string(k) + ".jpg")),
                   std::string(static_cast<std::size_t>(k), 'a'));
     }
 }
 
-// The first step is held, as on a disk that does not answer: the steps that
+// A file of the writer answers as a file written here would, once its
+// writes are done: one that cannot be made is not usable, names nothing, and
+// leaves nothing behind; the same goes for a file named where a folder is.
+TEST(FileWriterTest, AFileOfTheWriterTellsItsFailureAsAStagedFileWould) {
+    TempDir temp;
+    std::filesystem::create_directory(temp.path() / "taken.jpg");
+    struct Case {
+        const char* what;
+        std::string path;  // the file's, in the temporary folder
+        bool usable;
+    };
+    const Case cases[] = {
+        {"in a folder that is not there", "missing/1.jpg", false},
+        {"named where a folder is", "taken.jpg", true},
+    };
+    FileWriter writer(FileWriter::Bounds{1u << 20, 16});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::FolderEntry target = platform::EntryOfPath((temp.path() / c.path).string());
+        std::unique_ptr<PictureFile> file = writer.Stage(target, [] { return false; });
+        const unsigned char byte = 'x';
+        (void)file->Write(&byte, 1);
+        EXPECT_EQ(file->Usable(), c.usable);
+        EXPECT_EQ(file->CommitAs(target), platform::WriteResult::Failed);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+}
+
+// The first task is held, as on a disk that does not answer: the tasks that
 // fit are taken, the next one waits, and a stop ends its wait with nothing
 // taken. What the writer saw waiting never passed the bounds.
-TEST(FileWriterTest, AFullQueueHoldsTheNextStepBackUntilAStop) {
+TEST(FileWriterTest, AFullQueueHoldsTheNextTaskBackUntilAStop) {
     struct Case {
         const char* what;
         FileWriter::Bounds bounds;
-        std::vector<std::uint64_t> bytes;  // of each step handed over
+        std::vector<std::uint64_t> bytes;  // of each task handed over
         std::size_t taken;                 // of them, before one has to wait
     };
     const Case cases[] = {
         {"bounded by bytes", {100, 8}, {40, 40, 40}, 2},
-        {"bounded by steps", {1000, 2}, {1, 1, 1}, 2},
+        {"bounded by tasks", {1000, 2}, {1, 1, 1}, 2},
         {"one step alone fits however large", {10, 8}, {50, 1}, 1},
         {"bytes up to the bound fit", {100, 8}, {60, 40, 1}, 2},
     };
@@ -68,18 +102,18 @@ TEST(FileWriterTest, AFullQueueHoldsTheNextStepBackUntilAStop) {
         SCOPED_TRACE(c.what);
         Gate disk;
         std::uint64_t mostBytes = 0;  // the writer's own until it has gone
-        std::size_t mostSteps = 0;
+        std::size_t mostTasks = 0;
         int asked = 0;
         std::size_t taken = 0;
         {
-            FileWriter writer(c.bounds, [&](std::uint64_t held, std::size_t steps) {
+            FileWriter writer(c.bounds, [&](std::uint64_t held, std::size_t tasks) {
                 mostBytes = std::max(mostBytes, held);
-                mostSteps = std::max(mostSteps, steps);
+                mostTasks = std::max(mostTasks, tasks);
                 disk.Wait();
             });
             for (const std::uint64_t bytes : c.bytes) {
                 if (!writer.AwaitRoom(bytes, [&asked] { return ++asked > 0; })) break;
-                writer.Put(nullptr, bytes, [](FileWriter::File&) {});
+                (void)writer.Enqueue(bytes, [] {});
                 ++taken;
             }
             EXPECT_EQ(taken, c.taken);
@@ -87,7 +121,7 @@ TEST(FileWriterTest, AFullQueueHoldsTheNextStepBackUntilAStop) {
             disk.Open();
             writer.Drain();
         }
-        EXPECT_LE(mostSteps, c.bounds.steps);
+        EXPECT_LE(mostTasks, c.bounds.tasks);
         if (c.taken > 1) {
             EXPECT_LE(mostBytes, c.bounds.bytes);
         }
