@@ -162,8 +162,15 @@ private:
     void HandOverFile(int i, const Text& address, const Text& path, const Text& committed,
                       platform::PictureFetch fetch) {
         const bool keepsPart = inFlight_.KeepsPart(i);
-        const bool handed = HandOver(inFlight_.TakeFile(i), [this, i, address, path, committed, keepsPart,
-                                                             fetch = std::move(fetch)](platform::StagedFile* file) {
+        // The file stays in flight until there is room, so that a stop
+        // meanwhile keeps its part as it keeps the others'.
+        if (!writer_->AwaitRoom(0, [this] { return answers_.Stopped(); })) {
+            KeepPartsIfStopped();
+            inFlight_.Drop(i);
+            return;
+        }
+        writer_->Put(inFlight_.TakeFile(i), [this, i, address, path, committed, keepsPart,
+                                             fetch = std::move(fetch)](platform::StagedFile* file) {
             // On the writer's thread.
             platform::WriteResult written = platform::WriteResult::Stored;
             if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
@@ -174,7 +181,6 @@ private:
             }
             events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
         });
-        if (!handed) KeepPartsIfStopped();
         inFlight_.Drop(i);
     }
 

@@ -26,7 +26,7 @@ namespace ardelon {
 class FileWriter {
 public:
     struct Bounds {
-        std::uint64_t bytes = 16u << 20;
+        std::uint64_t bytes = 4u << 20;
         std::size_t tasks = 1024;
     };
     // Told on the writer's thread before each task runs, with what waits
