@@ -9,26 +9,32 @@
 namespace ardelon {
 namespace {
 
-// What a file of the writer holds; its staged file only the writer touches.
+// What a file of the writer holds; its staged file only the writer touches,
+// and makes with the first task that needs it.
 struct WrittenFile {
+    explicit WrittenFile(const platform::FolderEntry& where) : target(where) {}
+    platform::StagedFile& Made() {
+        if (!file) {
+            file.emplace(target);
+            if (!file->Usable()) failed = true;
+        }
+        return *file;
+    }
+    const platform::FolderEntry target;
     std::optional<platform::StagedFile> file;
     std::atomic<bool> failed{false};
     platform::WriteResult committed = platform::WriteResult::Failed;
 };
 
 // A picture file whose every call becomes a task of the writer; a call that
-// needs the file's answer waits for its task.
+// needs the file's answer waits for the tasks handed over before. Until the
+// first of them the file has nothing that could have failed, so nobody waits.
 class QueuedFile final : public PictureFile {
 public:
     QueuedFile(FileWriter& writer, const platform::FolderEntry& target, std::function<bool()> stopped)
-        : writer_(writer), stopped_(std::move(stopped)), state_(std::make_shared<WrittenFile>()) {
-        last_ = writer_.Enqueue(0, [state = state_, target] {
-            // On the writer's thread.
-            state->file.emplace(target);
-            state->failed = !state->file->Usable();
-        });
-    }
+        : writer_(writer), stopped_(std::move(stopped)), state_(std::make_shared<WrittenFile>(target)) {}
     ~QueuedFile() override {
+        if (!last_) return;
         if (writer_.OnWriter()) {
             state_->file.reset();
             return;
@@ -39,38 +45,40 @@ public:
     bool Write(const unsigned char* data, std::size_t size) override {
         // On the job's thread.
         if (state_->failed || !writer_.AwaitRoom(size, stopped_)) return false;
-        last_ = writer_.Enqueue(size, [state = state_, bytes = std::vector<unsigned char>(data, data + size)] {
+        Hand(size, [state = state_, bytes = std::vector<unsigned char>(data, data + size)] {
             // On the writer's thread.
-            if (!state->file->Write(bytes.data(), bytes.size())) state->failed = true;
+            if (!state->Made().Write(bytes.data(), bytes.size())) state->failed = true;
         });
         return !state_->failed;
     }
     bool WriteCopyOf(const platform::FolderEntry& source, std::uint64_t bytes) override {
-        last_ = writer_.Enqueue(0, [state = state_, source, bytes] {
+        Hand(0, [state = state_, source, bytes] {
             // On the writer's thread.
-            if (!state->file->WriteCopyOf(source, bytes)) state->failed = true;
+            if (!state->Made().WriteCopyOf(source, bytes)) state->failed = true;
         });
         return Usable();
     }
     bool Usable() override {
-        writer_.AwaitDone(last_);
+        if (last_) writer_.AwaitDone(*last_);
         return !state_->failed;
     }
     void SetModified(std::int64_t secondsSince1970) override {
-        last_ = writer_.Enqueue(0, [state = state_, secondsSince1970] { state->file->SetModified(secondsSince1970); });
+        Hand(0, [state = state_, secondsSince1970] { state->Made().SetModified(secondsSince1970); });
     }
     platform::WriteResult CommitAs(const platform::FolderEntry& other) override {
-        last_ = writer_.Enqueue(0, [state = state_, other] { state->committed = state->file->CommitAs(other); });
-        writer_.AwaitDone(last_);
+        Hand(0, [state = state_, other] { state->committed = state->Made().CommitAs(other); });
+        writer_.AwaitDone(*last_);
         return state_->committed;
     }
-    platform::StagedFile& Staged() override { return *state_->file; }
+    platform::StagedFile& Staged() override { return state_->Made(); }
 
 private:
+    void Hand(std::uint64_t bytes, std::function<void()> task) { last_ = writer_.Enqueue(bytes, std::move(task)); }
+
     FileWriter& writer_;
     const std::function<bool()> stopped_;
     const std::shared_ptr<WrittenFile> state_;
-    FileWriter::Task last_ = 0;  // the last task handed over for this file
+    std::optional<FileWriter::Task> last_;  // the last task handed over for this file
 };
 
 }  // namespace
