@@ -18,9 +18,10 @@ struct DownloadSettings {
     int picturesInFlight = platform::kDefaultPicturesInFlight;  // 1 (one at a time) to kMostPicturesInFlight
     PictureRules rules;
     PictureNaming naming;  // the files' names; the default: i.jpg
-    // The files named and their outcomes told on a file writer's thread, in
-    // page order, while the transfers go on (ardelon-get's); otherwise on the
-    // job's thread at each turn (the window's).
+    // The files made, written and named, and their outcomes told, on a file
+    // writer's thread in page order while the transfers go on (ardelon-get's);
+    // otherwise on the job's thread as the bytes come and at each turn (the
+    // window's). The bounds hold what waits for the writer.
     bool ownWriter = false;
     FileWriter::Bounds writerBounds;
     FileWriter::BeforeEach beforeEachWrite;

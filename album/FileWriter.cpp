@@ -39,7 +39,10 @@ public:
             state_->file.reset();
             return;
         }
-        (void)writer_.Enqueue(0, [state = state_] { state->file.reset(); });
+        (void)writer_.Enqueue(0, [state = state_] {
+            // On the writer's thread.
+            state->file.reset();
+        });
     }
 
     bool Write(const unsigned char* data, std::size_t size) override {
@@ -63,10 +66,16 @@ public:
         return !state_->failed;
     }
     void SetModified(std::int64_t secondsSince1970) override {
-        Hand(0, [state = state_, secondsSince1970] { state->Made().SetModified(secondsSince1970); });
+        Hand(0, [state = state_, secondsSince1970] {
+            // On the writer's thread.
+            state->Made().SetModified(secondsSince1970);
+        });
     }
     platform::WriteResult CommitAs(const platform::FolderEntry& other) override {
-        Hand(0, [state = state_, other] { state->committed = state->Made().CommitAs(other); });
+        Hand(0, [state = state_, other] {
+            // On the writer's thread.
+            state->committed = state->Made().CommitAs(other);
+        });
         writer_.AwaitDone(*last_);
         return state_->committed;
     }
