@@ -22,7 +22,8 @@ struct PictureOutcome {
                                 // known whole (nothing that came is verifiably the picture); "" if not
 };
 
-// What a download job tells as it goes, on the job's thread.
+// What a download job tells as it goes, on the job's thread; with its own
+// file writer, PictureStored and TurnEnded on the writer's thread, in order.
 class DownloadEvents {
 public:
     virtual ~DownloadEvents() = default;

@@ -19,12 +19,24 @@ public:
           names_(settings.naming),
           answers_(answers),
           events_(events),
+          writer_(settings.ownWriter ? std::make_unique<FileWriter>(settings.writerBounds, settings.beforeEachWrite)
+                                     : nullptr),
           inFlight_(
               settings.pictureSizeCap, settings.picturesInFlight, settings.rules,
               [&answers] { return answers.Stopped(); },
-              [&events](int index, std::size_t bytes) { events.BytesArrived(index, bytes); }) {}
+              [&events](int index, std::size_t bytes) { events.BytesArrived(index, bytes); },
+              writer_ ? PicturesInFlight::MakeFile([this](const platform::FolderEntry& target) {
+                  return writer_->Stage(target, [this] { return answers_.Stopped(); });
+              })
+                      : PicturesInFlight::MakeFile()) {}
 
     void Run() {
+        RunTurns();
+        if (writer_) writer_->Drain();
+    }
+
+private:
+    void RunTurns() {
         for (int i = 1;; ++i) {
             // Count, mode and folders are read afresh for every picture: a new
             // analysis or another click changes what the rest of the run does.
@@ -54,11 +66,21 @@ public:
                 KeepPartsIfStopped();
                 return;
             }
-            events_.TurnEnded(i);
+            if (!writer_) {
+                events_.TurnEnded(i);
+                continue;
+            }
+            // Told after the turn's file is named; a stop meanwhile ends the
+            // run without it, as it would have here.
+            if (!HandOver(nullptr, [this, i](platform::StagedFile*) {
+                    // On the writer's thread.
+                    if (!answers_.Stopped()) events_.TurnEnded(i);
+                })) {
+                return;
+            }
         }
     }
 
-private:
     // An empty folder text names no folder: joined with a file's name it
     // would lead to the file system's root, which nobody chose.
     static bool NamesFolder(const std::optional<Text>& folder) { return folder && !folder->empty(); }
@@ -98,19 +120,24 @@ private:
             inFlight_.Begin(i, *address, path);
             fetch = inFlight_.Wait(i);
         }
+        const Text committed = names_.CommittedPath(i, path, fetch);
+        // A fetch that brought nothing (no connection, an address that cannot
+        // be fetched, an empty answer) leaves a picture stored before as it
+        // is: only where no file was does an empty one come. A file that could
+        // not be written is told as such by its commit.
+        const bool keepsEarlier =
+            inFlight_.File(i) && inFlight_.File(i)->Usable() && fetch.bytes == 0 && HoldsBytes(committed);
+        if (writer_ && inFlight_.File(i) && !keepsEarlier && !inFlight_.ContinuesPart(i)) {
+            HandOverFile(i, *address, path, committed, std::move(fetch));
+            return;
+        }
+        // What is named here follows every file handed over before.
+        if (writer_) writer_->Drain();
         // Without a file to name, the file of an earlier run at `path` stays.
         platform::WriteResult written = platform::WriteResult::Stored;
-        platform::StagedFile* file = inFlight_.File(i);
-        const Text committed = names_.CommittedPath(i, path, fetch);
+        PictureFile* file = keepsEarlier ? nullptr : inFlight_.File(i);
         std::string earlierKept = inFlight_.EarlierKept(i);
-        if (file && file->Usable() && fetch.bytes == 0 && HoldsBytes(committed)) {
-            // A fetch that brought nothing (no connection, an address that
-            // cannot be fetched, an empty answer) leaves a picture stored
-            // before as it is: only where no file was does an empty one come.
-            // A file that could not be written is told as such by its commit.
-            file = nullptr;
-            earlierKept = fetch.error.empty() ? "no bytes came" : "no bytes came (" + fetch.error + ")";
-        }
+        if (keepsEarlier) earlierKept = fetch.error.empty() ? "no bytes came" : "no bytes came (" + fetch.error + ")";
         const bool stored = answers_.UnlessStopped([&] {
             if (file) written = file->CommitAs(rules_.EntryFor(committed));
             if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
@@ -119,8 +146,54 @@ private:
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
         inFlight_.Drop(i);
         if (!stored) return;
-        events_.PictureStored(
-            PictureOutcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)});
+        const PictureOutcome outcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)};
+        if (!writer_) {
+            events_.PictureStored(outcome);
+            return;
+        }
+        (void)HandOver(nullptr, [this, outcome, fetch = std::move(fetch)](platform::StagedFile*) {
+            // On the writer's thread.
+            PictureOutcome told = outcome;
+            told.fetch = &fetch;
+            events_.PictureStored(told);
+        });
+    }
+
+    // Hands `step` over to the writer once it has room; false, and nothing
+    // handed over, when the job is stopped first.
+    bool HandOver(std::unique_ptr<PictureFile> file, FileWriter::Step step) {
+        if (!writer_->AwaitRoom(0, [this] { return answers_.Stopped(); })) return false;
+        writer_->Put(std::move(file), std::move(step));
+        return true;
+    }
+
+    // Hands picture i's file over to the writer, to be named `committed`
+    // once the files before it are, and its outcome told then. Stopped
+    // meanwhile, the file keeps its bytes as a ".part" file where a picture
+    // in flight would.
+    void HandOverFile(int i, const Text& address, const Text& path, const Text& committed,
+                      platform::PictureFetch fetch) {
+        const bool keepsPart = inFlight_.KeepsPart(i);
+        // The file stays in flight until there is room, so that a stop
+        // meanwhile keeps its part as it keeps the others'.
+        if (!writer_->AwaitRoom(0, [this] { return answers_.Stopped(); })) {
+            KeepPartsIfStopped();
+            inFlight_.Drop(i);
+            return;
+        }
+        writer_->Put(inFlight_.TakeFile(i), [this, i, address, path, committed, keepsPart,
+                                             fetch = std::move(fetch)](platform::StagedFile* file) {
+            // On the writer's thread.
+            platform::WriteResult written = platform::WriteResult::Stored;
+            if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
+                if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
+                    (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
+                }
+                return;
+            }
+            events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
+        });
+        inFlight_.Drop(i);
     }
 
     // Whether a plain file with at least one byte is at `path`.
@@ -147,6 +220,8 @@ private:
     PictureNamer names_;
     TurnAnswers& answers_;
     DownloadEvents& events_;
+    // Before the pictures in flight, whose files it writes, so that it goes last.
+    std::unique_ptr<FileWriter> writer_;
     PicturesInFlight inFlight_;
 };
 

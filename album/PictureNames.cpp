@@ -97,9 +97,7 @@ PictureNamer::Named& PictureNamer::NameOf(int index, const Text& address) {
         stems_.erase(found->second.stem);
         named_.erase(found);
     }
-    Text number = IntToText(index);
-    if (number.size() < static_cast<size_t>(naming_.pad)) number.insert(0, naming_.pad - number.size(), '0');
-    Named named{address, number, Text(kPictureExtensions[0])};
+    Named named{address, NumberOf(index), Text(kPictureExtensions[0])};
     if (naming_.style == PictureNaming::Style::Original) {
         const OriginalName original = OriginalNameOf(platform::Cp936ToUtf8(address));
         if (!original.stem.empty()) {
@@ -107,15 +105,26 @@ PictureNamer::Named& PictureNamer::NameOf(int index, const Text& address) {
             named.stem = platform::Utf8ToCp936(original.stem);
             named.extension = original.extension.empty() ? named.extension : original.extension;
         }
+        // Numbers never meet one another; the names of addresses may.
+        const Text base = named.stem;
+        for (int ending = 2; stems_.count(named.stem) != 0; ++ending) named.stem = base + "-" + IntToText(ending);
+        stems_.insert(named.stem);
     }
-    const Text base = named.stem;
-    for (int ending = 2; stems_.count(named.stem) != 0; ++ending) named.stem = base + "-" + IntToText(ending);
-    stems_.insert(named.stem);
     return named_.emplace(index, std::move(named)).first->second;
+}
+
+Text PictureNamer::NumberOf(int index) const {
+    Text number = IntToText(index);
+    if (number.size() < static_cast<size_t>(naming_.pad)) number.insert(0, naming_.pad - number.size(), '0');
+    return number;
 }
 
 Text PictureNamer::PathFor(const Text& folder, int index, const Text& address,
                            const std::function<bool(const Text& path)>& earlier) {
+    // A plain number says all there is to a name: nothing to remember.
+    if (naming_.style == PictureNaming::Style::Number && !naming_.extensionFromAnswer) {
+        return folder + platform::kPathSeparator + NumberOf(index) + Text(kPictureExtensions[0]);
+    }
     Named& named = NameOf(index, address);
     const Text base = folder + platform::kPathSeparator + named.stem;
     if (naming_.extensionFromAnswer && earlier) {

@@ -69,10 +69,13 @@ private:
         bool continues = false;
     };
     Named& NameOf(int index, const Text& address);
+    // The picture's number, padded as the naming says.
+    Text NumberOf(int index) const;
 
     PictureNaming naming_;
+    // Only for names that depend on more than the number.
     std::map<int, Named> named_;
-    std::set<Text> stems_;
+    std::set<Text> stems_;  // of original names
 };
 
 }  // namespace ardelon

@@ -39,12 +39,13 @@ ResumeStep StepFor(std::uint64_t localSize, bool ranged, const platform::Picture
 }  // namespace
 
 PicturesInFlight::PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped,
-                                   BytesArrived arrived)
+                                   BytesArrived arrived, MakeFile makeFile)
     : size_(std::clamp(size, 1, platform::kMostPicturesInFlight)),
       sizeCap_(sizeCap),
       rules_(std::move(rules)),
       stopped_(std::move(stopped)),
       arrived_(std::move(arrived)),
+      makeFile_(makeFile ? std::move(makeFile) : MakeFile(StagedHere)),
       reader_(sizeCap, rules_.reader) {
     reader_.SetExchangeObserver(rules_.exchange);
 }
@@ -69,7 +70,7 @@ std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, cons
 }
 
 void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
-    entry.file = std::make_unique<platform::StagedFile>(rules_.EntryFor(entry.path));
+    entry.file = makeFile_(rules_.EntryFor(entry.path));
     entry.ranged = ranged;
     entry.held = false;
     entry.heldBack = false;
@@ -217,8 +218,9 @@ void PicturesInFlight::Settle(Entry& entry, platform::PictureFetch fetch) {
     // that cannot be fetched (a relative one, say) would only be refused again.
     const bool atCap = !fetch.complete && (fetch.bytes >= sizeCap_ || entry.passedCap);
     const bool worthAnother = !entry.earlier || !unverified.empty();
-    if (worthAnother && entry.retries < rules_.retries && entry.file->Usable() && !fetch.unfetchable && !stopped_() &&
-        CallsForRetry(static_cast<int>(fetch.status), fetch.complete, atCap)) {
+    // The file last: its writes may still be on their way to the disk.
+    if (worthAnother && entry.retries < rules_.retries && !fetch.unfetchable && !stopped_() &&
+        CallsForRetry(static_cast<int>(fetch.status), fetch.complete, atCap) && entry.file->Usable()) {
         ++entry.retries;
         entry.retryAt = Clock::now() + RetryPause(entry.retries, Present(fetch.retryAfter),
                                                   static_cast<std::int64_t>(std::time(nullptr)));
@@ -335,7 +337,7 @@ platform::PictureFetch PicturesInFlight::Wait(int index, const std::function<voi
     return *entry.result;
 }
 
-platform::StagedFile* PicturesInFlight::File(int index) {
+PictureFile* PicturesInFlight::File(int index) {
     auto found = ahead_.find(index);
     if (found == ahead_.end() || found->second->whole || !found->second->earlierKept.empty()) return nullptr;
     // An error page is no picture, whatever its body.
@@ -343,6 +345,16 @@ platform::StagedFile* PicturesInFlight::File(int index) {
     if (rules_.failOnErrorStatus && result && result->status >= 400) return nullptr;
     if (rules_.noFileWithoutAnswer && result && result->status == 0 && result->bytes == 0) return nullptr;
     return found->second->file.get();
+}
+
+std::unique_ptr<PictureFile> PicturesInFlight::TakeFile(int index) {
+    if (!File(index)) return nullptr;
+    return std::move(ahead_.find(index)->second->file);
+}
+
+bool PicturesInFlight::ContinuesPart(int index) const {
+    auto found = ahead_.find(index);
+    return found != ahead_.end() && found->second->earlierIsPart;
 }
 
 bool PicturesInFlight::AlreadyWhole(int index) const {
@@ -394,14 +406,22 @@ void PicturesInFlight::KeepParts() {
         }
         if (entry->inFlight) reader_.Cancel(entry->ticket);
         entry->inFlight = false;
-        // Only bytes that are verifiably the picture's: a whole answer's, or
-        // a range answer's after a copy of the file it completes.
-        const bool picture = (entry->use == BodyUse::Whole && entry->answer == 200) || entry->use == BodyUse::Append;
-        const std::uint64_t own = entry->use == BodyUse::Append ? entry->stored - entry->earlier->size : entry->stored;
-        if (!picture || own == 0 || !entry->file || !entry->file->Usable()) continue;
-        (void)entry->file->CommitAs(rules_.EntryFor(entry->path + kPartSuffix));
+        if (PartWorthy(*entry)) (void)entry->file->CommitAs(rules_.EntryFor(entry->path + kPartSuffix));
     }
     ahead_.clear();
+}
+
+// Only bytes that are verifiably the picture's: a whole answer's, or a range
+// answer's after a copy of the file it completes.
+bool PicturesInFlight::PartWorthy(const Entry& entry) {
+    const bool picture = (entry.use == BodyUse::Whole && entry.answer == 200) || entry.use == BodyUse::Append;
+    const std::uint64_t own = entry.use == BodyUse::Append ? entry.stored - entry.earlier->size : entry.stored;
+    return picture && own > 0 && entry.file && entry.file->Usable();
+}
+
+bool PicturesInFlight::KeepsPart(int index) const {
+    auto found = ahead_.find(index);
+    return found != ahead_.end() && PartWorthy(*found->second);
 }
 
 void PicturesInFlight::Named(int index) {

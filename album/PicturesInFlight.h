@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "album/PictureFile.h"
 #include "album/PictureRules.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
@@ -37,9 +38,11 @@ public:
     // `stopped` is asked while bytes arrive: true ends every transfer, so that
     // nothing more is written once the job is stopped. `arrived` is told of
     // every piece of a picture's body that is kept.
+    // `makeFile` makes each attempt's file; by default one written here.
     using BytesArrived = std::function<void(int index, std::size_t bytes)>;
+    using MakeFile = std::function<std::unique_ptr<PictureFile>(const platform::FolderEntry& target)>;
     PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules rules, std::function<bool()> stopped,
-                     BytesArrived arrived);
+                     BytesArrived arrived, MakeFile makeFile = {});
 
     // How many pictures may be held per picture in flight: room for the
     // turn's picture to take several times as long as the others before a
@@ -72,7 +75,12 @@ public:
     platform::PictureFetch Wait(int index, const std::function<void()>& freed = {});
     // The file of picture `index` after Wait, to be named; null when none,
     // or when the file of an earlier run at its path is to stay as it is.
-    platform::StagedFile* File(int index);
+    PictureFile* File(int index);
+    // The same file taken away, to be named elsewhere; null as File.
+    std::unique_ptr<PictureFile> TakeFile(int index);
+    // Whether picture `index` continues the ".part" file of an interrupted
+    // run, which Named then removes or names.
+    bool ContinuesPart(int index) const;
     // After Wait: whether the server said the file of an earlier run is the
     // whole picture, so nothing was fetched.
     bool AlreadyWhole(int index) const;
@@ -88,6 +96,8 @@ public:
     // picture keeps the bytes of it that came under its path with ".part"
     // added; then every picture is forgotten.
     void KeepParts();
+    // Whether KeepParts would keep the bytes of picture `index` now.
+    bool KeepsPart(int index) const;
     // After picture `index`'s file got its name: the ".part" file it was
     // completed from goes. A ".part" file the server said was whole takes
     // the picture's name instead.
@@ -101,7 +111,7 @@ private:
         int index = 0;
         Text address;
         Text path;
-        std::unique_ptr<platform::StagedFile> file;
+        std::unique_ptr<PictureFile> file;
         platform::PictureReader::Ticket ticket = 0;
         bool inFlight = false;
         bool held = false;      // the transfer takes no bytes for now: too much is staged ahead of the turn
@@ -123,6 +133,7 @@ private:
         std::string earlierKept;                       // why the earlier file stays although not whole
     };
     std::unique_ptr<Entry> Start(int index, const Text& address, const Text& path);
+    static bool PartWorthy(const Entry& entry);
     // Transfers running or about to run again after a pause.
     int Running() const;
     // The bytes staged for the pictures after the turn's.
@@ -150,6 +161,7 @@ private:
     PictureRules rules_;
     std::function<bool()> stopped_;
     BytesArrived arrived_;
+    MakeFile makeFile_;
     // Before the reader, so that the reader, whose sinks write to these
     // files, goes first.
     std::map<int, std::unique_ptr<Entry>> ahead_;

@@ -68,10 +68,18 @@ def main():
     if ran("files"):
         m = medians(results, "files")
         files = int(open(os.path.join(results, "files-count.txt")).read())
-        row(f"{files:,} x 20 KiB: ardelon-get (6 in flight) vs cp -r", m["ardelon-get"], {"cp -r": m["cp -r"]}, 1.5)
+        row(f"{files:,} x 20 KiB: ardelon-get (6 in flight) vs cp -r", m["ardelon-get"], {"cp -r": m["cp -r"]}, 1.2)
+        row(f"{files:,} x 20 KiB onto tmpfs: ardelon-get vs cp -r", m["ardelon-get, tmpfs"],
+            {"cp -r": m["cp -r, tmpfs"]}, 1.1)
         row(f"{files:,} x 20 KiB: ardelon-get --jobs 16 vs curl --parallel-max 16", m["ardelon-get --jobs 16"],
-            {"curl --parallel-max 16": m["curl --parallel-max 16"], "cp -r": m["cp -r"]}, 1.0,
+            {"curl --parallel-max 16": m["curl --parallel-max 16"], "cp -r": m["cp -r"]}, 0.9,
             against=["curl --parallel-max 16"])
+
+    if ran("print"):
+        count = int(numbers(os.path.join(results, "print-count.txt"))[0])
+        m = medians(results, "print")
+        row(f"-g on {count:,} addresses vs curl | grep | wc", m["ardelon-get -g"],
+            {"curl | grep | wc": m["curl | grep | wc"]}, 0.7)
 
     # Uneven delays (6 to 54 ms a response): ardelon-get against curl and
     # aria2c at the same number in flight. Its own run includes the album

@@ -25,7 +25,7 @@ case "$scale" in
 esac
 # BENCH_ROUNDS, BENCH_WARMUP and BENCH_RUNS change how often each command
 # runs; BENCH_ONLY="uneven files" runs only those cases (of: small large rate
-# window relative delayed whole uneven gallery files analyse).
+# window relative delayed whole uneven gallery files print analyse).
 rounds=${BENCH_ROUNDS:-$rounds}
 warmup=${BENCH_WARMUP:-$warmup}
 runs=${BENCH_RUNS:-$runs}
@@ -131,19 +131,39 @@ if want rate; then
   for folder in ardelon curl; do same_pictures small "$folder"; done
 fi
 
+# The picture pattern as grep reads it.
+grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
+
 # The files alone: each picture's cost on the disk, against copying the same
-# files (the floor of making them) and curl fetching them as many at once.
+# files (the floor of making them) and curl fetching them as many at once;
+# also onto tmpfs, where the disk costs least.
 if want files; then
   echo "== $small x 20 KiB against cp -r and curl --parallel-max 16"
+  shm=$(mktemp -d /dev/shm/ardelon-bench.XXXXXX)
   hf files \
     -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/small.html' '$out/ardelon' >/dev/null" \
     -n "ardelon-get --jobs 16" --prepare "$(fresh ardelon16)" \
     "'$ardelon_get' --jobs 16 '$base/small.html' '$out/ardelon16' >/dev/null" \
     -n "cp -r" --prepare "rm -rf '$out/cp'" "cp -r '$www/small' '$out/cp'" \
     -n "curl --parallel-max 16" --prepare "$(fresh curl)" \
-    "curl -s --http1.0 --parallel --parallel-max 16 -K '$out/curl-small.list'"
+    "curl -s --http1.0 --parallel --parallel-max 16 -K '$out/curl-small.list'" \
+    -n "ardelon-get, tmpfs" --prepare "rm -rf '$shm/ardelon' && mkdir -p '$shm/ardelon'" \
+    "'$ardelon_get' '$base/small.html' '$shm/ardelon' >/dev/null" \
+    -n "cp -r, tmpfs" --prepare "rm -rf '$shm/cp'" "cp -r '$www/small' '$shm/cp'"
   for folder in ardelon ardelon16 cp curl; do same_pictures small "$folder"; done
+  diff -rq "$www/small" "$shm/ardelon" >/dev/null || { echo "error: $shm/ardelon is not the small set" >&2; exit 1; }
+  rm -rf "$shm"
   echo "$small" >"$results/files-count.txt"
+fi
+
+# -g on the largest album of relative addresses: the addresses written out,
+# against the pipeline that finds them too.
+if want print; then
+  echo "== -g on the album of $many relative addresses against curl | grep | wc"
+  hf print \
+    -n "ardelon-get -g" "'$ardelon_get' -g '$base/relative-$many.html' >/dev/null" \
+    -n "curl | grep | wc" "curl -s '$base/relative-$many.html' | grep -aoP \"$grep_pattern\" | wc -l"
+  echo "$many" >"$results/print-count.txt"
 fi
 
 if want window; then
@@ -302,7 +322,6 @@ trap 'stop_nginx; exit 130' INT TERM
 fi
 
 if want analyse; then
-grep_pattern="<img class='detail_std detail_clickable' src='\\K.*?(?=' />)"
 for page in gbk utf8; do
   want analyse || break
   echo "== analysis of the big $page page"

@@ -2,6 +2,7 @@
 #include "cli/AlbumRun.h"
 
 #include <ctime>
+#include <mutex>
 #include <system_error>
 
 #include "album/AlbumPage.h"
@@ -25,15 +26,15 @@
 namespace ardelon {
 namespace {
 
-// The addresses of the pictures, one per line; false once standard output
-// refused them.
+// The addresses of the pictures, one per line, in blocks; false once
+// standard output refused them.
 bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
     const int count = pictures.Count();
     for (int i = 1; i <= count; ++i) {
         const std::optional<Text> address = pictures.Address(i);
-        if (address && !terminal.Output(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
+        if (address && !terminal.Gather(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }
-    return true;
+    return terminal.EndBlocks();
 }
 
 // Makes a new folder `name` (UTF-8) inside `parent` that was not there
@@ -193,15 +194,23 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         };
     }
     download.naming = settings.naming;
+    // The files are named while the next pictures come.
+    download.ownWriter = true;
     DownloadReport::Noted noted;
     AlbumTurns turns(pictures, folder, terminal);
+    // The archive is asked on the job's thread and told on the writer's, one at a time.
+    std::mutex archiveInUse;
     if (ArchiveNotes* archive = settings.archive) {
         // A picture the archive holds counts as stored without a request.
-        turns.Skip([archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); });
+        turns.Skip([archive, &archiveInUse](const Text& address) {
+            std::lock_guard lock(archiveInUse);
+            return archive->Holds(platform::Cp936ToUtf8(address));
+        });
         // A wait for another run's lock that an interrupt cut short is not
         // told: the run ends with its one message, and the next run fetches
         // that picture again.
-        noted = [archive](const Text& address) {
+        noted = [archive, &archiveInUse](const Text& address) {
+            std::lock_guard lock(archiveInUse);
             return archive->Add(platform::Cp936ToUtf8(address)) || InterruptSignal() != 0;
         };
     }

@@ -9,8 +9,8 @@ std::optional<Text> AlbumTurns::PictureAddress(int index) {
     return address;
 }
 
-// The job runs on the program's one thread, so nothing can stop it between
-// the question and the step.
+// Asked on the job's thread and on its writer's; a signal may come between
+// the question and the step, which the job then takes as coming after it.
 bool AlbumTurns::UnlessStopped(const std::function<void()>& step) {
     if (Stopped()) return false;
     step();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/ShownText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/http/Url.h"
@@ -9,6 +10,13 @@
 namespace ardelon {
 
 std::string ShownText(std::string_view utf8) {
+    // Most texts hold nothing to escape: they are shown as they are.
+    if (std::none_of(utf8.begin(), utf8.end(), [](char byte) {
+            const auto c = static_cast<unsigned char>(byte);
+            return c < 0x20 || c == 0x7F || c == 0xC2;
+        })) {
+        return std::string(utf8);
+    }
     std::string shown;
     shown.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {

@@ -18,13 +18,41 @@ bool Terminal::Output(const std::string& lines) {
     std::lock_guard lock(mutex_);
     if (outputLost_) return false;
     HideProgress();
-    if (!WriteAll(stdout, lines)) {
+    gathered_ += lines;
+    WriteGathered();
+    DrawProgress();
+    return !outputLost_;
+}
+
+bool Terminal::Gather(std::string_view lines) {
+    std::lock_guard lock(mutex_);
+    if (outputLost_) return false;
+    gathered_ += lines;
+    if (gathered_.size() >= kBlock) {
+        HideProgress();
+        WriteGathered();
+        DrawProgress();
+    }
+    return !outputLost_;
+}
+
+bool Terminal::EndBlocks() {
+    std::lock_guard lock(mutex_);
+    return WriteGathered();
+}
+
+bool Terminal::WriteGathered() {
+    if (gathered_.empty() || outputLost_) {
+        gathered_.clear();
+        return !outputLost_;
+    }
+    if (!WriteAll(stdout, gathered_)) {
         outputLost_ = true;
         const std::string why = std::strerror(errno);
         WriteAll(stderr, std::string(kProgramName) + ": cannot write the log to standard output (" + why +
                              "); no further picture is fetched\n");
     }
-    DrawProgress();
+    gathered_.clear();
     return !outputLost_;
 }
 
@@ -40,6 +68,8 @@ bool Terminal::Log(const std::string& lines) {
 
 void Terminal::WriteLine(const std::string& line) {
     std::lock_guard lock(mutex_);
+    // Standard output first, so that both keep their order on one screen.
+    WriteGathered();
     HideProgress();
     WriteAll(stderr, line + "\n");
     DrawProgress();
@@ -79,6 +109,7 @@ void Terminal::HideProgress() {
 
 void Terminal::DrawProgress() {
     if (!showProgress_ || progress_.empty()) return;
+    WriteGathered();
     WriteAll(stderr, "\r\x1b[K" + progress_);
     drawn_ = true;
 }

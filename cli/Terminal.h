@@ -30,6 +30,13 @@ public:
     // written to it.
     bool Output(const std::string& lines);
     bool OutputLost();
+    // Lines for standard output gathered into blocks of kBlock bytes, each
+    // written at once (the addresses of -g); what is gathered goes out before
+    // anything else is written, on either stream, and at EndBlocks. False
+    // once standard output was lost, as Output.
+    bool Gather(std::string_view lines);
+    bool EndBlocks();
+    static constexpr std::size_t kBlock = 64 * 1024;
 
     // Lines of the run log on standard output, as Output; with quiet nothing
     // is written, and true.
@@ -53,6 +60,8 @@ public:
     static constexpr std::chrono::milliseconds kRedrawEvery{100};
 
 private:
+    // Writes what Gather holds; false when standard output refused it.
+    bool WriteGathered();
     void HideProgress();
     void DrawProgress();
     void WriteLine(const std::string& line);
@@ -60,6 +69,7 @@ private:
     const bool showProgress_;
     const bool quiet_;
     std::mutex mutex_;
+    std::string gathered_;
     std::string progress_;
     bool drawn_ = false;  // progress_ is on the screen
     std::chrono::steady_clock::time_point drawnAt_{};

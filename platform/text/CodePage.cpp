@@ -366,7 +366,13 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     return out;
 }
 
-std::string Cp936ToUtf8(std::string_view gbk) { return Utf16ToUtf8(Cp936ToUtf16(gbk)); }
+std::string Cp936ToUtf8(std::string_view gbk) {
+    // Code page 936 keeps ASCII as it is, and so does UTF-8.
+    if (std::all_of(gbk.begin(), gbk.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(gbk);
+    }
+    return Utf16ToUtf8(Cp936ToUtf16(gbk));
+}
 
 Text Utf8ToCp936(std::string_view utf8) {
     Text out(utf8.size(), '\0');  // a character never takes more bytes than in UTF-8

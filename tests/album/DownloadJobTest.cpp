@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,30 +51,31 @@ public:
     bool stopped = false;
     std::function<void(int index)> onEnded;  // runs as turn `index` ends
     std::function<void(const PictureOutcome&)> onStored;
-    std::vector<std::string> trace;
-    std::map<int, std::size_t> bytes;  // arrived, by picture
+    std::vector<std::string> trace;                // read once the job has run
+    std::map<int, platform::WriteResult> written;  // by picture
+    std::map<int, std::size_t> bytes;              // arrived, by picture
 
     std::optional<int> PictureCount() override {
-        trace.push_back("count");
+        Note("count");
         return count;
     }
     std::optional<DownloadMode> Mode() override {
-        trace.push_back("mode");
+        Note("mode");
         const DownloadMode mode = modes[std::min(modesAsked_, modes.size() - 1)];
         ++modesAsked_;
         return mode;
     }
     std::optional<Text> ChosenFolder() override {
-        trace.push_back("folder");
+        Note("folder");
         if (folder.empty()) return std::nullopt;
         return folder;
     }
     std::optional<Text> NewFolder() override {
-        trace.push_back("new folder");
+        Note("new folder");
         return newFolder;
     }
     std::optional<Text> PictureAddress(int index) override {
-        trace.push_back("address " + std::to_string(index));
+        Note("address " + std::to_string(index));
         if (index < 1 || index > static_cast<int>(addresses.size())) return Text();
         return addresses[static_cast<size_t>(index - 1)];
     }
@@ -97,19 +99,30 @@ public:
         return lines;
     }
 
-    void TurnBegan(int index) override { trace.push_back("began " + std::to_string(index)); }
+    void TurnBegan(int index) override { Note("began " + std::to_string(index)); }
     void BytesArrived(int index, std::size_t size) override { bytes[index] += size; }
     void PictureStored(const PictureOutcome& outcome) override {
-        trace.push_back("stored " + std::to_string(outcome.index) + " " + outcome.path);
+        {
+            std::lock_guard lock(noting_);
+            written[outcome.index] = outcome.written;
+        }
+        Note("stored " + std::to_string(outcome.index) + " " + outcome.path);
         if (onStored) onStored(outcome);
     }
     void TurnEnded(int index) override {
-        trace.push_back("ended " + std::to_string(index));
+        Note("ended " + std::to_string(index));
         if (onEnded) onEnded(index);
     }
 
 private:
+    // With its own writer the job tells its outcomes from the writer's thread.
+    void Note(std::string line) {
+        std::lock_guard lock(noting_);
+        trace.push_back(std::move(line));
+    }
+
     size_t modesAsked_ = 0;
+    std::mutex noting_;
 };
 
 class DownloadJobTest : public ::testing::Test {
@@ -498,6 +511,56 @@ TEST_F(DownloadJobTest, APictureWhoseConnectionEndsWhileHeldBackIsFetchedAgain) 
     EXPECT_EQ(test::ReadFileBytes(script.folder + "/1.jpg"), "first");
     EXPECT_TRUE(test::ReadFileBytes(script.folder + "/2.jpg") == std::string(kLargePicture, 'b'));
     EXPECT_EQ(asked->load(), 2);
+}
+
+// ardelon-get's way: the files are named on the job's own writer while later
+// pictures come. They are named and told in page order; a file that cannot
+// be named is told for its own picture; and a slow disk keeps what waits for
+// the writer within its bounds.
+TEST_F(DownloadJobTest, WithItsOwnWriterFilesAndOutcomesKeepThePageOrderWithinTheBounds) {
+    constexpr int kCount = 12;
+    Script script;
+    script.addresses = Pictures(kCount);
+    script.count = kCount;
+    script.modes = {DownloadMode::Normal};
+    script.folder = Folder("own writer");
+    // A folder where picture 5's file would go: it cannot be named.
+    std::filesystem::create_directory(std::filesystem::path(script.folder) / "5.jpg");
+    std::uint64_t mostBytes = 0;  // the writer's own until the job has run
+    std::size_t mostTasks = 0;
+    DownloadSettings settings;
+    settings.picturesInFlight = 4;
+    settings.ownWriter = true;
+    settings.writerBounds = {20, 64};
+    settings.beforeEachWrite = [&](std::uint64_t held, std::size_t tasks) {
+        mostBytes = std::max(mostBytes, held);
+        mostTasks = std::max(mostTasks, tasks);
+        // A slow disk: the job goes on meanwhile until the queue is full.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+
+    DownloadJob(settings, script, script).Run();
+
+    std::vector<std::string> expected;
+    for (int k = 1; k <= kCount; ++k) {
+        expected.push_back("stored " + std::to_string(k) + " " + script.folder + "/" + std::to_string(k) + ".jpg");
+        expected.push_back("ended " + std::to_string(k));
+    }
+    EXPECT_EQ(script.Traced({"stored", "ended"}), expected);
+    for (int k = 1; k <= kCount; ++k) {
+        SCOPED_TRACE(k);
+        const std::filesystem::path file = std::filesystem::path(script.folder) / (std::to_string(k) + ".jpg");
+        if (k == 5) {
+            EXPECT_EQ(script.written[k], platform::WriteResult::Failed);
+            EXPECT_TRUE(std::filesystem::is_directory(file));
+        } else {
+            EXPECT_EQ(script.written[k], platform::WriteResult::Stored);
+            EXPECT_EQ(test::ReadFileBytes(file), std::string(static_cast<std::size_t>(k), 'a'));
+        }
+    }
+    // Picture k's bytes (k of them) wait for the disk within the bound.
+    EXPECT_LE(mostBytes, 20u);
+    EXPECT_GT(mostTasks, 1u);  // the job went on while the disk was slow
 }
 
 }  // namespace

@@ -75,11 +75,14 @@ TEST_F(WorkerBoxesTest, AWorkersBoxTakesItsOkWhileAHandlersBoxIsOpen) {
         }
         // Left to the end: the script answers the worker's dialogs first.
         handlerBox->setProperty("ardelonTestAnswered", true);
+        // Confirmed by hand below; what the worker shows after it may come
+        // while the click is still being delivered, so its answers are ready first.
+        workerBox->setProperty("ardelonTestAnswered", true);
+        DialogScript worker;
+        AnswerTheRestOfTheWorker(worker);
         ClickOk(workerBox);
         confirmed = WaitUntil([&] { return workerBox.isNull() || !workerBox->isVisible(); }, 5);
         if (!confirmed && workerBox) workerBox->button(QMessageBox::Ok)->click();  // so the test goes on
-        DialogScript worker;
-        AnswerTheRestOfTheWorker(worker);
         EXPECT_TRUE(WaitForWorkers());
         afterHandler.Then(DialogScript::Cancel());  // the handler's re-prompt
         if (handlerBox) handlerBox->button(QMessageBox::Ok)->click();

@@ -239,6 +239,18 @@ TEST_F(ArdelonGetTest, PrintUrlsGivesTheAddressesAndFetchesNoPicture) {
     EXPECT_EQ(failed.exitStatus, 3);
     EXPECT_EQ(failed.out, a + "\n" + b + "\n" + a + "\n");
     EXPECT_NE(failed.err.find("404 Not Found"), std::string::npos) << failed.err;
+
+    // Addresses of several blocks of output, every one in its place.
+    std::vector<std::string> many;
+    std::string listed;
+    for (int k = 1; k <= 5000; ++k) {
+        many.push_back(server_.Url("/p/" + std::to_string(k) + ".jpg"));
+        listed += many.back() + "\n";
+    }
+    const ProgramRun big = Get({"-g", Album(many, "/big"), server_.Url("/gone"), one});
+    EXPECT_EQ(big.exitStatus, 3);
+    EXPECT_GT(listed.size(), 2u * 64 * 1024);
+    EXPECT_EQ(big.out, listed + a + "\n" + b + "\n" + a + "\n");
 }
 
 // Input that cannot be used ends the run with status 2 and a message that
