@@ -22,6 +22,8 @@ struct FetchedPage {
     Text status;
     platform::TransferReport transfer;
     Text finalUrl;  // the address of the final response (ASCII); empty when none came
+    ByteSet body;   // the body as it came, undecoded
+    Text headers;   // the final response's status line and header lines, joined by CR LF
 };
 
 // What a page request sends beyond its defaults (ardelon-get's request

@@ -34,8 +34,8 @@ std::string AlbumFolderBase(std::string_view link) {
     return name.empty() ? "album" : name;
 }
 
-std::string AlbumTitleBase(std::string_view page) {
-    const std::optional<std::string> title = platform::PageTitle(platform::Cp936ToUtf8(std::string(page)));
+std::string AlbumTitleBase(const Utf8Text& page) {
+    const std::optional<std::string> title = platform::PageTitle(page.bytes);
     return title ? SafeFileName(*title, kMaxAlbumFolderBytes) : std::string();
 }
 

@@ -57,12 +57,7 @@ std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHand
     return folder;
 }
 
-// Whether the command line asks for its own way to find the pictures, or
-// for the pages that follow; otherwise the picture pattern runs over the one page.
-bool OwnWay(const PageFinding& finding) { return finding.pattern || finding.markup || finding.Follows(); }
-
-// The album's first page and, found the command line's own way, the pictures
-// of every page walked.
+// The album's first page and the pictures of every page walked.
 WalkedAlbum FetchAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
     auto cookiesFor = [&settings](const Text& address) -> std::optional<Text> {
         if (!settings.cookies) return std::nullopt;
@@ -71,13 +66,10 @@ WalkedAlbum FetchAlbum(const AlbumJob& album, const AlbumRunSettings& settings, 
     const platform::ExchangeObserver exchange =
         settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
     const platform::ExchangeObserver* watch = settings.verbose ? &exchange : nullptr;
-    if (OwnWay(settings.finding)) {
-        return WalkAlbum(album.linkText, ShownAddress(album.link.bytes), settings.finding, cookiesFor, watch,
-                         settings.page, terminal);
-    }
-    WalkedAlbum walked;
-    walked.first = FetchAlbumPage(album.linkText, cookiesFor(album.linkText), watch, settings.page);
-    return walked;
+    PageFinding finding = settings.finding;
+    finding.title = settings.titleFolders;
+    return WalkAlbum(album.linkText, ShownAddress(album.link.bytes), finding, cookiesFor, watch, settings.page,
+                     terminal);
 }
 
 }  // namespace
@@ -116,17 +108,10 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     // Interrupted while the page came: nothing of the album is begun.
     if (InterruptSignal() != 0) return kSomeFailed;
     const bool pageEmpty = page.source.empty();
-    // Read before the page goes to the matcher.
     const bool titleFolder = album.newFolder && album.newFolderName.empty() && settings.titleFolders;
-    const Text title = titleFolder ? platform::Utf8ToCp936(AlbumTitleBase(page.source)) : Text();
-    std::optional<AlbumPictures> found;
-    if (OwnWay(settings.finding)) {
-        found.emplace(std::move(walked.addresses));
-    } else {
-        // Shared with the matcher, not copied: a page of megabytes is held once.
-        found.emplace(std::make_shared<const Text>(std::move(page.source)));
-    }
-    const AlbumPictures& pictures = *found;
+    const Text title = titleFolder ? platform::Utf8ToCp936(walked.firstTitle) : Text();
+    // Every address is ASCII (as it goes on the wire), the same bytes in GBK.
+    const AlbumPictures pictures(std::move(walked.addresses));
 
     // The run log is standard output, oldest first: the analysis, then one
     // line per picture. With -g standard output holds the addresses alone.
@@ -237,8 +222,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         if (settings.titleFolders) {
             walked = FetchAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k]}, settings, terminal);
             if (InterruptSignal() != 0) break;
-            const std::string title = AlbumTitleBase(walked->first.source);
-            if (!title.empty()) base = title;
+            if (!walked->firstTitle.empty()) base = walked->firstTitle;
         }
         std::optional<platform::FolderHandle> folder;
         std::string name, why;

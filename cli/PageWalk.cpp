@@ -5,6 +5,9 @@
 
 #include "album/PageAddresses.h"
 #include "album/PageMarkup.h"
+#include "album/PageText.h"
+#include "album/PicturePattern.h"
+#include "cli/AlbumFolders.h"
 #include "cli/Interrupt.h"
 #include "cli/PageVerdict.h"
 #include "cli/ShownText.h"
@@ -33,21 +36,28 @@ std::string MarkupCut(platform::HtmlReadEnd end) {
            "point is read";
 }
 
-// Why a run of the pattern of `option` ended before the end of a page.
-std::string PatternCut(std::string_view option, platform::PatternRunEnd end) {
+// Why a run of `pattern` (named for the user) ended before the end of a page.
+std::string PatternCut(std::string_view pattern, platform::PatternRunEnd end) {
     const char* bound = end == platform::PatternRunEnd::OutOfMemory ? "memory" : "steps";
-    return "the pattern of " + std::string(option) + " needs more " + bound +
+    return std::string(pattern) + " needs more " + bound +
            " than a page of its size may; only the matches before that point are found";
 }
 
-PageFinds FindOnPage(const FetchedPage& page, const Text& requested, const PageFinding& finding) {
+// The pictures of `page` (decoded as `text`), found the way `finding` asks.
+PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& requested, const PageFinding& finding) {
     PageFinds finds;
+    const std::string_view utf8 = text.text.bytes;
+    const platform::WebEncoding queryEncoding = text.QueryEncoding();
     if (!finding.pattern && !finding.markup) {
-        const AlbumPictures pictures(std::make_shared<const Text>(page.source));
-        for (int i = 1; i <= pictures.Count(); ++i) finds.addresses.push_back(pictures.Address(i).value_or(Text()));
+        const platform::PatternPieces run = Utf8PicturePattern().Pieces(utf8, Interrupted);
+        for (const std::string& piece : run.pieces) finds.addresses.push_back(WrittenAddress(piece, queryEncoding));
+        if (run.end == platform::PatternRunEnd::Stopped) {
+            finds.stopped = true;
+            return finds;
+        }
+        if (run.end != platform::PatternRunEnd::Whole) finds.cuts.push_back(PatternCut("the picture pattern", run.end));
         if (!finding.Follows()) return finds;
     }
-    const std::string utf8 = platform::Cp936ToUtf8(page.source);
     const PageMarkup markup = ReadPageMarkup(utf8, Interrupted);
     if (markup.end == platform::HtmlReadEnd::Stopped) {
         finds.stopped = true;
@@ -62,30 +72,33 @@ PageFinds FindOnPage(const FetchedPage& page, const Text& requested, const PageF
     if (finding.pattern) {
         const platform::PatternPieces run = finding.pattern->Pieces(utf8, Interrupted);
         for (const std::string& piece : run.pieces) {
-            if (std::optional<std::string> address = RequestAddress(*base, piece)) finds.addresses.push_back(*address);
+            if (std::optional<std::string> address = RequestAddress(*base, piece, queryEncoding)) {
+                finds.addresses.push_back(*address);
+            }
         }
         if (run.end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
             return finds;
         }
-        if (run.end != platform::PatternRunEnd::Whole) finds.cuts.push_back(PatternCut("--pattern", run.end));
+        if (run.end != platform::PatternRunEnd::Whole)
+            finds.cuts.push_back(PatternCut("the pattern of --pattern", run.end));
     } else if (finding.markup) {
         for (const std::vector<std::string>& choices : markup.pictures) {
-            if (std::optional<std::string> address = FirstRequestAddress(*base, choices)) {
+            if (std::optional<std::string> address = FirstRequestAddress(*base, choices, queryEncoding)) {
                 finds.addresses.push_back(*address);
             }
         }
     }
-    if (finding.nextAuto) finds.next = FirstRequestAddress(*base, markup.next);
+    if (finding.nextAuto) finds.next = FirstRequestAddress(*base, markup.next, queryEncoding);
     if (finding.nextPattern) {
         const platform::PatternPieces run = finding.nextPattern->Pieces(utf8, Interrupted);
-        finds.next = FirstRequestAddress(*base, run.pieces);
+        finds.next = FirstRequestAddress(*base, run.pieces, queryEncoding);
         if (run.end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
         } else if (run.end != platform::PatternRunEnd::Whole && !finds.next) {
             // The first match that gives an address is the next page; only
             // a run that ended before any did leaves it unknown.
-            finds.cuts.push_back(PatternCut("--next", run.end));
+            finds.cuts.push_back(PatternCut("the pattern of --next", run.end));
         }
     }
     if (finds.stopped) finds.next.reset();
@@ -125,7 +138,12 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
             walked.first = std::move(page);
             break;
         }
-        PageFinds finds = FindOnPage(page, address, finding);
+        // Decoded once; the finders all read the UTF-8 text.
+        const PageText text = DecodePage(
+            std::string_view(reinterpret_cast<const char*>(page.body.data()), page.body.size()), page.headers);
+        ByteSet().swap(page.body);
+        if (number == 1 && finding.title) walked.firstTitle = AlbumTitleBase(text.text);
+        PageFinds finds = FindOnPage(page, text, address, finding);
         for (const std::string& cut : finds.cuts) {
             walked.findingCut = true;
             const std::string named = number == 1 ? "page '" + shownLink + "'"

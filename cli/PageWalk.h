@@ -18,16 +18,18 @@ inline constexpr int kMostPages = 1000;
 inline constexpr int kDefaultPages = 50;
 
 // How the pictures of each page of an album are found, and which page
-// follows. With neither a pattern nor the markup, the picture pattern finds
-// them, with the addresses as the page writes them (relative ones are not
-// fetched); otherwise addresses are read against the page's base as a browser
-// reads them.
+// follows. Each page is decoded once into UTF-8 and every finder reads that.
+// With neither a pattern nor the markup, the picture pattern finds them, with
+// the addresses as the page writes them, escaped for the wire (relative ones
+// are not fetched); otherwise addresses are read against the page's base as a
+// browser reads them.
 struct PageFinding {
     const platform::UserPattern* pattern = nullptr;      // --pattern
     bool markup = false;                                 // --pictures
     bool nextAuto = false;                               // --next auto: rel="next"
     const platform::UserPattern* nextPattern = nullptr;  // --next REGEX
     int pages = kDefaultPages;                           // --pages, with --next
+    bool title = false;                                  // --album-name title: the first page's title is read
 
     bool Follows() const { return nextAuto || nextPattern; }
 };
@@ -35,6 +37,7 @@ struct PageFinding {
 // An album's pages as they came.
 struct WalkedAlbum {
     FetchedPage first;              // the first page, whose verdict is the album's
+    std::string firstTitle;         // with PageFinding::title: a folder name after its title (UTF-8), or empty
     std::vector<Text> addresses;    // the pictures of every page, in order
     bool laterPageProblem = false;  // a later page did not come, or came incomplete (told)
     bool findingCut = false;        // the pictures of a page could not all be found (told)

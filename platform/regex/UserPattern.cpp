@@ -35,7 +35,8 @@ PatternRunEnd EndOf(int rc) {
 
 struct UserPattern::Compiled {
     pcre2_code* code = nullptr;
-    uint32_t piece = 0;  // the group each match gives
+    uint32_t piece = 0;      // the group each match gives
+    bool keepEmpty = false;  // an empty or unset piece counts too
     ~Compiled() { pcre2_code_free(code); }
 };
 
@@ -65,6 +66,19 @@ std::optional<UserPattern> UserPattern::Compile(std::string_view utf8, std::stri
     return UserPattern(std::move(compiled));
 }
 
+std::optional<UserPattern> UserPattern::CompileProgramPattern(std::string_view utf8, RegexOptions options) {
+    auto compiled = std::make_unique<Compiled>();
+    compiled->code =
+        CompileWithLineFeeds(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), OptionFlags(options) | PCRE2_UTF);
+    if (!compiled->code) return std::nullopt;
+    pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
+    uint32_t groups = 0;
+    pcre2_pattern_info(compiled->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    compiled->piece = groups > 0 ? 1 : 0;
+    compiled->keepEmpty = true;
+    return UserPattern(std::move(compiled));
+}
+
 PatternPieces UserPattern::Pieces(std::string_view utf8, const std::function<bool()>& stop) const {
     PatternPieces run;
     const MatchResources resources(compiled_->code);
@@ -90,7 +104,11 @@ PatternPieces UserPattern::Pieces(std::string_view utf8, const std::function<boo
         const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(resources.Data());
         const PCRE2_SIZE from = spans[2 * compiled_->piece];
         const PCRE2_SIZE to = spans[2 * compiled_->piece + 1];
-        if (from != PCRE2_UNSET && to > from) run.pieces.emplace_back(subject.substr(from, to - from));
+        if (from != PCRE2_UNSET && to > from) {
+            run.pieces.emplace_back(subject.substr(from, to - from));
+        } else if (compiled_->keepEmpty) {
+            run.pieces.emplace_back();
+        }
         // An empty match moves on by one character, so it never repeats.
         if (spans[1] > spans[0]) {
             start = spans[1];

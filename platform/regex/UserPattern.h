@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regex/RegexEngine.h"
+
 namespace ardelon::platform {
 
 // How a run of a pattern over a text ended.
@@ -36,6 +38,13 @@ public:
     // points at in `error` ("missing closing parenthesis at offset 4"), when
     // the engine rejects it.
     static std::optional<UserPattern> Compile(std::string_view utf8, std::string& error);
+    // One of the program's own patterns, `utf8`, with the meaning the window's
+    // matcher gives it over UTF-16 (RegexEngine.h: "\\uXXXX", "$" only at the
+    // very end unless multi-line, "\\w" ASCII's, line feeds end lines) and
+    // `options`' letter case and lines, always every match. Every match gives
+    // its group 1, the empty text when that group took no part: the matches
+    // count as the window counts them. None when the engine rejects it.
+    static std::optional<UserPattern> CompileProgramPattern(std::string_view utf8, RegexOptions options);
     ~UserPattern();
     UserPattern(UserPattern&&) noexcept;
     UserPattern& operator=(UserPattern&&) noexcept;

@@ -2,6 +2,7 @@
 #include "platform/text/CharsetDecoder.h"
 
 #include <iconv.h>
+#include <unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -287,6 +288,128 @@ std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view chars
         } else if (rc == static_cast<std::size_t>(-1) && error != E2BIG) {
             flushed = true;  // nothing more can be read
         }
+    }
+    return out;
+}
+
+namespace {
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+constexpr std::string_view kByteOrderMarkUtf8 = "\xEF\xBB\xBF";
+
+// UTF-8 as it came, up to its first zero byte and without its byte order
+// mark, each maximal subpart of an ill-formed sequence one U+FFFD. Valid
+// pages, the rule, take one check and one copy.
+Utf8Text CleanUtf8(std::string_view bytes) {
+    bytes = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
+    if (bytes.substr(0, kByteOrderMarkUtf8.size()) == kByteOrderMarkUtf8)
+        bytes.remove_prefix(kByteOrderMarkUtf8.size());
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint8_t* bad = u8_check(at, bytes.size());
+    if (!bad) return Utf8Text{std::string(bytes)};
+    Utf8Text out{std::string(bytes.substr(0, static_cast<std::size_t>(bad - at)))};
+    out.bytes.reserve(bytes.size() + 16);
+    const uint8_t* const end = at + bytes.size();
+    for (const uint8_t* p = bad; p < end;) {
+        const Utf8Step step = DecodeUtf8Step(p, static_cast<std::size_t>(end - p));
+        if (step.valid) {
+            out.bytes.append(reinterpret_cast<const char*>(p), step.length);
+        } else {
+            out.bytes += kReplacementUtf8;
+        }
+        p += step.length;
+    }
+    return out;
+}
+
+}  // namespace
+
+Utf8Text DecodeToUtf8(std::string_view bytes, const WebEncoding& encoding) {
+    if (encoding.IsUtf8()) return CleanUtf8(bytes);
+    Iconv toUtf8("UTF-8", encoding.iconvName);
+    Utf8Text out;
+    if (!toUtf8.ok()) return out;
+    const std::string lowerName = Lower(encoding.iconvName);
+    out.bytes.reserve(bytes.size() + bytes.size() / 2);
+    std::string chunk(kChunkUnits, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    bool first = true;
+    bool flushed = false;
+    while (!flushed) {
+        char* outPtr = chunk.data();
+        std::size_t outLeft = chunk.size();
+        std::size_t rc;
+        if (inLeft > 0) {
+            rc = iconv(toUtf8.get(), &in, &inLeft, &outPtr, &outLeft);
+        } else {
+            rc = iconv(toUtf8.get(), nullptr, nullptr, &outPtr, &outLeft);  // shift sequences
+            flushed = true;
+        }
+        const int error = errno;
+        std::string_view made(chunk.data(), chunk.size() - outLeft);
+        if (first && !made.empty()) {
+            first = false;
+            if (made.substr(0, kByteOrderMarkUtf8.size()) == kByteOrderMarkUtf8) {
+                made.remove_prefix(kByteOrderMarkUtf8.size());
+            }
+        }
+        const std::size_t zero = made.find('\0');
+        out.bytes.append(made.substr(0, zero));
+        if (zero != std::string_view::npos) break;
+
+        if (rc == static_cast<std::size_t>(-1) && (error == EILSEQ || error == EINVAL) && inLeft > 0) {
+            const auto* at = reinterpret_cast<const unsigned char*>(in);
+            const bool euro = encoding.IsGbFamily() && at[0] == 0x80;
+            const std::size_t step = error == EINVAL ? inLeft : CharacterLength(lowerName, at, inLeft);
+            out.bytes += euro ? kEuroUtf8 : kReplacementUtf8;
+            first = false;
+            in += step;
+            inLeft -= step;
+            iconv(toUtf8.get(), nullptr, nullptr, nullptr, nullptr);
+        } else if (rc == static_cast<std::size_t>(-1) && error != E2BIG) {
+            flushed = true;  // nothing more can be read
+        }
+    }
+    return out;
+}
+
+std::string EncodeQueryForUrl(std::string_view utf8, const WebEncoding& encoding) {
+    std::string out;
+    auto escape = [&out](unsigned char byte) {
+        constexpr char kHex[] = "0123456789ABCDEF";
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            return;
+        }
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    };
+    Iconv fromUtf8(encoding.IsUtf8() ? "UTF-8" : encoding.iconvName, "UTF-8");
+    if (!fromUtf8.ok()) return out;
+    std::string chunk(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    bool flushed = false;
+    while (!flushed) {
+        char* outPtr = chunk.data();
+        std::size_t outLeft = chunk.size();
+        std::size_t rc;
+        if (inLeft > 0) {
+            rc = iconv(fromUtf8.get(), &in, &inLeft, &outPtr, &outLeft);
+        } else {
+            rc = iconv(fromUtf8.get(), nullptr, nullptr, &outPtr, &outLeft);  // shift sequences
+            flushed = true;
+        }
+        const int error = errno;
+        for (const char* c = chunk.data(); c < outPtr; ++c) escape(static_cast<unsigned char>(*c));
+        if (rc != static_cast<std::size_t>(-1) || error == E2BIG || inLeft == 0) continue;
+        const Utf8Step step = DecodeUtf8Step(reinterpret_cast<const unsigned char*>(in), inLeft);
+        out += step.valid ? "%26%23" + std::to_string(static_cast<std::uint32_t>(step.c)) + "%3B" : std::string("%3F");
+        in += step.length;
+        inLeft -= step.length;
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/Types.h"
+#include "platform/text/EncodingLabels.h"
 
 namespace ardelon::platform {
 
@@ -28,5 +29,21 @@ std::optional<Text> DecodeToCp936(std::string_view bytes, std::string_view chars
 // with no second buffer. False, with `text` unchanged, when the character set
 // is not known.
 bool DecodeToCp936InPlace(Text& text, std::string_view charset);
+
+// Decodes `bytes`, written in `encoding`, straight into UTF-8, as a browser
+// decodes a page: bytes that form no character of the encoding, or a
+// character its table lacks, become one U+FFFD each (ill-formed UTF-8 one per
+// maximal subpart, Utf8Decode.h); a byte order mark at the start is dropped;
+// the text ends before its first zero character. GBK and gb18030 read 0x80 as
+// the euro sign, as the Encoding Standard's decoder does. One pass; pure, may
+// run on any thread.
+Utf8Text DecodeToUtf8(std::string_view bytes, const WebEncoding& encoding);
+
+// `utf8`, the query of an address on a page in `encoding`, as a browser
+// sends it: in the encoding's bytes, each byte above 0x7F percent-encoded
+// (upper-case hexadecimal), ASCII bytes as they are; a character the
+// encoding cannot hold as "%26%23N%3B" ("&#N;" percent-encoded, N its code
+// point in decimal), ill-formed UTF-8 as "%3F".
+std::string EncodeQueryForUrl(std::string_view utf8, const WebEncoding& encoding);
 
 }  // namespace ardelon::platform

@@ -101,7 +101,8 @@ TEST(AlbumFoldersTest, TitleBaseIsThePagesFirstTitleMadeSafe) {
         {"<html><head><title>Holiday</title></head></html>", "Holiday"},
         {"<TITLE>  Sea \n\t and  sun </TITLE>", "Sea and sun"},
         {"<title>A &amp; B &lt;2&gt; &#x41;&#66;</title>", "A & B _2_ AB"},
-        {"<title>\xc3\xfb\xd7\xd6 / 2024</title>", "\xe5\x90\x8d\xe5\xad\x97 _ 2024"},
+        // The page is UTF-8 text: 名字 as Python's "名字".encode("utf-8") writes it.
+        {"<title>\xe5\x90\x8d\xe5\xad\x97 / 2024</title>", "\xe5\x90\x8d\xe5\xad\x97 _ 2024"},
         {"<title>.config</title>", "_config"},
         {"<title>first</title><title>second</title>", "first"},
         // Inside a script, a style or a comment it is no element.
@@ -114,7 +115,7 @@ TEST(AlbumFoldersTest, TitleBaseIsThePagesFirstTitleMadeSafe) {
         {"<title> </title>", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(AlbumTitleBase(c.page), c.name) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(AlbumTitleBase(Utf8Text{c.page}), c.name) << c.page;
 }
 
 }  // namespace

@@ -212,8 +212,8 @@ TEST_F(ArdelonGetTest, CookiesOfTheFileThatMatchGoWithThePageRequest) {
 }
 
 // -g: the addresses as found, in order, repeats kept, one per line and
-// nothing else on standard output; control characters in them escaped;
-// no picture fetched, no FOLDER needed.
+// nothing else on standard output; as they go on the wire, so control
+// characters in them percent-encoded; no picture fetched, no FOLDER needed.
 TEST_F(ArdelonGetTest, PrintUrlsGivesTheAddressesAndFetchesNoPicture) {
     const std::string a = server_.Url("/p/a.jpg");
     const std::string b = server_.Url("/p/b.jpg?size=large&x=1");
@@ -227,7 +227,7 @@ TEST_F(ArdelonGetTest, PrintUrlsGivesTheAddressesAndFetchesNoPicture) {
         const ProgramRun run = Get({one, option, none, two});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out, a + "\n" + b + "\n" + a + "\n" + server_.Url("/p/\\x1B]0;x\\x07.jpg") + "\n");
+        EXPECT_EQ(run.out, a + "\n" + b + "\n" + a + "\n" + server_.Url("/p/%1B]0;x%07.jpg") + "\n");
         const std::vector<ReceivedRequest> requests = server_.Requests();
         ASSERT_EQ(requests.size(), before + 3);  // the three pages only
         for (size_t k = before; k < requests.size(); ++k) EXPECT_NE(requests[k].path.rfind("/p/", 0), 0u);

@@ -463,7 +463,8 @@ TEST_F(ArdelonGetTest, ProblemLinesShowNeitherCredentialsNorControlCharacters) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("picture 1 http://" + hostPort + "/missing\\x1B]0;owned\\x07.jpg"), std::string::npos)
+    // Named as it went on the wire: the control characters percent-encoded.
+    EXPECT_NE(run.err.find("picture 1 http://" + hostPort + "/missing%1B]0;owned%07.jpg"), std::string::npos)
         << run.err;
 
     const ProgramRun page =

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string_view>
+
+#include "common/Types.h"
+#include "platform/text/EncodingLabels.h"
+
+namespace ardelon {
+
+// An album page decoded once, as a browser decodes it, into UTF-8: the text
+// the terminal's finders run over, and the encoding it came in, in which the
+// queries of its addresses go out.
+struct PageText {
+    Utf8Text text;
+    platform::WebEncoding encoding = platform::GbkEncoding();
+    // The encoding a query of an address on this page is written in: the
+    // page's own, UTF-8 for a page in UTF-16 (browsers' rule).
+    platform::WebEncoding QueryEncoding() const;
+};
+
+// The encoding of a page whose body begins with `head` and whose response
+// headers are `headers` (status line and header lines joined by CR LF): a
+// byte order mark decides first, then the charset of the last Content-Type
+// line, then a <meta> charset in the first 1024 bytes (found as the window
+// finds it); a label the Encoding Standard does not know counts as none. A
+// page that declares nothing is GBK, as the window reads it.
+platform::WebEncoding PageEncoding(std::string_view head, std::string_view headers);
+
+// The page `body` decoded by PageEncoding.
+PageText DecodePage(std::string_view body, std::string_view headers);
+
+}  // namespace ardelon
