@@ -16,6 +16,9 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.timeoutSeconds = rules.timeoutSeconds;
     if (rules.timeLimit.count() > 0) options.timeLimit = rules.timeLimit;
     options.stopped = rules.stopped;
+    options.connectTimeout = rules.connectTimeout;
+    options.bytesPerSecond = rules.bytesPerSecond;
+    options.environmentProxy = rules.environmentProxy;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     options.finalUrl = &fetched.finalUrl;

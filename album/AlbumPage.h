@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,14 @@ struct PageRequestRules {
     std::optional<int> timeoutSeconds;       // each phase; nothing: the request's own
     std::chrono::milliseconds timeLimit{0};  // the whole request; zero: none
     std::function<bool()> stopped;           // true ends the request at once; unset: never
+    // The transfers' own bounds and pace, as the picture requests take them.
+    std::optional<std::chrono::milliseconds> connectTimeout;  // connecting alone; nothing: each phase's bound
+    std::uint64_t bytesPerSecond = 0;                         // the body's rate; zero: no bound
+    bool environmentProxy = false;                            // with no `proxy`: the environment's, not none
+    // The least time between the starts of two page requests of an album's
+    // walk, and whether each pause is drawn from 0.5 to 1.5 times it.
+    std::chrono::milliseconds startGap{0};
+    bool randomGap = false;
 };
 
 // Fetches the album page at `link` (GBK) with the program's page request and

@@ -624,11 +624,11 @@ request (connecting, sending, waiting for each next byte), which is otherwise
          .valueName = "SECONDS",
          .completion = ValueCompletion::Text,
          .defaultText = Seconds(kDefaultConnectTimeout),
-         .help = "give up connecting for a picture after SECONDS (0: as the system allows)",
-         .manual = R"roff(Give up connecting for a picture after
+         .help = "give up connecting for the page or a picture after SECONDS (0: as the system allows)",
+         .manual = R"roff(Give up connecting for the album page or a picture after
 .I SECONDS
-(the default is the page request's bound); the attempt counts as failed and is
-made again as
+(the default is the page request's bound); a picture's attempt counts as failed
+and is made again as
 .B \-\-retries
 allows.
 .B 0
@@ -663,8 +663,8 @@ sets no bound for any request.)roff",
          .value = OptionValue::Required,
          .valueName = "RATE",
          .completion = ValueCompletion::Text,
-         .help = "download at most RATE bytes a second, all pictures together (K, M, G: KiB, MiB, GiB; 0: no "
-                 "limit)",
+         .help = "download at most RATE bytes a second, the page, and all pictures together (K, M, G: KiB, MiB, "
+                 "GiB; 0: no limit)",
          .manual = R"roff(Download at most
 .I RATE
 bytes a second, all pictures in flight together (unlike
@@ -680,7 +680,7 @@ or
 sets no limit.
 A transfer waiting for its share is not counted as silent by
 .BR \-\-timeout .
-The album page is not limited.)roff",
+The album page's request is held to it too.)roff",
          .set =
              [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
                  const std::optional<std::uint64_t> rate =
@@ -693,10 +693,11 @@ The album page is not limited.)roff",
          .value = OptionValue::Required,
          .valueName = "SECONDS",
          .completion = ValueCompletion::Text,
-         .help = "wait SECONDS between the starts of picture requests",
+         .help = "wait SECONDS between the starts of requests, the pages' and the pictures'",
          .manual = R"roff(Wait at least
 .I SECONDS
-between the starts of two picture requests (new attempts included), as
+between the starts of two requests (the album's pages and its pictures, new
+attempts included), as
 .B wget \-\-wait
 does.)roff",
          .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
@@ -785,8 +786,8 @@ wins over either.)roff",
          .help = "fetch the page and the pictures through this HTTP proxy",
          .manual = R"roff(Fetch the album page and the pictures through this HTTP proxy (port 80 when
 none is given); https addresses are tunnelled through it.
-Without this option the page is fetched directly and the pictures through the
-proxy of the environment (see ENVIRONMENT).)roff",
+Without this option the page and the pictures go through the proxy of the
+environment (see ENVIRONMENT).)roff",
          .set =
              [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
                  into.proxy = ParseProxy(value);
@@ -800,7 +801,7 @@ proxy of the environment (see ENVIRONMENT).)roff",
              }},
         {.name = "no-proxy",
          .help = "use no proxy, not even one of the environment (http_proxy, ...)",
-         .manual = R"roff(Fetch the pictures directly too, whatever the environment names.)roff",
+         .manual = R"roff(Fetch the page and the pictures directly, whatever the environment names.)roff",
          .set =
              [](const OptionSpec&, Arguments& into, const std::string&, std::string&) {
                  into.proxy = "";

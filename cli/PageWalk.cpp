@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/PageWalk.h"
 
+#include <algorithm>
+#include <chrono>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "album/PageAddresses.h"
 #include "album/PageMarkup.h"
@@ -105,6 +109,26 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     return finds;
 }
 
+// Waits until the pause between two starts that `rules` asks for (0.5 to 1.5
+// times its gap with randomGap) has passed since `since`, or until its stop
+// check says so; at once without a gap.
+void PauseBeforeRequest(const PageRequestRules& rules, std::chrono::steady_clock::time_point since) {
+    using Clock = std::chrono::steady_clock;
+    if (rules.startGap.count() <= 0) return;
+    Clock::duration gap = rules.startGap;
+    if (rules.randomGap) {
+        static thread_local std::mt19937 random{std::random_device{}()};
+        std::uniform_real_distribution<double> factor(0.5, 1.5);
+        gap = std::chrono::duration_cast<Clock::duration>(rules.startGap * factor(random));
+    }
+    // In short steps, so that an interrupt ends the pause at once.
+    constexpr Clock::duration kStep = std::chrono::milliseconds(100);
+    for (Clock::time_point now = Clock::now(); now < since + gap; now = Clock::now()) {
+        if (rules.stopped && rules.stopped()) return;
+        std::this_thread::sleep_for(std::min<Clock::duration>(kStep, since + gap - now));
+    }
+}
+
 }  // namespace
 
 WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const PageFinding& finding,
@@ -115,7 +139,10 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
     std::set<Text> seenPictures;  // --pictures: each address once, over all pages
     Text address = link;
     const int pages = finding.Follows() ? finding.pages : 1;
+    std::chrono::steady_clock::time_point lastRequest;
     for (int number = 1; number <= pages; ++number) {
+        if (number > 1) PauseBeforeRequest(rules, lastRequest);
+        lastRequest = std::chrono::steady_clock::now();
         FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
         // Stopped, the walk ends silently: the run tells the interrupt itself.
         if (rules.stopped && rules.stopped()) {

@@ -45,7 +45,8 @@ struct WalkedAlbum {
 
 // Fetches the album page at `link` (GBK; `shownLink` for the user) and, with
 // a rule for the next page, the pages that follow it, until a page names no
-// next page, names one already fetched, or `finding.pages` pages came. A later
+// next page, names one already fetched, or `finding.pages` pages came; the
+// requests of two pages start at least the gap of `rules` apart. A later
 // page that does not come ends the walk, with the pictures of the pages
 // before it kept. `cookies` gives the cookie list of a page's request, if any;
 // `rules` what every page request sends beyond its defaults, and when the

@@ -79,11 +79,13 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     settings.refererIsPage = args.referer == kRefererPage;
 
     if (args.proxy) {
-        // The page request takes no proxy from the environment; one named
-        // here serves it and the pictures alike.
+        // Named here (or none, with --no-proxy): it serves the page and the
+        // pictures alike, whatever the environment names.
         settings.page.proxy = *args.proxy;
         settings.reader.proxy = args.proxy->empty() ? "" : platform::ProxyFor(*args.proxy, false);
     }
+    // Otherwise libcurl reads the environment's proxy for both.
+    settings.page.environmentProxy = !args.proxy;
 
     settings.reader.stallTimeout = Bound(args.timeout, kDefaultStallTimeout);
     settings.reader.connectTimeout = Bound(args.connectTimeout, kDefaultConnectTimeout);
@@ -97,6 +99,11 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     // has a bound of its own unless told, so that a dripping page ends.
     settings.page.timeLimit = Bound(args.maxTime, kDefaultPageTimeLimit);
     settings.reader.timeLimit = Bound(args.maxTime, std::chrono::milliseconds(0));
+    // Connecting, the pace and the pauses go for the page as for the pictures.
+    if (args.connectTimeout) settings.page.connectTimeout = *args.connectTimeout;
+    settings.page.bytesPerSecond = args.limitRate;
+    settings.page.startGap = args.wait;
+    settings.page.randomGap = args.randomWait;
     settings.reader.bytesPerSecond = args.limitRate;
     settings.reader.startGap = args.wait;
     settings.reader.randomGap = args.randomWait;

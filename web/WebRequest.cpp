@@ -163,6 +163,12 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
         !http.SetTimeLimit(static_cast<int>(std::min<long long>(options.timeLimit->count(), INT_MAX)))) {
         return fail(705);
     }
+    if (options.connectTimeout &&
+        !http.SetConnectTimeout(static_cast<int>(std::min<long long>(options.connectTimeout->count(), INT_MAX)))) {
+        return fail(705);
+    }
+    if (options.bytesPerSecond > 0 && !http.SetReceiveRate(options.bytesPerSecond)) return fail(705);
+    if (options.environmentProxy && proxy.empty() && !http.UseEnvironmentProxy()) return fail(704);
     if (options.stopped) http.SetStopCheck(options.stopped);
 
     const Text user = options.user.value_or(Text());

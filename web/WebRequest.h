@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -49,6 +50,13 @@ struct WebRequestOptions {
     // in: asked while the request waits; true ends it at once, as a transfer
     // that broke off (a terminal front end's interrupt; the window sets none)
     std::function<bool()> stopped;
+    // in: a terminal front end's bounds and pace for its transfers (the
+    // window sets none): connecting alone, in place of the phase bound; the
+    // body's bytes a second (0: no bound); and, with no `proxy` given, the
+    // proxy the environment names instead of none
+    std::optional<std::chrono::milliseconds> connectTimeout;
+    std::uint64_t bytesPerSecond = 0;
+    bool environmentProxy = false;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page

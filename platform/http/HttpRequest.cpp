@@ -147,6 +147,7 @@ struct HttpRequest::State {
     std::string verb;
     long timeoutMs = 30000;
     long timeLimitMs = 0;             // the whole exchange; 0: none
+    std::uint64_t receiveRate = 0;    // body bytes a second libcurl keeps to; 0: none
     std::function<bool()> stopCheck;  // the caller's; unset: none
     std::vector<HeaderLine> headers;
     std::string body;
@@ -254,6 +255,13 @@ struct HttpRequest::State {
         }
         if (TrailersOverdue()) return Stop(TransferEnd::Stalled);
         if (!requestWentOut || timeoutMs <= 0) return true;
+        // Ahead of the rate, libcurl holds the bytes back (after one read of
+        // all that is there, which may take it far ahead): no silence of the
+        // server's.
+        const std::chrono::duration<double> since = Clock::now() - sentAt;
+        if (receiveRate > 0 && static_cast<double>(down) >= static_cast<double>(receiveRate) * since.count()) {
+            Touch();
+        }
         return Clock::now() - lastActivity <= std::chrono::milliseconds(timeoutMs) || Stop(TransferEnd::Stalled);
     }
 
@@ -524,6 +532,30 @@ bool HttpRequest::SetTimeouts(int milliseconds) {
     if (!s.opened || s.started) return false;
     s.timeoutMs = milliseconds > 0 ? milliseconds : 0;
     return curl_easy_setopt(s.easy, CURLOPT_CONNECTTIMEOUT_MS, s.timeoutMs) == CURLE_OK;
+}
+
+bool HttpRequest::SetConnectTimeout(int milliseconds) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    return curl_easy_setopt(s.easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(milliseconds, 0))) ==
+           CURLE_OK;
+}
+
+bool HttpRequest::SetReceiveRate(std::uint64_t bytesPerSecond) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    s.receiveRate = bytesPerSecond;
+    const auto rate = static_cast<curl_off_t>(std::min<std::uint64_t>(bytesPerSecond, INT64_MAX));
+    return curl_easy_setopt(s.easy, CURLOPT_MAX_RECV_SPEED_LARGE, rate) == CURLE_OK;
+}
+
+bool HttpRequest::UseEnvironmentProxy() {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    if (!s.proxyList.empty()) return true;
+    // Unset, libcurl reads the proxy variables and NO_PROXY itself.
+    return curl_easy_setopt(s.easy, CURLOPT_PROXY, nullptr) == CURLE_OK &&
+           curl_easy_setopt(s.easy, CURLOPT_NOPROXY, nullptr) == CURLE_OK;
 }
 
 bool HttpRequest::SetTimeLimit(int milliseconds) {

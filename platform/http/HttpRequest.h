@@ -26,7 +26,7 @@ namespace ardelon::platform {
 // Fixed here, whatever the caller sets: HTTP/1.1 on every connection; only
 // http and https, also for redirects; at most 20 redirects; TLS certificates
 // and host names verified; libcurl's cookie engine never started; no proxy
-// from the environment; no transfer coding but chunked (a response naming
+// from the environment unless asked for (UseEnvironmentProxy); no transfer coding but chunked (a response naming
 // another one is refused before its body).
 
 // Bounds of one request, whatever the server sends. Header and trailer lines
@@ -111,6 +111,17 @@ public:
     // One limit for every phase: resolving and connecting, and then any wait
     // for the next bytes to go out or come in.
     bool SetTimeouts(int milliseconds);
+    // The bound on making a connection alone, in place of the one SetTimeouts
+    // set; 0: libcurl's own. After SetTimeouts, before SendRequest.
+    bool SetConnectTimeout(int milliseconds);
+    // At most `bytesPerSecond` body bytes a second, as libcurl paces a
+    // transfer; 0: no bound (the default). A wait of libcurl's for the rate
+    // is no silence for the time-out. Before SendRequest.
+    bool SetReceiveRate(std::uint64_t bytesPerSecond);
+    // With no proxy named for the session, the one the environment names
+    // (http_proxy, https_proxy, ALL_PROXY and NO_PROXY, as libcurl reads them)
+    // instead of none. After OpenRequest, before SendRequest.
+    bool UseEnvironmentProxy();
     // A bound on the whole exchange, redirects included, however steadily
     // bytes come; 0: none (the default). Before SendRequest.
     bool SetTimeLimit(int milliseconds);

@@ -48,16 +48,9 @@ struct Transfer {
     ExchangeWatch watch;
 };
 
-std::string_view TrimmedValue(std::string_view line, std::size_t nameLength) {
-    std::string_view value = line.substr(nameLength);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    return value;
-}
-
 // Watches the header lines of every response on the way: the size of all
-// of them together, the transfer codings each one names, and the values the
-// caller may judge the response by.
+// of them together and the transfer codings each one names. The values the
+// caller judges a response by are libcurl's to read (AnswerHeaders).
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
@@ -77,16 +70,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         // libcurl would inflate gzip and deflate unasked.
         std::string refused = ReadTransferCodings(line.substr(18)).refused;
         if (transfer->blockCoding.empty()) transfer->blockCoding = std::move(refused);
-    } else if (StartsWithIgnoringCase(line, "content-length:")) {
-        transfer->response.contentLength = ReadLength(TrimmedValue(line, 15));
-    } else if (StartsWithIgnoringCase(line, "content-range:")) {
-        transfer->response.contentRange = std::string(TrimmedValue(line, 14));
-    } else if (StartsWithIgnoringCase(line, "retry-after:")) {
-        transfer->response.retryAfter = std::string(TrimmedValue(line, 12));
-    } else if (StartsWithIgnoringCase(line, "content-type:")) {
-        transfer->response.contentType = std::string(TrimmedValue(line, 13));
-    } else if (StartsWithIgnoringCase(line, "last-modified:")) {
-        transfer->response.lastModified = std::string(TrimmedValue(line, 14));
     } else if (line.empty() && !transfer->blockCoding.empty()) {
         // Refused before any of the body is read.
         transfer->stopped = "transfer coding \"" + transfer->blockCoding + "\" is not accepted";
@@ -119,6 +102,26 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         return taken;  // fewer than offered: libcurl aborts
     }
     return n;
+}
+
+// The last value of the header `name` in the latest response of `curl`
+// (after redirects; no 1xx or trailer line), without the blanks around it;
+// "" when it has none.
+std::string HeaderValue(CURL* curl, const char* name) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header) return {};
+    if (header->amount > 1) curl_easy_header(curl, name, header->amount - 1, CURLH_HEADER, -1, &header);
+    return header->value ? header->value : "";
+}
+
+// The header values a caller judges the latest response by, into `answer`.
+void AnswerHeaders(CURL* curl, PictureFetch& answer) {
+    const std::string length = HeaderValue(curl, "Content-Length");
+    answer.contentLength = length.empty() ? std::nullopt : ReadLength(length);
+    answer.contentRange = HeaderValue(curl, "Content-Range");
+    answer.retryAfter = HeaderValue(curl, "Retry-After");
+    answer.contentType = HeaderValue(curl, "Content-Type");
+    answer.lastModified = HeaderValue(curl, "Last-Modified");
 }
 
 // Failures that come of the address or of the server's settings, not of the
@@ -213,6 +216,7 @@ struct PictureReader::Engine {
         PictureFetch& result = slot.result;
         result = std::move(slot.transfer.response);
         curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &result.status);
+        if (result.status != 0) AnswerHeaders(slot.curl, result);
         result.bytes = slot.transfer.bytes;
         result.complete = code == CURLE_OK;
         if (!result.complete)
@@ -465,7 +469,10 @@ PictureFetch PictureReader::Answer(Ticket ticket) const {
     if (found == engine_->slots.end()) return PictureFetch();
     const Slot& slot = *found->second;
     PictureFetch answer = slot.transfer.response;
-    if (slot.curl) curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
+    if (slot.curl) {
+        curl_easy_getinfo(slot.curl, CURLINFO_RESPONSE_CODE, &answer.status);
+        AnswerHeaders(slot.curl, answer);
+    }
     return answer;
 }
 

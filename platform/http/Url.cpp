@@ -138,6 +138,9 @@ std::optional<Url> Url::Parse(std::string_view utf8) {
     url.zone_ = Piece(handle.get(), CURLUPART_ZONEID).value_or(std::string());
     url.port_ = portNumber;
     url.explicitPort_ = Piece(handle.get(), CURLUPART_PORT).has_value();
+    // libcurl leaves out a written port that is the scheme's own, so that
+    // "http://h:80/a" and "http://h/a" go out, and are kept, as one address.
+    url.wirePort_ = Piece(handle.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT).has_value();
     url.user_ = Piece(handle.get(), CURLUPART_USER);
     url.password_ = Piece(handle.get(), CURLUPART_PASSWORD);
     // libcurl writes an empty path as "/"; the page request tells them apart.
@@ -179,7 +182,7 @@ std::string Url::Wire() const {
     std::string host = AsciiHostName(writtenHost_);
     if (!zone_.empty() && !host.empty() && host.back() == ']') host.insert(host.size() - 1, "%25" + zone_);
     wire += host;
-    if (explicitPort_) wire += ":" + std::to_string(port_);
+    if (wirePort_) wire += ":" + std::to_string(port_);
     if (pathWritten_) wire += EncodeForUrl(path_);
     if (query_) wire += "?" + EncodeForUrl(*query_);
     if (!fragment_.empty()) wire += "#" + EncodeForUrl(fragment_);

@@ -35,8 +35,8 @@ public:
     const std::string& Host() const { return host_; }
     // The host with its letter case as written: what goes into the request.
     const std::string& WrittenHost() const { return writtenHost_; }
-    int Port() const { return port_; }  // the written port, else 80 or 443
-    bool HasExplicitPort() const { return explicitPort_; }
+    int Port() const { return port_; }                      // the written port, else 80 or 443
+    bool HasExplicitPort() const { return explicitPort_; }  // also when it is the scheme's own
     // From the "/" after the host up to "?" or "#"; "/" when the address
     // writes none ("http://h?q"), as a browser requests it.
     const std::string& Path() const { return path_; }
@@ -50,8 +50,9 @@ public:
     bool HasPassword() const { return password_.has_value(); }
 
     // The address as a browser sends it: the host through AsciiHostName (an
-    // international name in its "xn--" form), every other piece through
-    // EncodeForUrl.
+    // international name in its "xn--" form), a written port only when it is
+    // not the scheme's own (80 for http, 443 for https), every other piece
+    // through EncodeForUrl.
     std::string Wire() const;
 
     // The address as it goes out as a Referer: the wire form without the
@@ -69,6 +70,7 @@ private:
     std::string zone_;  // an IPv6 zone, percent-encoded as written after "%25"
     int port_ = 0;
     bool explicitPort_ = false;
+    bool wirePort_ = false;  // written, and not the scheme's own
     std::optional<std::string> user_;
     std::optional<std::string> password_;
     std::string path_ = "/";

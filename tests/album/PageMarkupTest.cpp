@@ -101,6 +101,24 @@ TEST(PageAddressesTest, RelativeAddressesAsABrowserReadsThem) {
     EXPECT_EQ(FirstRequestAddress(*base, {"data:,x", "a.jpg"}), "http://h.test/g/a.jpg");
 }
 
+// One picture written with and without its scheme's own port is one address,
+// so it is fetched once and noted once (the addresses as node's
+// `new URL(reference, base).href` writes them).
+TEST(PageAddressesTest, TheSchemesOwnPortMakesNoSecondAddress) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"http://h.test/g/", "http://h.test:80/a.jpg", "http://h.test/a.jpg"},
+        {"http://h.test:80/g/", "a.jpg", "http://h.test/g/a.jpg"},
+        {"https://h.test:443/g/", "//h.test:443/a.jpg", "https://h.test/a.jpg"},
+        {"http://h.test:8080/g/", "a.jpg", "http://h.test:8080/g/a.jpg"},
+        {"https://h.test/g/", "https://h.test:80/a.jpg", "https://h.test:80/a.jpg"},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        const std::optional<platform::Url> base = PageBase(c[0], std::nullopt);
+        ASSERT_TRUE(base) << c[0];
+        EXPECT_EQ(RequestAddress(*base, c[1]), c[2]) << c[0] << " + " << c[1];
+    }
+}
+
 TEST(PageAddressesTest, BaseHrefIsReadAgainstThePage) {
     // urljoin("http://h.test/g/page.html", "/other/") is "http://h.test/other/",
     // and urljoin of that with "b.jpg" is "http://h.test/other/b.jpg".

@@ -178,13 +178,20 @@ TEST_F(ArdelonGetTest, ProxyServesThePageAndThePictures) {
     }
 }
 
-// The pictures take a proxy of the environment, as the window's do;
-// --no-proxy goes past it, and a later --proxy names another.
+// The pictures take a proxy of the environment, as the window's do (and
+// the page with them); --no-proxy goes past it, and a later --proxy names
+// another.
 TEST_F(ArdelonGetTest, NoProxyGoesPastTheEnvironmentsProxy) {
     TestHttpServer environmentProxy;
     const std::string picture = Picture("1.jpg", kJpeg);
     environmentProxy.RouteTarget(picture, Reply::Page(kJpeg, "image/jpeg"));
     const std::string link = Album({picture});
+    environmentProxy.RouteTarget(link, Reply::Page("<html>" + PictureElement(picture) + "</html>"));
+    const auto picturesAtProxy = [&environmentProxy, &picture] {
+        const std::vector<ReceivedRequest> all = environmentProxy.Requests();
+        return static_cast<size_t>(std::count_if(all.begin(), all.end(),
+                                                 [&picture](const ReceivedRequest& r) { return r.target == picture; }));
+    };
     RunOptions options;
     options.environment = {"http_proxy=http://" + environmentProxy.HostPort(), "no_proxy="};
     struct Case {
@@ -195,14 +202,98 @@ TEST_F(ArdelonGetTest, NoProxyGoesPastTheEnvironmentsProxy) {
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "environment" : c.options[0]);
-        const size_t before = environmentProxy.RequestCount();
+        const size_t before = picturesAtProxy();
         const size_t directBefore = RequestsAt(server_, "/p/1.jpg").size();
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
         const ProgramRun result = Get(args, options);
         EXPECT_EQ(result.exitStatus, 0) << result.err;
-        EXPECT_EQ(environmentProxy.RequestCount() - before, c.atProxy);
+        EXPECT_EQ(picturesAtProxy() - before, c.atProxy);
         EXPECT_EQ(RequestsAt(server_, "/p/1.jpg").size() - directBefore, 1 - c.atProxy);
+    }
+}
+
+// The page takes the environment's proxy as the pictures do, libcurl
+// reading http_proxy and no_proxy for both (curl sends "GET
+// http://127.0.0.1:PORT/album HTTP/1.1" to an http_proxy for the same link);
+// --no-proxy, or no_proxy naming the host, sends both directly.
+TEST_F(ArdelonGetTest, TheEnvironmentsProxyServesThePageAsThePictures) {
+    TestHttpServer environmentProxy;
+    const std::string picture = Picture("1.jpg", kJpeg);
+    const std::string link = Album({picture});
+    environmentProxy.RouteTarget(link, Reply::Page("<html>" + PictureElement(picture) + "</html>"));
+    environmentProxy.RouteTarget(picture, Reply::Page(kJpeg, "image/jpeg"));
+    struct Case {
+        std::vector<std::string> options;
+        std::string noProxy;
+        size_t atProxy;  // of the page's request and the picture's
+    };
+    const Case cases[] = {{{}, "", 2}, {{"--no-proxy"}, "", 0}, {{}, "127.0.0.1", 0}, {{}, "other.test", 2}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(run) + " no_proxy=" + c.noProxy);
+        RunOptions options;
+        options.environment = {"http_proxy=http://" + environmentProxy.HostPort(), "no_proxy=" + c.noProxy};
+        const size_t before = environmentProxy.RequestCount();
+        const size_t pagesBefore = RequestsAt(server_, "/album").size();
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--new-folder=" + std::to_string(++run), link, folder_.string()});
+        const ProgramRun result = Get(args, options);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(environmentProxy.RequestCount() - before, c.atProxy);
+        EXPECT_EQ(RequestsAt(server_, "/album").size() - pagesBefore, c.atProxy == 0 ? 1u : 0u);
+        EXPECT_TRUE(fs::exists(folder_ / std::to_string(run) / "1.jpg"));
+    }
+}
+
+// --limit-rate holds the page's request to the rate too, as curl
+// --limit-rate holds one transfer: 4 MiB at 1 MiB a second, less what libcurl
+// reads in one go before it looks at the rate (up to some 1.6 MB), takes a
+// second and a half at least (only a lower bound, which load cannot break).
+// libcurl's wait for the rate, longer than a --timeout of 1 s after such a
+// read, is no silence of the server's.
+TEST_F(ArdelonGetTest, LimitRateHoldsThePageToo) {
+    const std::string picture = Picture("1.jpg", kJpeg);
+    server_.Route("/album", Reply::Page("<html>" + PictureElement(picture) + std::string(4 << 20, ' ') + "</html>"));
+    const std::vector<std::string> cases[] = {{"--limit-rate", "1M"}, {"--limit-rate", "1M", "--timeout", "1"}};
+    int run = 0;
+    for (const std::vector<std::string>& options : cases) {
+        SCOPED_TRACE(options.size());
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--new-folder=" + std::to_string(++run), server_.Url("/album"), folder_.string()});
+        const Clock::time_point start = Clock::now();
+        const ProgramRun result = Get(args);
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_TRUE(fs::exists(folder_ / std::to_string(run) / "1.jpg"));
+    }
+}
+
+// --wait holds between the starts of the page requests of a walk, as
+// between pictures (lower bounds only).
+TEST_F(ArdelonGetTest, WaitPausesBetweenThePageRequestsOfAWalkToo) {
+    struct Started {
+        std::mutex mutex;
+        std::vector<Clock::time_point> times;
+    };
+    auto started = std::make_shared<Started>();
+    auto noted = [started](Reply reply) {
+        return [started, reply](const ReceivedRequest&) {
+            std::lock_guard<std::mutex> lock(started->mutex);
+            started->times.push_back(Clock::now());
+            return reply;
+        };
+    };
+    server_.Route("/walk/3", noted(Reply::Page("<html>" + PictureElement(Picture("1.jpg", kJpeg)) + "</html>")));
+    server_.Route("/walk/2", noted(Reply::Page(R"(<html><a rel="next" href="/walk/3">3</a></html>)")));
+    server_.Route("/walk/1", noted(Reply::Page(R"(<html><a rel="next" href="/walk/2">2</a></html>)")));
+    const ProgramRun run =
+        Get({"--wait", "1", "--next", "auto", "--pictures", server_.Url("/walk/1"), folder_.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    std::lock_guard<std::mutex> lock(started->mutex);
+    ASSERT_EQ(started->times.size(), 3u);
+    for (size_t i = 1; i < started->times.size(); ++i) {
+        EXPECT_GE(started->times[i] - started->times[i - 1], std::chrono::milliseconds(900)) << i;
     }
 }
 

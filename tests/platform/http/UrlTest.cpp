@@ -107,6 +107,14 @@ TEST(Url, WireFormGetsAnAsciiHostAndAnEncodedRest) {
         {"HTTP://Example.COM?q", "http://Example.COM?q"},
         {"http://a@b:pw@h/p", "http://a%40b:pw@h/p"},
         {"http://h/\"<x>\"`{y}`/100%25", "http://h/%22%3Cx%3E%22%60%7By%7D%60/100%25"},
+        // A port that is the scheme's own is left out, another scheme's
+        // stays: what node's `new URL(address).href` gives for each.
+        {"http://h:80/a.jpg", "http://h/a.jpg"},
+        {"https://h:443/p?q", "https://h/p?q"},
+        {"http://u:pw@h:080/p", "http://u:pw@h/p"},
+        {"http://[::1]:80/p", "http://[::1]/p"},
+        {"http://h:443/p", "http://h:443/p"},
+        {"https://h:80/p", "https://h:80/p"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
