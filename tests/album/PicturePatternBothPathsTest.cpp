@@ -36,9 +36,9 @@ std::vector<std::string> TerminalAddresses(const Text& gbkPage) {
     return Utf8PicturePattern().Pieces(page.text.bytes).pieces;
 }
 
-// Pages of the design's edge cases, GBK bytes written out (from
+// Pages of the picture pattern's edge cases, GBK bytes written out (from
 // `printf '中文' | iconv -t CP936 | xxd`: 中文 D6D0 CEC4, full-width ？ A3BF),
-// with the number of pictures the design's rules give.
+// with the number of pictures the window's analysis finds on each.
 struct HandCase {
     const char* page;
     int count;
@@ -63,7 +63,7 @@ const HandCase kHandCases[] = {
     {"\xD6\xD0<img class='detail_std detail_clickable' src='a' />\xCE\xC4", 1},
 };
 
-TEST(PicturePatternBothPathsTest, TheDesignsEdgeCasesGiveTheSameAddressesOnBothPaths) {
+TEST(PicturePatternBothPathsTest, ThePatternsEdgeCasesGiveTheSameAddressesOnBothPaths) {
     for (const HandCase& c : kHandCases) {
         SCOPED_TRACE(c.page);
         const std::vector<std::string> window = WindowAddresses(c.page);
