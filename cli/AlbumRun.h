@@ -44,7 +44,7 @@ struct AlbumRunSettings {
 // One album of the run: its link, and where its pictures go.
 struct AlbumJob {
     Utf8Text link{};  // as given
-    Text linkText{};  // the same in GBK
+    Text linkText{};  // the same as it goes out: its wire form (ASCII)
     // Where the pictures go: a folder opened before the page is asked for,
     // its Path() a full path in GBK; not open with printAddresses.
     platform::FolderHandle folder{};
@@ -63,7 +63,7 @@ struct AlbumJob {
 // `terminal`; gives the album's exit status (never kUsage).
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal);
 
-// The albums at `links` (UTF-8; `linkTexts` the same in GBK), each into a new
+// The albums at `links` (UTF-8; `linkTexts` the same in wire form), each into a new
 // folder of its own made inside `parent` and opened before its page is asked
 // for, named after its link (or, with titleFolders, made once the page has
 // come and named after its title) and never one that was there before;

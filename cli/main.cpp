@@ -30,6 +30,7 @@
 #include "cli/ShownText.h"
 #include "cli/Terminal.h"
 #include "platform/archive/DownloadArchive.h"
+#include "platform/http/Url.h"
 #include "platform/regex/UserPattern.h"
 #include "platform/system/FolderHandle.h"
 #include "web/CookieFile.h"
@@ -63,7 +64,7 @@ int ArgumentError(const std::string& message) {
 // Everything a run needs, read and checked before anything is fetched.
 struct RunInput {
     std::vector<std::string> links;    // UTF-8
-    std::vector<Text> linkTexts;       // the same in GBK
+    std::vector<Text> linkTexts;       // the same as they go out: in their wire form (ASCII)
     platform::FolderHandle folder;     // FOLDER, opened by its full path (GBK); none with -g
     ardelon::MadeFolders madeFolders;  // FOLDER and its parents as this run made them
     std::optional<std::vector<ardelon::FileCookie>> cookies;
@@ -71,7 +72,7 @@ struct RunInput {
 };
 
 // The page addresses of the LINK words and the input files, checked before
-// any request: each must be an address and fit in GBK. The word right after a
+// any request: each must be an address, in any script. The word right after a
 // --new-folder without "=NAME" is only taken as a link when it names its
 // scheme, so that a NAME meant with a space never becomes a link.
 bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, RunInput& input, int& status) {
@@ -91,12 +92,6 @@ bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, Run
     }
     for (std::size_t k = 0; k < links.size(); ++k) {
         const std::string& link = links[k];
-        const std::optional<Text> text = ardelon::ToProgramText(link);
-        if (!text) {
-            status =
-                ArgumentError("LINK '" + ardelon::ShownAddress(link) + "' holds characters that GBK cannot represent");
-            return false;
-        }
         const bool afterBareNewFolder = k < words.size() && args.wordAfterBareNewFolder == k;
         std::string why;
         std::optional<std::string> address = ardelon::PageAddressOf(link, why);
@@ -118,8 +113,16 @@ bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, Run
             status = UsageError(message);
             return false;
         }
+        // The request goes out in the wire form (ASCII, the same bytes in
+        // GBK), so a link in any script is asked for as a browser asks.
+        const std::optional<platform::Url> url = platform::Url::Parse(*address);
+        const std::optional<Text> wire = url ? std::optional<Text>(url->Wire()) : ardelon::ToProgramText(*address);
+        if (!wire) {
+            status = ArgumentError("LINK '" + ardelon::ShownAddress(link) + "' is no address");
+            return false;
+        }
         input.links.push_back(*address);
-        input.linkTexts.push_back(*ardelon::ToProgramText(*address));
+        input.linkTexts.push_back(*wire);
     }
     return true;
 }

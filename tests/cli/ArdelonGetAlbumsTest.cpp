@@ -291,7 +291,8 @@ TEST_F(ArdelonGetTest, BadInputStopsBeforeAnythingIsFetched) {
         {{link, "--jobs"}, "'--jobs' needs a value"},
         // A second link where FOLDER was expected is not made a folder.
         {{link, link + "/2"}, "is a link, not a folder"},
-        {{link, "http://127.0.0.1/\xf0\x9f\x98\x80", folder}, "GBK"},
+        // A later link that is no address stops the run before the first is fetched.
+        {{link, "mailto:someone@example.test", folder}, "is not an http or https address"},
         {{"-g"}, "expected LINK"},
         {{"-g", "-i", comments.string()}, "no links"},
     };

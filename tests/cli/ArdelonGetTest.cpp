@@ -484,7 +484,7 @@ TEST_F(ArdelonGetTest, MessagesNameLinksWithoutTheirPassword) {
     server_.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, ""));
     const std::string missingPicture = server_.Url("/p/missing.jpg");
     const std::string album = Album({withCredentials(missingPicture, password)});
-    const std::string emoji = "\xf0\x9f\x98\x80";  // 😀: GBK has no such character
+    const std::string emoji = "\xf0\x9f\x98\x80";  // 😀: outside GBK, shown as it is
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -493,15 +493,15 @@ TEST_F(ArdelonGetTest, MessagesNameLinksWithoutTheirPassword) {
         std::string secret;
     };
     const Case cases[] = {
-        {"a link GBK cannot hold",
+        {"a link outside GBK whose page did not come",
          {withCredentials(server_.Url("/" + emoji), password), folder_.string()},
-         2,
-         "LINK '" + server_.Url("/" + emoji) + "' holds characters that GBK cannot represent",
+         3,
+         "page '" + server_.Url("/" + emoji) + "': 404 Not Found",
          password},
-        {"a password GBK cannot hold",
+        {"a password outside GBK",
          {withCredentials(server_.Url("/album"), "pw" + emoji), folder_.string()},
-         2,
-         "LINK '" + server_.Url("/album") + "' holds",
+         1,
+         "picture 1 " + missingPicture,
          "pw" + emoji},
         {"a page that did not come",
          {withCredentials(server_.Url("/gone"), password), folder_.string()},
