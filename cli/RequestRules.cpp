@@ -76,6 +76,9 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     }
     settings.page.extraHeaders = *block;
     settings.reader.headers = lines;
+    // The pictures over HTTP/1.1 and kept connections, and over HTTP/2 where
+    // a TLS server offers it.
+    settings.reader.http11 = true;
     settings.refererIsPage = args.referer == kRefererPage;
 
     if (args.proxy) {

@@ -146,9 +146,9 @@ TEST_F(ArdelonGetTest, RefererPageKeepsNoCredentialsAndNoFragmentOfTheLink) {
 }
 
 // The test server stands in for the proxy: it is asked for the absolute
-// address, with the origin's Host, as curl asks one (`curl -0 -x
+// address, with the origin's Host, as curl asks one (`curl -x
 // http://127.0.0.1:PORT http://pics.invalid/p/1.jpg` sent "GET
-// http://pics.invalid/p/1.jpg HTTP/1.0" and "Host: pics.invalid").
+// http://pics.invalid/p/1.jpg HTTP/1.1" and "Host: pics.invalid").
 TEST_F(ArdelonGetTest, ProxyServesThePageAndThePictures) {
     TestHttpServer proxy;
     const std::string pictureAddress = "http://pics.invalid/p/1.jpg";
@@ -173,7 +173,7 @@ TEST_F(ArdelonGetTest, ProxyServesThePageAndThePictures) {
     ASSERT_EQ(pictures.size(), 2u);
     for (const ReceivedRequest& request : pictures) {
         EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(request.version, "HTTP/1.0");
+        EXPECT_EQ(request.version, "HTTP/1.1");
         EXPECT_EQ(request.Header("Host"), "pics.invalid");
     }
 }
