@@ -7,6 +7,7 @@
 #include "platform/http/HeaderText.h"
 #include "platform/http/ProxyList.h"
 #include "platform/http/RequestHeaders.h"
+#include "platform/http/TransferShare.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -110,6 +111,11 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     settings.reader.bytesPerSecond = args.limitRate;
     settings.reader.startGap = args.wait;
     settings.reader.randomGap = args.randomWait;
+    // The page and the pictures after it, all on the run's one thread, over
+    // the same connections and caches.
+    const auto share = std::make_shared<const platform::TransferShare>();
+    settings.page.share = share;
+    settings.reader.share = share;
     return true;
 }
 

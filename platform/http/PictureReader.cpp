@@ -16,6 +16,7 @@
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/RateBucket.h"
+#include "platform/http/TransferShare.h"
 #include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
 
@@ -409,6 +410,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s.transfer);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &s);
+    if (settings.share) settings.share->Attach(curl);
     s.transfer.watch.Attach(curl, &e.observer);
     s.done = false;
     if (settings.startGap.count() > 0) {

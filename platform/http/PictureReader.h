@@ -15,6 +15,8 @@
 
 namespace ardelon::platform {
 
+class TransferShare;
+
 // One picture to fetch.
 struct PictureRequest {
     Text address;                      // as found on the page
@@ -81,6 +83,9 @@ struct ReaderSettings {
     // pause is drawn from 0.5 to 1.5 times it.
     std::chrono::milliseconds startGap{0};
     bool randomGap = false;
+    // Host names, TLS sessions and connections shared with the run's other
+    // transfers (of this reader's thread); none: the reader keeps its own.
+    std::shared_ptr<const TransferShare> share;
 };
 
 // The HTTP file reader for pictures: one GET per address, HTTP/1.0 (or
