@@ -19,6 +19,7 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.connectTimeout = rules.connectTimeout;
     options.bytesPerSecond = rules.bytesPerSecond;
     options.environmentProxy = rules.environmentProxy;
+    options.share = rules.share;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     options.finalUrl = &fetched.finalUrl;

@@ -44,6 +44,9 @@ struct PageRequestRules {
     // walk, and whether each pause is drawn from 0.5 to 1.5 times it.
     std::chrono::milliseconds startGap{0};
     bool randomGap = false;
+    // Host names, TLS sessions and connections shared with the pictures'
+    // transfers; none: the request keeps its own.
+    std::shared_ptr<const platform::TransferShare> share;
 };
 
 // Fetches the album page at `link` (GBK) with the program's page request and

@@ -14,7 +14,7 @@ namespace ardelon {
 // characters escaped.
 std::string ShownRequestLine(std::string_view line);
 
-// An observer that tells each request line ("> GET /a.jpg HTTP/1.0") and
+// An observer that tells each request line ("> GET /a.jpg HTTP/1.1") and
 // each status line with its announced length ("< HTTP/1.1 200 OK (18
 // bytes)") on `terminal`'s standard error, as -v asks.
 platform::ExchangeObserver ExchangeLines(Terminal& terminal);

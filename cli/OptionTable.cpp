@@ -585,7 +585,7 @@ the later one counts.)roff",
          .shortName = "v",
          .help = "tell each request line and each answer's status line on standard error",
          .manual = R"roff(Tell on standard error each request line as it goes out
-.RB ( "> GET /a.jpg HTTP/1.0" )
+.RB ( "> GET /a.jpg HTTP/1.1" )
 and each answer's status line with the length it announces
 .RB ( "< HTTP/1.1 200 OK (18 bytes)" ),
 for the album page and every picture, redirects included.

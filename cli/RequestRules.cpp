@@ -7,6 +7,7 @@
 #include "platform/http/HeaderText.h"
 #include "platform/http/ProxyList.h"
 #include "platform/http/RequestHeaders.h"
+#include "platform/http/TransferShare.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -76,6 +77,9 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     }
     settings.page.extraHeaders = *block;
     settings.reader.headers = lines;
+    // The pictures over HTTP/1.1 and kept connections, and over HTTP/2 where
+    // a TLS server offers it.
+    settings.reader.http11 = true;
     settings.refererIsPage = args.referer == kRefererPage;
 
     if (args.proxy) {
@@ -107,6 +111,11 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     settings.reader.bytesPerSecond = args.limitRate;
     settings.reader.startGap = args.wait;
     settings.reader.randomGap = args.randomWait;
+    // The page and the pictures after it, all on the run's one thread, over
+    // the same connections and caches.
+    const auto share = std::make_shared<const platform::TransferShare>();
+    settings.page.share = share;
+    settings.reader.share = share;
     return true;
 }
 

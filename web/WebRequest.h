@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/Types.h"
@@ -57,6 +58,9 @@ struct WebRequestOptions {
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::uint64_t bytesPerSecond = 0;
     bool environmentProxy = false;
+    // in: host names, TLS sessions and connections shared with a terminal
+    // front end's other transfers on this thread (the window shares none)
+    std::shared_ptr<const platform::TransferShare> share;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page

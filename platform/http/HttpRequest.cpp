@@ -23,6 +23,7 @@
 #include "platform/http/ProxyList.h"
 #include "platform/http/RequestHeaders.h"
 #include "platform/http/ResponseBlocks.h"
+#include "platform/http/TransferShare.h"
 #include "platform/http/Url.h"
 #include "platform/http/UrlEncoding.h"
 #include "platform/runtime/PendingEvents.h"
@@ -133,6 +134,8 @@ bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
 }
 
 struct HttpRequest::State {
+    // First, so that it goes after the handle that uses it.
+    std::shared_ptr<const TransferShare> share;
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     bool inMulti = false;
@@ -601,6 +604,14 @@ bool HttpRequest::AddRequestHeaders(const ByteSet& headers, std::size_t units) {
 }
 
 void HttpRequest::SetExchangeObserver(ExchangeObserver observer) { state_->observer = std::move(observer); }
+
+bool HttpRequest::UseShare(std::shared_ptr<const TransferShare> share) {
+    State& s = *state_;
+    if (!s.easy || s.started || !share) return false;
+    s.share = std::move(share);
+    s.share->Attach(s.easy);
+    return true;
+}
 
 bool HttpRequest::SendRequest(const ByteSet& body) {
     State& s = *state_;

@@ -13,6 +13,8 @@
 
 namespace ardelon::platform {
 
+class TransferShare;
+
 // The page request layer: one HTTP or HTTPS exchange in the steps of a
 // WinHTTP client (session, connection, request, options, send, receive, read),
 // each step reporting success or failure on its own, over libcurl.
@@ -169,6 +171,10 @@ public:
     TransferReport Report() const;
     // Tells `observer` of the exchange; before SendRequest.
     void SetExchangeObserver(ExchangeObserver observer);
+    // Takes host names, TLS sessions and a kept connection from `share`, and
+    // leaves its own there, for the run's later transfers on this thread.
+    // After OpenSession, before SendRequest.
+    bool UseShare(std::shared_ptr<const TransferShare> share);
 
 private:
     struct State;

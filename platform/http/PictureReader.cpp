@@ -16,6 +16,7 @@
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/RateBucket.h"
+#include "platform/http/TransferShare.h"
 #include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
 
@@ -144,13 +145,15 @@ std::string_view HeaderName(std::string_view line) { return line.substr(0, line.
 
 // The reader's own lines, the request's, then the settings' lines, each
 // replacing an earlier line of its name.
-std::vector<std::string> RequestLines(const PictureRequest& request, const std::vector<std::string>& extra) {
+std::vector<std::string> RequestLines(const PictureRequest& request, const ReaderSettings& settings) {
     // HTTP/1.0 closes the connection after each response unless the client
     // asks to keep it, as the browser whose user agent we send does; then the
-    // next picture from the same server needs no new connection.
-    std::vector<std::string> lines = {"Connection: Keep-Alive"};
+    // next picture from the same server needs no new connection. HTTP/1.1
+    // keeps it unasked.
+    std::vector<std::string> lines;
+    if (!settings.http11) lines.emplace_back("Connection: Keep-Alive");
     lines.insert(lines.end(), request.headers.begin(), request.headers.end());
-    for (const std::string& line : extra) {
+    for (const std::string& line : settings.headers) {
         std::erase_if(lines, [&line](const std::string& earlier) {
             return EqualsIgnoringCase(HeaderName(earlier), HeaderName(line));
         });
@@ -325,6 +328,8 @@ struct PictureReader::Engine {
 PictureReader::PictureReader(std::uint64_t sizeCap, ReaderSettings settings) : engine_(std::make_unique<Engine>()) {
     EnsureCurlGlobalInit();
     engine_->multi = curl_multi_init();
+    // Several fetches over one HTTP/2 connection, when it is one.
+    if (engine_->multi) curl_multi_setopt(engine_->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
     engine_->cap = sizeCap;
     if (settings.bytesPerSecond > 0) engine_->bucket.emplace(settings.bytesPerSecond, Clock::now());
     engine_->settings = std::move(settings);
@@ -359,12 +364,21 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     }
     s.curl = curl;
     const ReaderSettings& settings = e.settings;
-    for (const std::string& line : RequestLines(request, settings.headers)) {
+    for (const std::string& line : RequestLines(request, settings)) {
         s.headers = curl_slist_append(s.headers, line.c_str());
     }
     const std::string url = address->Wire();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    if (settings.http11) {
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+        // A fetch started while another one's TLS connection to the same
+        // server is still being made waits for its handshake, so that HTTP/2
+        // carries both when the server chose it. Not for plain http: there
+        // the wait would last until the other fetch's answer came.
+        if (address->Secure()) curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     if (settings.proxy) {
         // Named by the user: it serves every address, whatever no_proxy says.
@@ -396,6 +410,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s.transfer);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &s);
+    if (settings.share) settings.share->Attach(curl);
     s.transfer.watch.Attach(curl, &e.observer);
     s.done = false;
     if (settings.startGap.count() > 0) {

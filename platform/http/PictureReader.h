@@ -15,6 +15,8 @@
 
 namespace ardelon::platform {
 
+class TransferShare;
+
 // One picture to fetch.
 struct PictureRequest {
     Text address;                      // as found on the page
@@ -57,6 +59,11 @@ inline constexpr int kMostPicturesInFlight = 16;
 
 // How a reader fetches beyond its defaults; the defaults are the window's.
 struct ReaderSettings {
+    // HTTP/1.1 with its connections kept from picture to picture, and HTTP/2
+    // (several pictures over one connection) where a TLS server offers it in
+    // its handshake; false: HTTP/1.0 asking to keep the connection, as the
+    // browser named by the user agent sends.
+    bool http11 = false;
     std::vector<std::string> headers;  // "Name: value" lines sent with every request; one naming a
                                        // header the reader or the request sets (User-Agent among
                                        // them) replaces it, and "Name:" alone sends none of that name
@@ -76,10 +83,13 @@ struct ReaderSettings {
     // pause is drawn from 0.5 to 1.5 times it.
     std::chrono::milliseconds startGap{0};
     bool randomGap = false;
+    // Host names, TLS sessions and connections shared with the run's other
+    // transfers (of this reader's thread); none: the reader keeps its own.
+    std::shared_ptr<const TransferShare> share;
 };
 
-// The HTTP file reader for pictures: one GET per address, HTTP/1.0, the
-// user agent "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)", redirects
+// The HTTP file reader for pictures: one GET per address, HTTP/1.0 (or
+// newer, as the settings say), the user agent "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)", redirects
 // followed, proxies from the usual environment variables, no time-out of its
 // own (unless the settings say otherwise). Only http and https addresses are fetched, also after redirects; any
 // other address yields no bytes. An address goes out as a browser sends it

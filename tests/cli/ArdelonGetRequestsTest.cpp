@@ -145,10 +145,28 @@ TEST_F(ArdelonGetTest, RefererPageKeepsNoCredentialsAndNoFragmentOfTheLink) {
     EXPECT_EQ(pictures[0].Head().find("someone"), std::string::npos) << pictures[0].Head();
 }
 
+// The page and the pictures after it, one at a time, over the one
+// connection to their server, as curl takes one for the addresses of one
+// command line (`curl http://127.0.0.1:PORT/album
+// http://127.0.0.1:PORT/p/1.jpg http://127.0.0.1:PORT/p/2.jpg` re-used it);
+// the pictures' requests are HTTP/1.1, as curl's are.
+TEST_F(ArdelonGetTest, ThePageAndItsPicturesShareOneConnection) {
+    const std::string link = Album({Picture("1.jpg", kJpeg), Picture("2.jpg", kJpeg)});
+
+    const ProgramRun run = Get({"--jobs", "1", link, folder_.string()});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedOutput(2, 2));
+    EXPECT_EQ(server_.ConnectionCount(), 1);
+    const std::vector<ReceivedRequest> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (const ReceivedRequest& request : requests) EXPECT_EQ(request.version, "HTTP/1.1") << request.target;
+}
+
 // The test server stands in for the proxy: it is asked for the absolute
-// address, with the origin's Host, as curl asks one (`curl -0 -x
+// address, with the origin's Host, as curl asks one (`curl -x
 // http://127.0.0.1:PORT http://pics.invalid/p/1.jpg` sent "GET
-// http://pics.invalid/p/1.jpg HTTP/1.0" and "Host: pics.invalid").
+// http://pics.invalid/p/1.jpg HTTP/1.1" and "Host: pics.invalid").
 TEST_F(ArdelonGetTest, ProxyServesThePageAndThePictures) {
     TestHttpServer proxy;
     const std::string pictureAddress = "http://pics.invalid/p/1.jpg";
@@ -173,7 +191,7 @@ TEST_F(ArdelonGetTest, ProxyServesThePageAndThePictures) {
     ASSERT_EQ(pictures.size(), 2u);
     for (const ReceivedRequest& request : pictures) {
         EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(request.version, "HTTP/1.0");
+        EXPECT_EQ(request.version, "HTTP/1.1");
         EXPECT_EQ(request.Header("Host"), "pics.invalid");
     }
 }

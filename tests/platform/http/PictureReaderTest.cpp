@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,42 +36,58 @@ Fetched FetchInto(PictureReader& reader, const std::string& address) {
     return fetched;
 }
 
-bool HasToken(std::string value, const std::string& token) {
-    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return value.find(token) != std::string::npos;
-}
-
-// A worker's pictures from one server take one connection: each request is
-// HTTP/1.0 and asks to keep the connection, as the browser named in the user
-// agent does, whichever version the server answers with.
+// A worker's pictures from one server take one connection, whichever
+// version the server answers with. The window's requests are HTTP/1.0 and
+// ask to keep the connection, as the browser named in the user agent does;
+// the terminal's are HTTP/1.1, which keeps it unasked, as `curl
+// http://127.0.0.1:PORT/1.jpg http://127.0.0.1:PORT/2.jpg` sent them ("GET
+// /1.jpg HTTP/1.1", no Connection line, both over one connection).
 TEST(PictureReader, PicturesFromOneServerShareOneConnection) {
-    struct Case {
+    struct Answer {
         const char* why;
         std::string statusLine;
         std::vector<std::string> headers;
     };
-    const Case cases[] = {
-        {"an HTTP/1.1 answer", "HTTP/1.1 200 OK", {}},
-        {"an HTTP/1.0 answer that keeps the connection", "HTTP/1.0 200 OK", {"Connection: keep-alive"}},
+    const Answer http11 = {"an HTTP/1.1 answer", "HTTP/1.1 200 OK", {}};
+    const Answer http10 = {
+        "an HTTP/1.0 answer that keeps the connection", "HTTP/1.0 200 OK", {"Connection: keep-alive"}};
+    struct Reader {
+        const char* who;
+        bool http11;
+        std::string version;
+        std::string connection;  // the Connection line's value, "" when none goes out
+        std::vector<Answer> answers;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        TestHttpServer server;
-        for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"}) {
-            server.Route(name, Reply::Make(c.statusLine, c.headers, std::string("picture ") + name));
-        }
-        PictureReader reader;
-        for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"}) {
-            const Fetched got = FetchInto(reader, server.Url(name));
-            EXPECT_TRUE(got.fetch.complete) << got.fetch.error;
-            EXPECT_EQ(got.fetch.status, 200);
-            EXPECT_EQ(got.bytes, std::string("picture ") + name);
-        }
-        EXPECT_EQ(server.ConnectionCount(), 1);
-        for (const test::ReceivedRequest& request : server.Requests()) {
-            EXPECT_EQ(request.version, "HTTP/1.0");
-            EXPECT_TRUE(HasToken(request.Header("Connection"), "keep-alive")) << request.Header("Connection");
-            EXPECT_EQ(request.Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+    // (An HTTP/1.0 server is left out for the terminal: once it has answered
+    // in HTTP/1.0, libcurl asks again in HTTP/1.0 over the kept connection,
+    // without asking to keep it, and the server closes it.)
+    const Reader readers[] = {
+        {"the window's", false, "HTTP/1.0", "Keep-Alive", {http11, http10}},
+        {"the terminal's", true, "HTTP/1.1", "", {http11}},
+    };
+    for (const Reader& r : readers) {
+        for (const Answer& a : r.answers) {
+            SCOPED_TRACE(std::string(r.who) + ", " + a.why);
+            TestHttpServer server;
+            for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"}) {
+                server.Route(name, Reply::Make(a.statusLine, a.headers, std::string("picture ") + name));
+            }
+            ReaderSettings settings;
+            settings.http11 = r.http11;
+            PictureReader reader(kPictureBytesCap, settings);
+            for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"}) {
+                const Fetched got = FetchInto(reader, server.Url(name));
+                EXPECT_TRUE(got.fetch.complete) << got.fetch.error;
+                EXPECT_EQ(got.fetch.status, 200);
+                EXPECT_EQ(got.bytes, std::string("picture ") + name);
+            }
+            EXPECT_EQ(server.ConnectionCount(), 1);
+            ASSERT_EQ(server.Requests().size(), 3u);
+            for (const test::ReceivedRequest& request : server.Requests()) {
+                EXPECT_EQ(request.version, r.version);
+                EXPECT_EQ(request.Header("Connection"), r.connection);
+                EXPECT_EQ(request.Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+            }
         }
     }
 }
@@ -193,11 +208,16 @@ TEST(PictureReader, AFailureThatWouldRepeatIsMarkedAsSuch) {
         {"/relative/x.jpg", true},        {"ftp://127.0.0.1/x.jpg", true}, {"http://[127.0.0.1/x.jpg", true},
         {server.Url("/busy.jpg"), false}, {server.Url("/cut.jpg"), false}, {refused, false},
     };
-    PictureReader reader;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        const Fetched got = FetchInto(reader, c.address);
-        EXPECT_EQ(got.fetch.unfetchable, c.unfetchable) << got.fetch.error;
+    // The window's reader, and the terminal's, which offers HTTP/2 to the TLS server.
+    for (const bool http11 : {false, true}) {
+        ReaderSettings settings;
+        settings.http11 = http11;
+        PictureReader reader(kPictureBytesCap, settings);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(http11 ? "the terminal's, " : "the window's, ") + c.address);
+            const Fetched got = FetchInto(reader, c.address);
+            EXPECT_EQ(got.fetch.unfetchable, c.unfetchable) << got.fetch.error;
+        }
     }
 }
 
