@@ -7,8 +7,11 @@
 //       2,600 picture elements per megabyte among Chinese text: ROOT/big-gbk.html in
 //       code page 936 and ROOT/big-utf8.html, the same page in UTF-8 with a
 //       charset declaration.
+//   bench-data many ROOT COUNT
+//       ROOT/many/1.jpg.. (2,000 bytes each) of random bytes: an album of
+//       many fetched pictures, each small.
 //   bench-data albums ROOT BASE OUT
-//       ROOT/small.html and ROOT/large.html, the album pages of the pictures
+//       ROOT/small.html, ROOT/large.html and ROOT/many.html, the album pages of the pictures
 //       under ROOT (their addresses start with BASE, e.g. http://127.0.0.1:8080),
 //       ROOT/empty.html without pictures, and for each set the peers' address
 //       lists into OUT: curl-SET.list ("url =" / "output =" lines) and
@@ -36,6 +39,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kSmallBytes = 20 * 1024;
 constexpr std::size_t kLargeBytes = 1024 * 1024;
+constexpr std::size_t kManyBytes = 2000;
 constexpr std::uint64_t kSeed = 20240607;
 constexpr std::string_view kPicturePrefix = "<img class='detail_std detail_clickable' src='";
 constexpr std::string_view kPictureSuffix = "' />";
@@ -128,6 +132,20 @@ int Pictures(const fs::path& root, int small, int large, int pageMB) {
     return 0;
 }
 
+int ManyPictures(const fs::path& root, int count) {
+    // As Pictures: a set made by an earlier run with the same count is kept.
+    const fs::path stamp = root / "many.stamp";
+    const std::string made = std::to_string(count) + "\n";
+    std::ifstream in(stamp);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (before == made) return 0;
+    fs::remove(stamp);
+    fs::remove_all(root / "many");
+    std::mt19937_64 random(kSeed + 2);
+    if (!MakePictures(root / "many", count, kManyBytes, random)) return 1;
+    return WriteFile(stamp, made) ? 0 : 1;
+}
+
 // The number of pictures 1.jpg, 2.jpg, ... in `folder`.
 int CountPictures(const fs::path& folder) {
     int count = 0;
@@ -148,7 +166,7 @@ std::string AlbumPage(std::string_view base, std::string_view set, int count) {
 }
 
 int Albums(const fs::path& root, std::string_view base, const fs::path& out) {
-    for (std::string_view set : {"small", "large"}) {
+    for (std::string_view set : {"small", "large", "many"}) {
         const int count = CountPictures(root / std::string(set));
         if (!WriteFile(root / (std::string(set) + ".html"), AlbumPage(base, set, count))) return 1;
         std::string curlList;
@@ -184,6 +202,7 @@ int RelativeAlbums(const fs::path& root, const std::vector<std::string>& counts)
 int Usage() {
     std::fputs(
         "usage: bench-data pictures ROOT SMALL LARGE PAGE_MB\n"
+        "       bench-data many ROOT COUNT\n"
         "       bench-data albums ROOT BASE OUT\n"
         "       bench-data relative ROOT COUNT...\n",
         stderr);
@@ -197,6 +216,10 @@ int main(int argc, char** argv) {
     if (args.size() == 5 && args[0] == "pictures") {
         fs::create_directories(args[1]);
         return Pictures(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
+    }
+    if (args.size() == 3 && args[0] == "many") {
+        fs::create_directories(args[1]);
+        return ManyPictures(args[1], std::atoi(args[2].c_str()));
     }
     if (args.size() == 4 && args[0] == "albums") {
         fs::create_directories(args[3]);

@@ -152,6 +152,21 @@ def main():
         m = medians(results, "whole")
         row(f"whole job (page + pictures), {whole} x 20 KB, no delay", m["ardelon-get"], {"gallery-dl": m["gallery-dl"]}, 0.5)
 
+    # Many small fetched pictures: the time of each, and the peak memory of
+    # the whole run against curl's on the same list.
+    if ran("fetched"):
+        count = int(open(os.path.join(results, "fetched-count.txt")).read())
+        m = medians(results, "fetched")
+        per = m["ardelon-get"] / count
+        rows.append((f"{count:,} x 2 KB: time per picture", f"{per * 1e6:.1f} us",
+                     f"curl --parallel {m['curl --parallel'] / count * 1e6:.1f} us", "-", "<= 40 us",
+                     "yes" if per <= 40e-6 else "**no**"))
+        ours = statistics.median(numbers(os.path.join(results, "rss-fetched-ardelon.txt"))) / 1024
+        theirs = statistics.median(numbers(os.path.join(results, "rss-fetched-curl.txt"))) / 1024
+        ratio = ours / theirs
+        rows.append((f"{count:,} x 2 KB: peak RSS", f"{ours:.1f} MiB", f"curl --parallel {theirs:.1f} MiB",
+                     f"{ratio:.2f} x", "<= 1.0 x", "yes" if ratio <= 1.0 else "**no**"))
+
     # --limit-rate: bytes over the rate is the least a run may take.
     if ran("rate"):
         size, rate = numbers(os.path.join(results, "rate.txt"))
@@ -209,7 +224,7 @@ def main():
                      f"curl {theirs:.1f} MiB", f"{ratio:.2f} x", "<= 1.2 x", "yes" if ratio <= 1.2 else "**no**"))
 
     rounds = max(len(glob.glob(os.path.join(results, f"{case}-*.json")))
-                 for case in ("small", "files", "uneven-small-6", "analyse-gbk"))
+                 for case in ("small", "files", "fetched", "uneven-small-6", "analyse-gbk"))
     print(f"Cores: {os.cpu_count()}; medians of {rounds * runs} runs per command ({rounds} rounds of {runs} "
           f"runs, each after {warmup} warm-up runs).\n")
     print("| case | Ardelon | peers | ratio | target | met |")

@@ -7,7 +7,7 @@
 # nginx's files, the download folders and the results go to BUILD/bench-work.
 # "tiny" is a quick pass over a small data set that only checks that the
 # harness works; its numbers mean nothing. BENCH_ONLY=CASE[,CASE...] runs only
-# those cases: pictures, rate, window, relative, delayed, analysis (the big pages'
+# those cases: pictures, rate, window, relative, delayed, fetched, analysis (the big pages'
 # time and memory, and the peak memory of the largest album of relative
 # addresses against curl's).
 set -euo pipefail
@@ -17,15 +17,15 @@ build=$(cd "${1:?usage: bench/run.sh BUILD [full|tiny]}" && pwd)
 scale=${2:-full}
 
 case "$scale" in
-  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 delayed=100 whole=500
+  full) small=2000 large=200 page_mb=9 rounds=3 warmup=2 runs=5 rss_runs=5 few=1000 many=100000 fetched=100000 delayed=100 whole=500
     uneven_small=1000 uneven_large=100 ;;
-  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 delayed=20 whole=50
+  tiny) small=40 large=4 page_mb=1 rounds=1 warmup=1 runs=2 rss_runs=1 few=100 many=1000 fetched=200 delayed=20 whole=50
     uneven_small=60 uneven_large=12 ;;
   *) echo "unknown scale '$scale' (full or tiny)" >&2; exit 2 ;;
 esac
 # BENCH_ROUNDS, BENCH_WARMUP and BENCH_RUNS change how often each command
 # runs; BENCH_ONLY="uneven files" runs only those cases (of: small large rate
-# window relative delayed whole uneven gallery files print analyse).
+# window relative delayed whole uneven gallery files fetched print analyse).
 rounds=${BENCH_ROUNDS:-$rounds}
 warmup=${BENCH_WARMUP:-$warmup}
 runs=${BENCH_RUNS:-$runs}
@@ -54,6 +54,7 @@ mkdir -p "$www" "$out" "$results" "$ngx"
 echo "== data set ($scale): $small x 20 KiB, $large x 1 MiB, a $page_mb MB page in GBK and in UTF-8"
 "$bench_data" pictures "$www" "$small" "$large" "$page_mb"
 "$bench_data" relative "$www" "$few" "$many"
+"$bench_data" many "$www" "$fetched"
 
 # A free loopback port, picked by the kernel.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -154,6 +155,25 @@ if want files; then
   diff -rq "$www/small" "$shm/ardelon" >/dev/null || { echo "error: $shm/ardelon is not the small set" >&2; exit 1; }
   rm -rf "$shm"
   echo "$small" >"$results/files-count.txt"
+fi
+
+# Many fetched pictures of 2 KB: the cost of each picture's transfer, file
+# and log line, and the peak memory of the whole run, against curl fetching
+# the same list as many at once.
+if want fetched; then
+  echo "== $fetched x 2 KB against curl --parallel"
+  hf fetched \
+    -n ardelon-get --prepare "$(fresh ardelon)" "'$ardelon_get' '$base/many.html' '$out/ardelon' >/dev/null" \
+    -n "curl --parallel" --prepare "$(fresh curl)" "curl -s --http1.0 --parallel -K '$out/curl-many.list'"
+  for folder in ardelon curl; do same_pictures many "$folder"; done
+  for _ in $(seq "$rss_runs"); do
+    rm -rf "$out/ardelon" "$out/curl" && mkdir -p "$out/ardelon" "$out/curl"
+    /usr/bin/time -q -a -o "$results/rss-fetched-ardelon.txt" -f %M \
+      "$ardelon_get" "$base/many.html" "$out/ardelon" >/dev/null
+    /usr/bin/time -q -a -o "$results/rss-fetched-curl.txt" -f %M \
+      curl -s --http1.0 --parallel -K "$out/curl-many.list" >/dev/null 2>&1
+  done
+  echo "$fetched" >"$results/fetched-count.txt"
 fi
 
 # -g on the largest album of relative addresses: the addresses written out,

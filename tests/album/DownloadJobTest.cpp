@@ -48,7 +48,7 @@ public:
     Text folder;                      // empty: none chosen
     std::optional<Text> newFolder;
     std::vector<Text> addresses;
-    bool stopped = false;
+    std::atomic<bool> stopped{false};        // with its own writer also read on the writer's thread
     std::function<void(int index)> onEnded;  // runs as turn `index` ends
     std::function<void(const PictureOutcome&)> onStored;
     std::vector<std::string> trace;                // read once the job has run
@@ -561,6 +561,89 @@ TEST_F(DownloadJobTest, WithItsOwnWriterFilesAndOutcomesKeepThePageOrderWithinTh
     // Picture k's bytes (k of them) wait for the disk within the bound.
     EXPECT_LE(mostBytes, 20u);
     EXPECT_GT(mostTasks, 1u);  // the job went on while the disk was slow
+}
+
+// Opens the writer's disk once the job has seen its stop, so that the stop
+// is seen while the disk is shut; tells when picture 1's first bytes were
+// handed to the writer.
+class StopOnHeldDisk : public Script {
+public:
+    StopOnHeldDisk(std::function<void()> openDisk, std::function<void()> firstBytesCame)
+        : openDisk_(std::move(openDisk)), firstBytesCame_(std::move(firstBytesCame)) {}
+    bool Stopped() override {
+        const bool stop = Script::Stopped();
+        if (stop) openDisk_();
+        return stop;
+    }
+    void BytesArrived(int index, std::size_t size) override {
+        Script::BytesArrived(index, size);
+        firstBytesCame_();
+    }
+
+private:
+    const std::function<void()> openDisk_;
+    const std::function<void()> firstBytesCame_;
+};
+
+// The writer's disk does not answer its first task (picture 1's first
+// bytes), so the queue cannot take the next ones; a stop comes then. The
+// picture whose turn it is keeps what was handed over as its ".part" file
+// (under the rule), nothing is named or told after the stop, and the run
+// ends there instead of fetching on.
+TEST_F(DownloadJobTest, AStopWhileTheWritersQueueIsFullKeepsThePartAndNamesNothing) {
+    struct Case {
+        const char* what;
+        FileWriter::Bounds bounds;
+        bool keepParts;
+        std::vector<std::string> files;  // in the folder after the run
+    };
+    const Case cases[] = {
+        {"full by bytes", {1, 1024}, true, {"1.jpg.part"}},
+        {"full by tasks", {std::uint64_t{1} << 40, 1}, true, {"1.jpg.part"}},
+        {"without the rule to keep parts", {1, 1024}, false, {}},
+    };
+    // Picture 1 large, the ones after it small.
+    const std::vector<Text> addresses = Pictures(3);
+    server_.Route("/1.jpg", Large());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gate disk;
+        Gate firstBytes;
+        StopOnHeldDisk script(disk.Opener(), firstBytes.Opener());
+        script.addresses = addresses;
+        script.count = static_cast<int>(addresses.size());
+        script.modes = {DownloadMode::Normal};
+        script.folder = Folder(c.what);
+        DownloadSettings settings;
+        settings.picturesInFlight = 1;
+        settings.ownWriter = true;
+        settings.writerBounds = c.bounds;
+        settings.beforeEachWrite = [wait = disk.Waiter()](std::uint64_t, std::size_t) { wait(); };
+        settings.rules.keepPartsOnStop = [keep = c.keepParts] { return keep; };
+        std::thread stopper([&script, wait = firstBytes.Waiter()] {
+            wait();
+            script.stopped = true;
+        });
+
+        DownloadJob(settings, script, script).Run();
+        firstBytes.Open();  // should no bytes have come
+        stopper.join();
+
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(script.folder)) {
+            files.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(files, c.files);
+        if (c.keepParts) {
+            const std::size_t handed = script.bytes[1];
+            EXPECT_GT(handed, 0u);
+            EXPECT_LT(handed, kLargePicture);
+            const std::string part = test::ReadFileBytes(std::filesystem::path(script.folder) / "1.jpg.part");
+            EXPECT_EQ(part.size(), handed);
+            EXPECT_EQ(part.find_first_not_of('b'), std::string::npos);
+        }
+        EXPECT_EQ(script.Traced({"began", "stored", "ended"}), std::vector<std::string>{"began 1"});
+    }
 }
 
 }  // namespace
