@@ -48,23 +48,23 @@ constexpr std::size_t kHelpColumn = 26;
 constexpr std::size_t kHelpWidth = 100;
 
 // The value part after the long name: " FILE", "=SIZE", "[=NAME]".
-std::string ValuePart(const OptionSpec& spec) {
-    switch (spec.value) {
+std::string ValuePart(const OptionRow& row) {
+    switch (row.value) {
         case OptionValue::None:
             return "";
         case OptionValue::Required:
-            return (spec.shownWithEquals ? "=" : " ") + spec.ShownValueName();
+            return (row.shownWithEquals ? "=" : " ") + row.ShownValueName();
         case OptionValue::AfterEquals:
-            return "[=" + spec.ShownValueName() + "]";
+            return "[=" + row.ShownValueName() + "]";
     }
     return "";
 }
 
 // The range and the default, as the end of a description.
-std::string RangeAndDefault(const OptionSpec& spec) {
+std::string RangeAndDefault(const OptionRow& row) {
     std::string text;
-    if (spec.range) text += ", " + std::to_string(spec.range->min) + " to " + std::to_string(spec.range->max);
-    if (!spec.defaultText.empty()) text += " (default " + spec.defaultText + ")";
+    if (row.range) text += ", " + std::to_string(row.range->min) + " to " + std::to_string(row.range->max);
+    if (!row.defaultText.empty()) text += " (default " + row.defaultText + ")";
     return text;
 }
 
@@ -92,13 +92,13 @@ std::string Roff(std::string_view text) {
     return out;
 }
 
-std::string RoffValuePart(const OptionSpec& spec) {
-    const std::string value = "\\fI" + Roff(spec.ShownValueName()) + "\\fR";
-    switch (spec.value) {
+std::string RoffValuePart(const OptionRow& row) {
+    const std::string value = "\\fI" + Roff(row.ShownValueName()) + "\\fR";
+    switch (row.value) {
         case OptionValue::None:
             return "";
         case OptionValue::Required:
-            return spec.shownWithEquals ? "\\fB=\\fR" + value : " " + value;
+            return row.shownWithEquals ? "\\fB=\\fR" + value : " " + value;
         case OptionValue::AfterEquals:
             return "[\\fB=\\fR" + value + "]";
     }
@@ -116,12 +116,12 @@ std::string CompletedWords() {
         }
         line += (line.empty() ? "" : " ") + word;
     };
-    for (const OptionSpec& spec : OptionTable()) {
-        if (!spec.shortName.empty()) add("-" + std::string(spec.shortName));
-        add(spec.LongForm());
-        if (spec.value == OptionValue::AfterEquals || spec.shownWithEquals) add(spec.LongForm() + "=");
-        if (spec.completion == ValueCompletion::Text) {
-            for (std::string_view word : spec.words) add(spec.LongForm() + "=" + std::string(word));
+    for (const OptionRow& row : OptionTable()) {
+        if (!row.shortName.empty()) add("-" + std::string(row.shortName));
+        add(row.LongForm());
+        if (row.value == OptionValue::AfterEquals || row.shownWithEquals) add(row.LongForm() + "=");
+        if (row.completion == ValueCompletion::Text) {
+            for (std::string_view word : row.words) add(row.LongForm() + "=" + std::string(word));
         }
     }
     return words + line;
@@ -129,16 +129,16 @@ std::string CompletedWords() {
 
 // The case pattern of the options whose value `completion` completes, as
 // they appear before the value ("-i | --input-file").
-std::string ValueCase(const OptionSpec& spec) {
-    return (spec.shortName.empty() ? "" : "-" + std::string(spec.shortName) + " | ") + spec.LongForm();
+std::string ValueCase(const OptionRow& row) {
+    return (row.shortName.empty() ? "" : "-" + std::string(row.shortName) + " | ") + row.LongForm();
 }
 
 std::string CasesOf(ValueCompletion completion) {
     std::string cases;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (spec.completion != completion || spec.value != OptionValue::Required) continue;
-        if (completion == ValueCompletion::Text && !spec.words.empty()) continue;
-        cases += (cases.empty() ? "" : " | ") + ValueCase(spec);
+    for (const OptionRow& row : OptionTable()) {
+        if (row.completion != completion || row.value != OptionValue::Required) continue;
+        if (completion == ValueCompletion::Text && !row.words.empty()) continue;
+        cases += (cases.empty() ? "" : " | ") + ValueCase(row);
     }
     return cases;
 }
@@ -147,13 +147,13 @@ std::string CasesOf(ValueCompletion completion) {
 
 std::string HelpText() {
     std::string out(kHelpHead);
-    for (const OptionSpec& spec : OptionTable()) {
+    for (const OptionRow& row : OptionTable()) {
         std::string tag = "  ";
-        if (!spec.shortName.empty()) tag += "-" + std::string(spec.shortName) + ", ";
-        tag += spec.LongForm() + ValuePart(spec);
+        if (!row.shortName.empty()) tag += "-" + std::string(row.shortName) + ", ";
+        tag += row.LongForm() + ValuePart(row);
         // Two blanks at least between the option and its description.
         tag += tag.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - tag.size(), ' ') : "  ";
-        Wrap(out, tag, spec.help + RangeAndDefault(spec));
+        Wrap(out, tag, row.help + RangeAndDefault(row));
     }
     out += kHelpTail;
     return out;
@@ -161,22 +161,22 @@ std::string HelpText() {
 
 std::string ManualOptionEntries() {
     std::string out;
-    for (const OptionSpec& spec : OptionTable()) {
+    for (const OptionRow& row : OptionTable()) {
         out += ".TP\n";
-        if (!spec.shortName.empty()) {
-            out += "\\fB\\-" + Roff(spec.shortName) + "\\fR";
-            if (spec.value == OptionValue::Required) out += " \\fI" + Roff(spec.ShownValueName()) + "\\fR";
+        if (!row.shortName.empty()) {
+            out += "\\fB\\-" + Roff(row.shortName) + "\\fR";
+            if (row.value == OptionValue::Required) out += " \\fI" + Roff(row.ShownValueName()) + "\\fR";
             out += ", ";
         }
-        out += "\\fB\\-\\-" + Roff(spec.name) + "\\fR" + RoffValuePart(spec) + "\n";
-        out += spec.manual + "\n";
-        if (spec.range) {
-            out += "From " + std::to_string(spec.range->min) + " to " + std::to_string(spec.range->max) +
-                   (spec.defaultText.empty() ? ".\n" : "; the default is " + spec.defaultText + ".\n");
-        } else if (!spec.defaultText.empty()) {
-            out += "Default: " + spec.defaultText + ".\n";
+        out += "\\fB\\-\\-" + Roff(row.name) + "\\fR" + RoffValuePart(row) + "\n";
+        out += row.manual + "\n";
+        if (row.range) {
+            out += "From " + std::to_string(row.range->min) + " to " + std::to_string(row.range->max) +
+                   (row.defaultText.empty() ? ".\n" : "; the default is " + row.defaultText + ".\n");
+        } else if (!row.defaultText.empty()) {
+            out += "Default: " + row.defaultText + ".\n";
         }
-        if (!spec.inConfigFile) out += "Not in the configuration file.\n";
+        if (!row.inConfigFile) out += "Not in the configuration file.\n";
     }
     return out;
 }
@@ -208,11 +208,11 @@ std::string CompletionScript() {
                ")\n            COMPREPLY=($(compgen -d -- \"$cur\"))\n            return 0\n"
                "            ;;\n";
     }
-    for (const OptionSpec& spec : OptionTable()) {
-        if (spec.words.empty() || spec.value != OptionValue::Required) continue;
+    for (const OptionRow& row : OptionTable()) {
+        if (row.words.empty() || row.value != OptionValue::Required) continue;
         std::string words;
-        for (std::string_view word : spec.words) words += (words.empty() ? "" : " ") + std::string(word);
-        out += "        " + ValueCase(spec) + ")\n            COMPREPLY=($(compgen -W '" + words +
+        for (std::string_view word : row.words) words += (words.empty() ? "" : " ") + std::string(word);
+        out += "        " + ValueCase(row) + ")\n            COMPREPLY=($(compgen -W '" + words +
                "' -- \"$cur\"))\n            return 0\n            ;;\n";
     }
     const std::string texts = CasesOf(ValueCompletion::Text);
@@ -222,10 +222,10 @@ std::string CompletionScript() {
                "            compopt +o default 2>/dev/null\n            return 0\n            ;;\n";
     }
     std::string afterEquals;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (spec.value != OptionValue::None && spec.completion != ValueCompletion::File &&
-            spec.completion != ValueCompletion::Folder) {
-            afterEquals += (afterEquals.empty() ? "" : " | ") + spec.LongForm() + "=*";
+    for (const OptionRow& row : OptionTable()) {
+        if (row.value != OptionValue::None && row.completion != ValueCompletion::File &&
+            row.completion != ValueCompletion::Folder) {
+            afterEquals += (afterEquals.empty() ? "" : " | ") + row.LongForm() + "=*";
         }
     }
     out +=

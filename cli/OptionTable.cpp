@@ -14,14 +14,14 @@
 namespace ardelon {
 namespace {
 
-std::string Named(const OptionSpec& spec) { return "option '" + spec.LongForm() + "'"; }
+std::string Named(const OptionRow& row) { return "option '" + row.LongForm() + "'"; }
 
 // A whole number within the option's range into `target`.
-bool NumberInto(int& target, const OptionSpec& spec, const std::string& value, std::string& error) {
-    const std::optional<int> number = WholeNumberIn(value, spec.range->min, spec.range->max);
+bool NumberInto(int& target, const OptionRow& row, const std::string& value, std::string& error) {
+    const std::optional<int> number = WholeNumberIn(value, row.range->min, row.range->max);
     if (!number) {
-        error = Named(spec) + " takes a whole number from " + std::to_string(spec.range->min) + " to " +
-                std::to_string(spec.range->max) + ", not '" + ShownText(value) + "'";
+        error = Named(row) + " takes a whole number from " + std::to_string(row.range->min) + " to " +
+                std::to_string(row.range->max) + ", not '" + ShownText(value) + "'";
         return false;
     }
     target = *number;
@@ -29,26 +29,26 @@ bool NumberInto(int& target, const OptionSpec& spec, const std::string& value, s
 }
 
 // One of the option's words, as its place in the list.
-bool WordInto(int& target, const OptionSpec& spec, const std::string& value, std::string& error) {
-    for (size_t k = 0; k < spec.words.size(); ++k) {
-        if (value == spec.words[k]) {
+bool WordInto(int& target, const OptionRow& row, const std::string& value, std::string& error) {
+    for (size_t k = 0; k < row.words.size(); ++k) {
+        if (value == row.words[k]) {
             target = static_cast<int>(k);
             return true;
         }
     }
-    error = Named(spec) + " takes ";
-    for (size_t k = 0; k < spec.words.size(); ++k) {
-        error += (k == 0 ? "'" : k + 1 == spec.words.size() ? " or '" : ", '") + std::string(spec.words[k]) + "'";
+    error = Named(row) + " takes ";
+    for (size_t k = 0; k < row.words.size(); ++k) {
+        error += (k == 0 ? "'" : k + 1 == row.words.size() ? " or '" : ", '") + std::string(row.words[k]) + "'";
     }
     error += ", not '" + ShownText(value) + "'";
     return false;
 }
 
-bool SecondsInto(std::chrono::milliseconds& target, const OptionSpec& spec, const std::string& value,
+bool SecondsInto(std::chrono::milliseconds& target, const OptionRow& row, const std::string& value,
                  std::string& error) {
     const std::optional<std::chrono::milliseconds> seconds = ParseSeconds(value);
     if (!seconds) {
-        error = Named(spec) + " takes a number of seconds, not '" + ShownText(value) + "'";
+        error = Named(row) + " takes a number of seconds, not '" + ShownText(value) + "'";
         return false;
     }
     target = *seconds;
@@ -56,38 +56,38 @@ bool SecondsInto(std::chrono::milliseconds& target, const OptionSpec& spec, cons
 }
 
 // A value that goes into a header line: no line end may hide a second one.
-bool FitsOneLine(const OptionSpec& spec, const std::string& value, std::string& error) {
+bool FitsOneLine(const OptionRow& row, const std::string& value, std::string& error) {
     if (value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos) return true;
-    error = Named(spec) + " takes no line break";
+    error = Named(row) + " takes no line break";
     return false;
 }
 
 // Only a folder inside FOLDER: "..", "../x" or "a/b" would be made elsewhere.
-bool NewFolderNameFits(const OptionSpec& spec, const std::string& name, std::string& error) {
+bool NewFolderNameFits(const OptionRow& row, const std::string& name, std::string& error) {
     if (IsSubFolderName(name)) return true;
-    error = Named(spec) + " takes the NAME of one sub-folder of FOLDER (not '.' or '..', no '/'), not '" +
+    error = Named(row) + " takes the NAME of one sub-folder of FOLDER (not '.' or '..', no '/'), not '" +
             ShownText(name) + "'";
     return false;
 }
 
 // The setter of a flag that turns `field` on.
 template <bool Arguments::*field>
-bool TurnOn(const OptionSpec&, Arguments& into, const std::string&, std::string&) {
+bool TurnOn(const OptionRow&, Arguments& into, const std::string&, std::string&) {
     into.*field = true;
     return true;
 }
 
 // The setter of an option whose value `field` keeps as it was given.
 template <auto field>
-bool Keep(const OptionSpec&, Arguments& into, const std::string& value, std::string&) {
+bool Keep(const OptionRow&, Arguments& into, const std::string& value, std::string&) {
     into.*field = value;
     return true;
 }
 
 // The setter of a whole number within the option's range.
 template <int Arguments::*field>
-bool Number(const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
-    return NumberInto(into.*field, spec, value, error);
+bool Number(const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
+    return NumberInto(into.*field, row, value, error);
 }
 
 std::string Seconds(std::chrono::seconds seconds) { return std::to_string(seconds.count()); }
@@ -96,15 +96,15 @@ const Arguments kDefaults;
 
 }  // namespace
 
-std::string OptionSpec::ShownValueName() const {
+std::string OptionRow::ShownValueName() const {
     if (!valueName.empty()) return std::string(valueName);
     std::string joined;
     for (std::string_view word : words) joined += (joined.empty() ? "" : "|") + std::string(word);
     return joined;
 }
 
-const std::vector<OptionSpec>& OptionTable() {
-    static const std::vector<OptionSpec> table = {
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> table = {
         {.name = "new-folder",
          .value = OptionValue::AfterEquals,
          .valueName = "NAME",
@@ -138,10 +138,10 @@ followed by a word that is no link is refused with a hint to write
 .BR \-\-new\-folder=\c
 .IR NAME .)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  into.newFolder = true;
                  into.name = value;
-                 return value.empty() || NewFolderNameFits(spec, value, error);
+                 return value.empty() || NewFolderNameFits(row, value, error);
              }},
         {.name = "directory-prefix",
          .shortName = "P",
@@ -179,7 +179,7 @@ are skipped; line ends may be LF or CR LF.
 .B \-
 reads standard input.)roff",
          .set =
-             [](const OptionSpec&, Arguments& into, const std::string& value, std::string&) {
+             [](const OptionRow&, Arguments& into, const std::string& value, std::string&) {
                  into.inputFiles.push_back(value);
                  return true;
              }},
@@ -187,7 +187,7 @@ reads standard input.)roff",
          .value = OptionValue::Required,
          .valueName = "N",
          .completion = ValueCompletion::Text,
-         .range = OptionSpec::Range{1, platform::kMostPicturesInFlight},
+         .range = OptionRow::Range{1, platform::kMostPicturesInFlight},
          .defaultText = std::to_string(kDefaults.jobs),
          .help = "picture requests in flight at once",
          .manual = R"roff(Keep up to
@@ -203,7 +203,7 @@ the disk at most; beyond that they wait, also those already coming.)roff",
          .value = OptionValue::Required,
          .valueName = "N",
          .completion = ValueCompletion::Text,
-         .range = OptionSpec::Range{0, kMaxRetries},
+         .range = OptionRow::Range{0, kMaxRetries},
          .defaultText = std::to_string(kDefaults.retries),
          .help = "fetch a failed picture again up to N more times",
          .manual = R"roff(Fetch a picture again, up to
@@ -314,7 +314,7 @@ album's status is 4.)roff",
          .value = OptionValue::Required,
          .valueName = "N",
          .completion = ValueCompletion::Text,
-         .range = OptionSpec::Range{1, kMostPages},
+         .range = OptionRow::Range{1, kMostPages},
          .defaultText = std::to_string(kDefaultPages),
          .help = "with --next, fetch at most N pages",
          .manual = R"roff(With
@@ -322,8 +322,8 @@ album's status is 4.)roff",
 fetch at most
 .I N
 pages of an album.)roff",
-         .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
-                   std::string& error) { return NumberInto(into.pages.emplace(), spec, value, error); }},
+         .set = [](const OptionRow& row, Arguments& into, const std::string& value,
+                   std::string& error) { return NumberInto(into.pages.emplace(), row, value, error); }},
         {.name = "continue",
          .shortName = "c",
          .help = "keep the pictures of an earlier run into FOLDER that the server says are whole; complete cut "
@@ -412,9 +412,9 @@ or
 .BR G .
 The default is far above any real picture.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  into.maxFileSize = ParseSize(value);
-                 if (!into.maxFileSize) error = "invalid size in '" + spec.LongForm() + "=" + ShownText(value) + "'";
+                 if (!into.maxFileSize) error = "invalid size in '" + row.LongForm() + "=" + ShownText(value) + "'";
                  return into.maxFileSize.has_value();
              }},
         {.name = "names",
@@ -443,9 +443,9 @@ a name that an earlier picture of the album took gets
 .BR \-2 ", " \-3 ", ..."
 before its extension.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  int style = 0;
-                 if (!WordInto(style, spec, value, error)) return false;
+                 if (!WordInto(style, row, value, error)) return false;
                  into.naming.style = style == 0 ? PictureNaming::Style::Number : PictureNaming::Style::Original;
                  return true;
              }},
@@ -453,7 +453,7 @@ before its extension.)roff",
          .value = OptionValue::Required,
          .valueName = "N",
          .completion = ValueCompletion::Text,
-         .range = OptionSpec::Range{0, 9},
+         .range = OptionRow::Range{0, 9},
          .help = "write the numbers of the names with N digits at least (001.jpg)",
          .manual = R"roff(Write the numbers of the names with at least
 .I N
@@ -462,8 +462,8 @@ digits, zeros in front:
 gives
 .BR 001.jpg ,
 so that a file manager lists the pictures in order.)roff",
-         .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
-                   std::string& error) { return NumberInto(into.naming.pad, spec, value, error); }},
+         .set = [](const OptionRow& row, Arguments& into, const std::string& value,
+                   std::string& error) { return NumberInto(into.naming.pad, row, value, error); }},
         {.name = "ext",
          .value = OptionValue::Required,
          .words = {"jpg", "auto"},
@@ -489,9 +489,9 @@ the file of an earlier run is looked for under the picture's name with each of
 .BR .jpg ", " .png ", " .gif ", " .webp " and " .avif ,
 in that order; the first one found is continued (or kept) and keeps its name.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  int ext = 0;
-                 if (!WordInto(ext, spec, value, error)) return false;
+                 if (!WordInto(ext, row, value, error)) return false;
                  into.naming.extensionFromAnswer = ext == 1;
                  return true;
              }},
@@ -517,9 +517,9 @@ collapsed), made safe as by
 A page without a usable title gives the link's name (or the date and time).
 Such a folder is made once the album's page has come.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  int name = 0;
-                 if (!WordInto(name, spec, value, error)) return false;
+                 if (!WordInto(name, row, value, error)) return false;
                  into.titleFolders = name == 1;
                  return true;
              }},
@@ -577,7 +577,7 @@ and
 .B \-v
 the later one counts.)roff",
          .set =
-             [](const OptionSpec&, Arguments& into, const std::string&, std::string&) {
+             [](const OptionRow&, Arguments& into, const std::string&, std::string&) {
                  into.verbose = false;
                  return into.quiet = true;
              }},
@@ -592,7 +592,7 @@ for the album page and every picture, redirects included.
 A user name and password in an address are left out, and control characters
 are shown escaped.)roff",
          .set =
-             [](const OptionSpec&, Arguments& into, const std::string&, std::string&) {
+             [](const OptionRow&, Arguments& into, const std::string&, std::string&) {
                  into.quiet = false;
                  return into.verbose = true;
              }},
@@ -617,8 +617,8 @@ sets no bound, as the window does.
 Given with more than 0, it is also the album page's bound for each phase of its
 request (connecting, sending, waiting for each next byte), which is otherwise
 30 seconds.)roff",
-         .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
-                   std::string& error) { return SecondsInto(into.timeout.emplace(), spec, value, error); }},
+         .set = [](const OptionRow& row, Arguments& into, const std::string& value,
+                   std::string& error) { return SecondsInto(into.timeout.emplace(), row, value, error); }},
         {.name = "connect-timeout",
          .value = OptionValue::Required,
          .valueName = "SECONDS",
@@ -633,8 +633,8 @@ and is made again as
 allows.
 .B 0
 leaves the bound to the system (some minutes).)roff",
-         .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
-                   std::string& error) { return SecondsInto(into.connectTimeout.emplace(), spec, value, error); }},
+         .set = [](const OptionRow& row, Arguments& into, const std::string& value,
+                   std::string& error) { return SecondsInto(into.connectTimeout.emplace(), row, value, error); }},
         {.name = "max-time",
          .value = OptionValue::Required,
          .valueName = "SECONDS",
@@ -657,8 +657,8 @@ is fetched again as
 allows.
 .B \-\-max\-time 0
 sets no bound for any request.)roff",
-         .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
-                   std::string& error) { return SecondsInto(into.maxTime.emplace(), spec, value, error); }},
+         .set = [](const OptionRow& row, Arguments& into, const std::string& value,
+                   std::string& error) { return SecondsInto(into.maxTime.emplace(), row, value, error); }},
         {.name = "limit-rate",
          .value = OptionValue::Required,
          .valueName = "RATE",
@@ -682,10 +682,10 @@ A transfer waiting for its share is not counted as silent by
 .BR \-\-timeout .
 The album page's request is held to it too.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  const std::optional<std::uint64_t> rate =
                      value == "0" ? std::optional<std::uint64_t>(0) : ParseSize(value);
-                 if (!rate) error = "invalid rate in '" + spec.LongForm() + "=" + ShownText(value) + "'";
+                 if (!rate) error = "invalid rate in '" + row.LongForm() + "=" + ShownText(value) + "'";
                  into.limitRate = rate.value_or(0);
                  return rate.has_value();
              }},
@@ -700,8 +700,8 @@ between the starts of two requests (the album's pages and its pictures, new
 attempts included), as
 .B wget \-\-wait
 does.)roff",
-         .set = [](const OptionSpec& spec, Arguments& into, const std::string& value,
-                   std::string& error) { return SecondsInto(into.wait, spec, value, error); }},
+         .set = [](const OptionRow& row, Arguments& into, const std::string& value,
+                   std::string& error) { return SecondsInto(into.wait, row, value, error); }},
         {.name = "random-wait",
          .help = "wait 0.5 to 1.5 times --wait instead, each time anew",
          .manual = R"roff(Make each such pause 0.5 to 1.5 times
@@ -726,9 +726,9 @@ An empty
 .I TEXT
 sends none.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  into.userAgent = value;
-                 return FitsOneLine(spec, value, error);
+                 return FitsOneLine(row, value, error);
              }},
         {.name = "header",
          .shortName = "H",
@@ -747,11 +747,11 @@ same name, as with
 with nothing after the colon sends no header of that name.
 A value holding a line break is refused.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
-                 if (!FitsOneLine(spec, value, error)) return false;
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
+                 if (!FitsOneLine(row, value, error)) return false;
                  platform::HeaderLine line;
                  if (!platform::ParseHeaderLine(value, line)) {
-                     error = Named(spec) + " takes 'NAME: VALUE', not '" + ShownText(value) + "'";
+                     error = Named(row) + " takes 'NAME: VALUE', not '" + ShownText(value) + "'";
                      return false;
                  }
                  into.headers.push_back(value);
@@ -775,9 +775,9 @@ A Referer line of
 .B \-H
 wins over either.)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  into.referer = value;
-                 return FitsOneLine(spec, value, error);
+                 return FitsOneLine(row, value, error);
              }},
         {.name = "proxy",
          .value = OptionValue::Required,
@@ -789,12 +789,12 @@ none is given); https addresses are tunnelled through it.
 Without this option the page and the pictures go through the proxy of the
 environment (see ENVIRONMENT).)roff",
          .set =
-             [](const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error) {
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  into.proxy = ParseProxy(value);
                  if (!into.proxy) {
                      // Named without the user name and password it may carry.
                      const std::string shown = ShownAddress(value);
-                     error = Named(spec) + " takes an HTTP proxy as [http://]HOST[:PORT], not '" + shown + "'";
+                     error = Named(row) + " takes an HTTP proxy as [http://]HOST[:PORT], not '" + shown + "'";
                      if (shown != ShownText(value)) error += " with a user name and password";
                  }
                  return into.proxy.has_value();
@@ -803,7 +803,7 @@ environment (see ENVIRONMENT).)roff",
          .help = "use no proxy, not even one of the environment (http_proxy, ...)",
          .manual = R"roff(Fetch the page and the pictures directly, whatever the environment names.)roff",
          .set =
-             [](const OptionSpec&, Arguments& into, const std::string&, std::string&) {
+             [](const OptionRow&, Arguments& into, const std::string&, std::string&) {
                  into.proxy = "";
                  return true;
              }},
@@ -821,7 +821,7 @@ A
 .I FILE
 that is missing or cannot be read ends the run with status 2.)roff",
          .set =
-             [](const OptionSpec&, Arguments& into, const std::string& value, std::string&) {
+             [](const OptionRow&, Arguments& into, const std::string& value, std::string&) {
                  into.configFile = value;
                  into.noConfig = false;
                  return true;
@@ -831,7 +831,7 @@ that is missing or cannot be read ends the run with status 2.)roff",
          .help = "do not read the configuration file",
          .manual = R"roff(Do not read the configuration file (see FILES).)roff",
          .set =
-             [](const OptionSpec&, Arguments& into, const std::string&, std::string&) {
+             [](const OptionRow&, Arguments& into, const std::string&, std::string&) {
                  into.configFile.reset();
                  return into.noConfig = true;
              }},

@@ -26,15 +26,15 @@ enum class ValueCompletion {
     Text,    // free text: nothing, or the option's words as suggestions
 };
 
-struct OptionSpec;
+struct OptionRow;
 
 // Puts an option's value into the arguments; false with `error` (the whole
 // message) for a value it cannot take. A flag's value is empty.
-using OptionSetter = bool (*)(const OptionSpec& spec, Arguments& into, const std::string& value, std::string& error);
+using OptionSetter = bool (*)(const OptionRow& row, Arguments& into, const std::string& value, std::string& error);
 
 // One option of ardelon-get, declared once: the parser, --help, the manual
 // page's OPTIONS section and the bash completion are all made from it.
-struct OptionSpec {
+struct OptionRow {
     std::string_view name{};       // long name, without "--"
     std::string_view shortName{};  // "", one letter, or two as wget's "nc"
     OptionValue value = OptionValue::None;
@@ -59,6 +59,6 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help and the manual list them.
-const std::vector<OptionSpec>& OptionTable();
+const std::vector<OptionRow>& OptionTable();
 
 }  // namespace ardelon

@@ -26,31 +26,31 @@ struct GetoptTables {
     // "-": words that are no options come back in order, whatever
     // POSIXLY_CORRECT says; ":": a missing value is told apart.
     std::string shortOptions = "-:";
-    std::map<int, const OptionSpec*> byCode;
+    std::map<int, const OptionRow*> byCode;
     // Two-letter short names such as wget's -nc: the first letter is an
     // option whose value, in the same word, is the second.
-    std::map<std::string, const OptionSpec*> byTwoLetters;
+    std::map<std::string, const OptionRow*> byTwoLetters;
 };
 
 const GetoptTables& Tables() {
     static const GetoptTables tables = [] {
         GetoptTables made;
-        const std::vector<OptionSpec>& table = OptionTable();
+        const std::vector<OptionRow>& table = OptionTable();
         made.names.reserve(table.size());
         for (std::size_t k = 0; k < table.size(); ++k) {
-            const OptionSpec& spec = table[k];
-            const int code = spec.shortName.size() == 1 ? spec.shortName[0] : kLongOnly + static_cast<int>(k);
-            made.byCode[code] = &spec;
-            if (spec.shortName.size() == 1) {
-                made.shortOptions += spec.shortName;
-                if (spec.value == OptionValue::Required) made.shortOptions += ":";
-            } else if (spec.shortName.size() == 2) {
-                if (made.shortOptions.find(std::string(1, spec.shortName[0]) + ":") == std::string::npos) {
-                    made.shortOptions += std::string(1, spec.shortName[0]) + ":";
+            const OptionRow& row = table[k];
+            const int code = row.shortName.size() == 1 ? row.shortName[0] : kLongOnly + static_cast<int>(k);
+            made.byCode[code] = &row;
+            if (row.shortName.size() == 1) {
+                made.shortOptions += row.shortName;
+                if (row.value == OptionValue::Required) made.shortOptions += ":";
+            } else if (row.shortName.size() == 2) {
+                if (made.shortOptions.find(std::string(1, row.shortName[0]) + ":") == std::string::npos) {
+                    made.shortOptions += std::string(1, row.shortName[0]) + ":";
                 }
-                made.byTwoLetters[std::string(spec.shortName)] = &spec;
+                made.byTwoLetters[std::string(row.shortName)] = &row;
             }
-            made.names.emplace_back(spec.name);
+            made.names.emplace_back(row.name);
         }
         for (std::size_t k = 0; k < table.size(); ++k) {
             const OptionValue value = table[k].value;
@@ -71,8 +71,8 @@ const GetoptTables& Tables() {
 std::string UnknownLongOption(const std::string& word) {
     const std::string name = word.substr(2, word.find('=') - 2);
     std::vector<std::string_view> candidates;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (!name.empty() && spec.name.substr(0, name.size()) == name) candidates.push_back(spec.name);
+    for (const OptionRow& row : OptionTable()) {
+        if (!name.empty() && row.name.substr(0, name.size()) == name) candidates.push_back(row.name);
     }
     if (candidates.size() < 2) return "unknown option '" + ShownText(word) + "'";
     std::string error = "option '--" + ShownText(name) + "' is ambiguous; possibilities:";
@@ -128,10 +128,10 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& into, std::
             }
             return false;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionRow* row = nullptr;
         std::string value = optarg ? optarg : "";
         if (const auto found = tables.byCode.find(code); found != tables.byCode.end()) {
-            spec = found->second;
+            row = found->second;
         } else {
             // -nc: the second letter must follow in the same word.
             const auto pair = tables.byTwoLetters.find(std::string(1, static_cast<char>(code)) + value);
@@ -140,15 +140,15 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& into, std::
                     "unknown option '" + ShortForm(code) + (optarg == argv[optind - 1] ? "" : ShownText(value)) + "'";
                 return false;
             }
-            spec = pair->second;
+            row = pair->second;
             value.clear();
         }
-        if (source == OptionSource::ConfigFile && !spec->inConfigFile) {
-            error = "option '" + spec->LongForm() + "' has no place in the file";
+        if (source == OptionSource::ConfigFile && !row->inConfigFile) {
+            error = "option '" + row->LongForm() + "' has no place in the file";
             return false;
         }
-        if (!spec->set(*spec, into, value, error)) return false;
-        bareOptional = spec->value == OptionValue::AfterEquals && !optarg;
+        if (!row->set(*row, into, value, error)) return false;
+        bareOptional = row->value == OptionValue::AfterEquals && !optarg;
     }
     // What follows "--".
     for (int k = optind; k < argc; ++k) into.positional.emplace_back(argv[k]);

@@ -12,7 +12,7 @@ struct Labelled {
     std::string_view labels;  // separated by spaces, as the standard lists them
 };
 
-// The Encoding Standard's table of labels (encoding.spec.whatwg.org, "Names
+// The WHATWG Encoding Standard's table of labels (its section "Names
 // and labels"), with the iconv table that decodes each. GBK's decoder is
 // gb18030's there; EUC-KR is windows-949, Shift_JIS is windows-31j.
 constexpr Labelled kEncodings[] = {

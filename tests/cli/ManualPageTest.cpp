@@ -115,27 +115,27 @@ TEST(OptionDocsTest, HelpManualAndCompletionHoldEveryRowOfTheTable) {
     ASSERT_EQ(man.exitStatus, 0) << man.err;
     const Options described = ListedOptions(Section(man.out, "OPTIONS"), kManualEntryIndent);
     const Options offered = OptionNames(Completions("-"));
-    for (const OptionSpec& spec : OptionTable()) {
-        SCOPED_TRACE(spec.name);
-        const std::string shortName = spec.shortName.empty() ? "" : "-" + std::string(spec.shortName);
-        const std::string tag = "\n  " + (shortName.empty() ? "" : shortName + ", ") + spec.LongForm();
+    for (const OptionRow& row : OptionTable()) {
+        SCOPED_TRACE(row.name);
+        const std::string shortName = row.shortName.empty() ? "" : "-" + std::string(row.shortName);
+        const std::string tag = "\n  " + (shortName.empty() ? "" : shortName + ", ") + row.LongForm();
         const size_t line = help.out.find(tag);
         ASSERT_NE(line, std::string::npos) << help.out;
         const std::string entry = help.out.substr(line, help.out.find("\n  -", line + 1) - line);
-        if (spec.range) {
-            EXPECT_NE(entry.find(std::to_string(spec.range->min) + " to " + std::to_string(spec.range->max)),
+        if (row.range) {
+            EXPECT_NE(entry.find(std::to_string(row.range->min) + " to " + std::to_string(row.range->max)),
                       std::string::npos)
                 << entry;
         }
-        for (const std::string& name : {shortName, spec.LongForm()}) {
+        for (const std::string& name : {shortName, row.LongForm()}) {
             if (name.empty()) continue;
             EXPECT_TRUE(described.count(name)) << name << " has no entry in the manual page";
             EXPECT_TRUE(offered.count(name)) << name << " is not completed";
         }
-        if (spec.completion == ValueCompletion::Words) {
+        if (row.completion == ValueCompletion::Words) {
             std::string words;
-            for (std::string_view word : spec.words) words += std::string(word) + "\n";
-            EXPECT_EQ(Completions("", spec.LongForm()), words);
+            for (std::string_view word : row.words) words += std::string(word) + "\n";
+            EXPECT_EQ(Completions("", row.LongForm()), words);
         }
     }
 }

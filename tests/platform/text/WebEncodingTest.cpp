@@ -12,7 +12,7 @@ namespace ardelon::platform {
 namespace {
 
 // Labels as pages write them, and the encoding the Encoding Standard's table
-// (encoding.spec.whatwg.org, "Names and labels") gives each; "" for none.
+// (WHATWG, its section "Names and labels") gives each; "" for none.
 TEST(WebEncodingTest, LabelsAreReadByTheEncodingStandardsTable) {
     struct Case {
         const char* label;
