@@ -125,8 +125,10 @@ private:
         // be fetched, an empty answer) leaves a picture stored before as it
         // is: only where no file was does an empty one come. A file that could
         // not be written is told as such by its commit.
+        // Asked only when no byte came: with a writer, Usable waits for the
+        // file's queued writes.
         const bool keepsEarlier =
-            inFlight_.File(i) && inFlight_.File(i)->Usable() && fetch.bytes == 0 && HoldsBytes(committed);
+            fetch.bytes == 0 && inFlight_.File(i) && inFlight_.File(i)->Usable() && HoldsBytes(committed);
         if (writer_ && inFlight_.File(i) && !keepsEarlier && !inFlight_.ContinuesPart(i)) {
             HandOverFile(i, *address, path, committed, std::move(fetch));
             return;
