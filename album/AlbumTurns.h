@@ -18,7 +18,7 @@ public:
         : pictures_(pictures), folder_(std::move(folder)), stopped_(std::move(stopped)) {}
 
     // Pictures whose address `skip` holds are left out: they have no
-    // address, so their turns store nothing (--download-archive).
+    // address, so their turns store nothing (an archive of earlier runs).
     void Skip(std::function<bool(const Text& address)> skip) { skip_ = std::move(skip); }
 
     std::optional<int> PictureCount() override { return pictures_.Count(); }
