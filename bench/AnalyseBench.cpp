@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // bench-analyse: one link analysis of the program (page request, picture
-// pattern, count), on the album engine as ardelon-get runs it.
+// pattern, count), the album engine's run as ardelon-get -g runs it.
 //
 //   bench-analyse [--idle] [--rss FILE] LINK
 //
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "album/AlbumPage.h"
+#include "album/AlbumRun.h"
 #include "platform/text/CodePage.h"
 
 namespace {
@@ -48,8 +48,12 @@ int main(int argc, char** argv) {
 
     int count = 0;
     if (!idle) {
-        ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
-        count = ardelon::AlbumPictures(std::make_shared<const ardelon::Text>(std::move(page.source))).Count();
+        // The addresses only, as -g asks: the page, its pictures found, nothing fetched.
+        ardelon::AlbumOrder order;
+        order.link = ardelon::platform::Utf8ToCp936(link);
+        order.addressesOnly = true;
+        ardelon::AlbumEvents quiet;
+        count = ardelon::RunAlbum(order, quiet).pictures;
     }
     if (!rssFile.empty()) std::ofstream(rssFile, std::ios::app) << PeakRssKiB() << "\n";
     std::printf("%d\n", count);

@@ -27,14 +27,11 @@
 #include <string_view>
 #include <vector>
 
-#include "album/AlbumPage.h"
+#include "album/AlbumRun.h"
 #include "album/AlbumTexts.h"
 #include "album/DownloadEvents.h"
-#include "album/DownloadJob.h"
 #include "app/ArdelonApp.h"
 #include "app/MainForm.h"
-#include "cli/AlbumTurns.h"
-#include "cli/Terminal.h"
 #include "platform/qt/QtWindowRunTime.h"
 #include "platform/text/CodePage.h"
 
@@ -129,18 +126,34 @@ std::optional<Outcome> DownloadInWindow(const std::string& link, const std::stri
     return outcome;
 }
 
-// The same download on the album engine, as ardelon-get runs it.
+// The engine run's pictures into `times`, and the moment its download began.
+class ConsoleTimes : public ardelon::AlbumEvents {
+public:
+    explicit ConsoleTimes(StoreTimes& times) : times_(times) {}
+    void DownloadBegins(int /*pictures*/) override { begun = Clock::now(); }
+    void PictureStored(const ardelon::PictureOutcome& outcome, const ardelon::PictureFaults& /*faults*/) override {
+        times_.PictureStored(outcome);
+    }
+    Clock::time_point begun;
+
+private:
+    StoreTimes& times_;
+};
+
+// The same download on the album engine, as ardelon-get runs it; its time
+// from the moment the page was in and the download began.
 std::optional<Outcome> DownloadOnConsole(const std::string& link, const std::string& folder) {
-    ardelon::FetchedPage page = ardelon::FetchAlbumPage(ardelon::platform::Utf8ToCp936(link));
-    const ardelon::AlbumPictures pictures(std::make_shared<const ardelon::Text>(std::move(page.source)));
-    Outcome outcome;
-    outcome.pictures = pictures.Count();
-    if (outcome.pictures == 0) return outcome;
-    ardelon::Terminal terminal(false);
-    ardelon::AlbumTurns turns(pictures, ardelon::platform::Utf8ToCp936(folder), terminal);
+    ardelon::AlbumOrder order;
+    order.link = ardelon::platform::Utf8ToCp936(link);
+    order.folder = ardelon::platform::FolderHandle::Open(ardelon::platform::Utf8ToCp936(folder));
+    if (!order.folder.IsOpen()) return std::nullopt;
     StoreTimes times;
-    outcome.click = Clock::now();
-    ardelon::DownloadJob(ardelon::DownloadSettings{}, turns, times).Run();
+    ConsoleTimes events(times);
+    const ardelon::AlbumOutcome run = ardelon::RunAlbum(order, events);
+    Outcome outcome;
+    outcome.pictures = run.pictures;
+    if (outcome.pictures == 0) return outcome;
+    outcome.click = events.begun;
     outcome.end = Clock::now();
     outcome.stored = times.Times();
     outcome.failed = times.Failed();

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "album/FileNames.h"
-#include "platform/html/PageTitle.h"
 #include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
 
@@ -34,9 +33,8 @@ std::string AlbumFolderBase(std::string_view link) {
     return name.empty() ? "album" : name;
 }
 
-std::string AlbumTitleBase(const Utf8Text& page) {
-    const std::optional<std::string> title = platform::PageTitle(page.bytes);
-    return title ? SafeFileName(*title, kMaxAlbumFolderBytes) : std::string();
+std::string AlbumTitleBase(std::string_view title) {
+    return title.empty() ? std::string() : SafeFileName(title, kMaxAlbumFolderBytes);
 }
 
 std::string AlbumFolders::Next(const std::string& base) {

@@ -27,10 +27,10 @@ constexpr std::size_t kMaxAlbumFolderBytes = 80;
 // of the link gets into the name.
 std::string AlbumFolderBase(std::string_view link);
 
-// A folder name (UTF-8) after the title of the album page `page`, made
-// safe as AlbumFolderBase's; the empty text when the page has no title or
-// nothing usable is left of it.
-std::string AlbumTitleBase(const Utf8Text& page);
+// A folder name (UTF-8) after the title of an album page (as
+// platform::PageTitle reads it), made safe as AlbumFolderBase's; the empty
+// text when the title is empty or nothing usable is left of it.
+std::string AlbumTitleBase(std::string_view title);
 
 // The folder names of the albums of one run, each new: the base name of the
 // album (its link's or its title's), or that name with "-2", "-3", ... when an

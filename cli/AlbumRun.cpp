@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "cli/AlbumRun.h"
 
-#include <ctime>
-#include <mutex>
 #include <system_error>
 
 #include "album/AlbumPage.h"
+#include "album/AlbumRun.h"
 #include "album/AlbumTexts.h"
-#include "album/DownloadJob.h"
 #include "cli/AlbumFolders.h"
-#include "cli/AlbumTurns.h"
 #include "cli/DownloadReport.h"
 #include "cli/ExchangeLines.h"
 #include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
-#include "cli/PageVerdict.h"
-#include "cli/PageWalk.h"
+#include "cli/PageProblemWords.h"
 #include "cli/ShownText.h"
 #include "datetime/DateTimeText.h"
 #include "platform/http/Url.h"
@@ -57,19 +53,102 @@ std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHand
     return folder;
 }
 
-// The album's first page and the pictures of every page walked.
+bool Interrupted() { return InterruptSignal() != 0; }
+
+// The engine's order for `album`: where its pictures go, how they are found
+// and fetched.
+AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
+    AlbumOrder order;
+    order.link = album.linkText;
+    order.folder = album.folder;
+    order.folderAfterPage = album.newFolder;
+    order.finding = settings.finding;
+    order.finding.title = settings.titleFolders;
+    order.requests.page = settings.page;
+    order.requests.pictures = settings.reader;
+    order.requests.cookies = settings.cookies;
+    if (settings.verbose) order.requests.exchange = ExchangeLines(terminal);
+    if (settings.refererIsPage) {
+        // First, so that a Referer of -H still wins. The link's user name,
+        // password and fragment stay here: the pictures' hosts are others.
+        const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
+        if (link) {
+            std::vector<std::string>& headers = order.requests.pictures.headers;
+            headers.insert(headers.begin(), "Referer: " + link->Referrer());
+        }
+    }
+    order.download = {.pictureSizeCap = settings.pictureSizeCap,
+                      .picturesInFlight = settings.picturesInFlight,
+                      .retries = settings.retries,
+                      .resume = settings.resume,
+                      .keepExisting = settings.noClobber,
+                      .failOnErrorStatus = settings.failOnError,
+                      .naming = settings.naming};
+    if (ArchiveNotes* archive = settings.archive) {
+        order.archive = ArchiveRule{
+            .holds = [archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); },
+            // A wait for another run's lock that an interrupt cut short is not
+            // told: the run ends with its one message, and the next run
+            // fetches that picture again.
+            .note = [archive](
+                        const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)) || Interrupted(); }};
+    }
+    order.addressesOnly = settings.printAddresses;
+    order.stopped = Interrupted;
+    order.walked = album.walked;
+    return order;
+}
+
+// An album's run told on the terminal: the log on standard output, the
+// problems and the progress on standard error.
+class TerminalEvents : public AlbumEvents {
+public:
+    TerminalEvents(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal)
+        : album_(album),
+          settings_(settings),
+          terminal_(terminal),
+          shownLink_(ShownAddress(album.link.bytes)),
+          report_(terminal) {}
+
+    void PageProblem(const ardelon::PageProblem& problem) override {
+        terminal_.Problem(PageProblemWords(problem, shownLink_, settings_.printAddresses));
+    }
+    // The run log is standard output, oldest first: the analysis, then one
+    // line per picture. With -g standard output holds the addresses alone.
+    bool PicturesFound(int count) override { return terminal_.Log(ForTerminal(texts::FoundLine(count))); }
+    bool AddressesFound(const AlbumPictures& pictures) override { return PrintAddresses(pictures, terminal_); }
+    std::optional<platform::FolderHandle> FolderDue(const platform::FolderHandle& parent,
+                                                    const std::string& pageTitle) override {
+        const bool titleFolder = album_.newFolderName.empty() && settings_.titleFolders;
+        const Text name = titleFolder ? platform::Utf8ToCp936(AlbumTitleBase(pageTitle)) : album_.newFolderName;
+        std::optional<NewFolder> made = MakeNewFolder(parent, name, terminal_);
+        if (!made) return std::nullopt;
+        return std::move(made->folder);
+    }
+    void DownloadBegins(int pictures) override { report_.Start(pictures); }
+    void BytesArrived(int index, std::size_t bytes) override { report_.BytesArrived(index, bytes); }
+    void PictureStored(const PictureOutcome& outcome, const PictureFaults& faults) override {
+        report_.PictureStored(outcome, faults);
+    }
+    void TurnEnded(int index) override { report_.TurnEnded(index); }
+    void DownloadEnded(const AlbumOutcome& outcome) override {
+        terminal_.EndProgress();
+        report_.Finish(outcome);
+    }
+    bool LogRefused() override { return terminal_.OutputLost(); }
+
+private:
+    const AlbumJob& album_;
+    const AlbumRunSettings& settings_;
+    Terminal& terminal_;
+    const std::string shownLink_;
+    DownloadReport report_;
+};
+
+// The album's pages, walked before its folder is made.
 WalkedAlbum FetchAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
-    auto cookiesFor = [&settings](const Text& address) -> std::optional<Text> {
-        if (!settings.cookies) return std::nullopt;
-        return RequestCookieList(*settings.cookies, address);
-    };
-    const platform::ExchangeObserver exchange =
-        settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
-    const platform::ExchangeObserver* watch = settings.verbose ? &exchange : nullptr;
-    PageFinding finding = settings.finding;
-    finding.title = settings.titleFolders;
-    return WalkAlbum(album.linkText, ShownAddress(album.link.bytes), finding, cookiesFor, watch, settings.page,
-                     terminal);
+    TerminalEvents events(album, settings, terminal);
+    return WalkAlbumPages(OrderFor(album, settings, terminal), events);
 }
 
 }  // namespace
@@ -96,117 +175,9 @@ std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, con
     return NewFolder{chosen, std::move(folder)};
 }
 
-Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& address) {
-    return platform::Utf8ToCp936(CookiesForUrl(cookies, platform::Cp936ToUtf8(address), std::time(nullptr)));
-}
-
-int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
-    WalkedAlbum fetchedNow;
-    if (!album.walked) fetchedNow = FetchAlbum(album, settings, terminal);
-    WalkedAlbum& walked = album.walked ? *album.walked : fetchedNow;
-    FetchedPage& page = walked.first;
-    // Interrupted while the page came: nothing of the album is begun.
-    if (InterruptSignal() != 0) return kSomeFailed;
-    const bool pageEmpty = page.source.empty();
-    const bool titleFolder = album.newFolder && album.newFolderName.empty() && settings.titleFolders;
-    const Text title = titleFolder ? platform::Utf8ToCp936(walked.firstTitle) : Text();
-    // Every address is ASCII (as it goes on the wire), the same bytes in GBK.
-    const AlbumPictures pictures(std::move(walked.addresses));
-
-    // The run log is standard output, oldest first: the analysis, then one
-    // line per picture. With -g standard output holds the addresses alone.
-    if (!settings.printAddresses && !terminal.Log(ForTerminal(texts::FoundLine(pictures.Count())))) {
-        return kOutputLost;
-    }
-
-    const PageVerdict verdict = JudgePage(page.status, page.transfer, pageEmpty);
-    if (verdict.fetched == PageFetched::No) {
-        terminal.Problem("page '" + ShownAddress(album.link.bytes) + "': " + verdict.why);
-        return kPageFailed;
-    }
-    if (verdict.fetched == PageFetched::Partly) {
-        terminal.Problem("page '" + ShownAddress(album.link.bytes) + "' came incomplete: " + verdict.why +
-                         (settings.printAddresses ? "; the addresses found in what came are printed"
-                                                  : "; the pictures found in what came are saved"));
-    }
-
-    // A later page that did not come whole, or a page whose pictures could
-    // not all be found, makes the album incomplete.
-    const bool incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem || walked.findingCut;
-    if (settings.printAddresses) {
-        if (!PrintAddresses(pictures, terminal)) return kOutputLost;
-        return incomplete ? kPageIncomplete : kAllStored;
-    }
-
-    // The files go into the folders opened before the page came, however
-    // their paths lead now.
-    Text folder = album.folder.Path();
-    std::vector<platform::FolderHandle> pinned = {album.folder};
-    if (album.newFolder) {
-        // Made before any picture is fetched, so that a folder that cannot be
-        // made is told once, not once per picture.
-        const std::optional<NewFolder> made =
-            MakeNewFolder(album.folder, titleFolder ? title : album.newFolderName, terminal);
-        if (!made) return kSomeFailed;
-        folder = made->folder.Path();
-        pinned.push_back(made->folder);
-    }
-    DownloadSettings download;
-    download.picturesInFlight = settings.picturesInFlight;
-    if (settings.pictureSizeCap) download.pictureSizeCap = *settings.pictureSizeCap;
-    download.rules.retries = settings.retries;
-    download.rules.resume = settings.resume;
-    download.rules.serverTimes = true;
-    download.rules.pinned = std::move(pinned);
-    download.rules.keepExisting = settings.noClobber;
-    download.rules.failOnErrorStatus = settings.failOnError;
-    download.rules.noFileWithoutAnswer = true;
-    download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
-    if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
-    download.rules.reader = settings.reader;
-    if (settings.refererIsPage) {
-        // First, so that a Referer of -H still wins. The link's user name,
-        // password and fragment stay here: the pictures' hosts are others.
-        const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
-        if (link) {
-            download.rules.reader.headers.insert(download.rules.reader.headers.begin(), "Referer: " + link->Referrer());
-        }
-    }
-    if (settings.cookies) {
-        const std::vector<FileCookie>& fileCookies = *settings.cookies;
-        download.rules.cookies = [&fileCookies](const Text& address) {
-            return Utf8Text{CookiesForUrl(fileCookies, platform::Cp936ToUtf8(address), std::time(nullptr))};
-        };
-    }
-    download.naming = settings.naming;
-    // The files are named while the next pictures come.
-    download.ownWriter = true;
-    DownloadReport::Noted noted;
-    AlbumTurns turns(pictures, folder, terminal);
-    // The archive is asked on the job's thread and told on the writer's, one at a time.
-    std::mutex archiveInUse;
-    if (ArchiveNotes* archive = settings.archive) {
-        // A picture the archive holds counts as stored without a request.
-        turns.Skip([archive, &archiveInUse](const Text& address) {
-            std::lock_guard lock(archiveInUse);
-            return archive->Holds(platform::Cp936ToUtf8(address));
-        });
-        // A wait for another run's lock that an interrupt cut short is not
-        // told: the run ends with its one message, and the next run fetches
-        // that picture again.
-        noted = [archive, &archiveInUse](const Text& address) {
-            std::lock_guard lock(archiveInUse);
-            return archive->Add(platform::Cp936ToUtf8(address)) || InterruptSignal() != 0;
-        };
-    }
-    DownloadReport report(terminal, std::move(noted));
-    report.Start(pictures.Count());
-    DownloadJob(std::move(download), turns, report).Run();
-    terminal.EndProgress();
-    report.Finish();
-    if (terminal.OutputLost()) return kOutputLost;
-    if (incomplete) return kPageIncomplete;
-    return report.Failed() ? kSomeFailed : kAllStored;
+int RunAlbumJob(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
+    TerminalEvents events(album, settings, terminal);
+    return AlbumStatus(RunAlbum(OrderFor(album, settings, terminal), events));
 }
 
 int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
@@ -222,7 +193,8 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         if (settings.titleFolders) {
             walked = FetchAlbum({.link = Utf8Text{links[k]}, .linkText = linkTexts[k]}, settings, terminal);
             if (InterruptSignal() != 0) break;
-            if (!walked->firstTitle.empty()) base = walked->firstTitle;
+            const std::string titleBase = AlbumTitleBase(walked->firstTitle);
+            if (!titleBase.empty()) base = titleBase;
         }
         std::optional<platform::FolderHandle> folder;
         std::string name, why;
@@ -239,11 +211,11 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         }
         const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
         first = false;
-        const int albumStatus = named ? RunAlbum({.link = Utf8Text{links[k]},
-                                                  .linkText = linkTexts[k],
-                                                  .folder = *folder,
-                                                  .walked = walked ? &*walked : nullptr},
-                                                 settings, terminal)
+        const int albumStatus = named ? RunAlbumJob({.link = Utf8Text{links[k]},
+                                                     .linkText = linkTexts[k],
+                                                     .folder = *folder,
+                                                     .walked = walked ? &*walked : nullptr},
+                                                    settings, terminal)
                                       : kOutputLost;
         // An album whose page did not come, or that never began (an interrupt
         // among the reasons), leaves no folder behind.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "album/AlbumPage.h"
+#include "album/PageWalk.h"
 #include "album/PictureNames.h"
 #include "cli/ArchiveNotes.h"
-#include "cli/PageWalk.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
@@ -49,7 +49,8 @@ struct AlbumJob {
     // its Path() a full path in GBK; not open with printAddresses.
     platform::FolderHandle folder{};
     // A new sub-folder of `folder` made for the pictures once the page has
-    // come (--new-folder with one link); `newFolderName` empty: the dated name.
+    // come (--new-folder with one link); `newFolderName` empty: the dated name, or
+    // with titleFolders the first page's title.
     bool newFolder = false;
     Text newFolderName{};
     // The album's pages when they came before its folder was made (a folder
@@ -61,7 +62,7 @@ struct AlbumJob {
 // Fetches the album's page, then stores its pictures (or, with
 // printAddresses, writes their addresses to standard output), reporting on
 // `terminal`; gives the album's exit status (never kUsage).
-int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal);
+int RunAlbumJob(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal);
 
 // The albums at `links` (UTF-8; `linkTexts` the same in wire form), each into a new
 // folder of its own made inside `parent` and opened before its page is asked
@@ -83,9 +84,5 @@ struct NewFolder {
 // opens it (never through a symbolic link of that name). Nothing after
 // telling `terminal` why it cannot be made.
 std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal);
-
-// The cookie list from `cookies` that goes with a request for `address` (GBK)
-// at this moment, in GBK: what the page request and the picture requests send.
-Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& address);
 
 }  // namespace ardelon

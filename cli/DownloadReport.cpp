@@ -57,90 +57,59 @@ void DownloadReport::BytesArrived(int, std::size_t bytes) {
     terminal_.Progress(ProgressLine());
 }
 
-void DownloadReport::PictureStored(const PictureOutcome& outcome) {
+void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureFaults& faults) {
     std::lock_guard lock(mutex_);
-    const platform::PictureFetch& fetch = *outcome.fetch;
+    const std::string named =
+        "picture " + std::to_string(outcome.index) + " " + ShownAddress(platform::Cp936ToUtf8(outcome.address));
     done_ = outcome.index;
+    if (faults.notNoted) terminal_.Problem(named + ": stored, but not noted in the archive");
     if (outcome.alreadyWhole) {
-        if (Note(outcome)) ++stored_;
         terminal_.Progress(ProgressLine());
         return;
     }
-    bytes_ += static_cast<double>(fetch.bytes);
-
-    std::vector<std::string> wrong;
-    if (!outcome.earlierKept.empty()) {
-        // Nothing was written: what came does not count as the picture.
-        failed_ = true;
-        ++failedCount_;
-        terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
-                          ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
-                          ": the earlier file stays as it was: " + ShownText(outcome.earlierKept));
+    if (faults.earlierKept) {
+        terminal_.Problem(named + ": the earlier file stays as it was: " + ShownText(outcome.earlierKept));
         terminal_.Progress(ProgressLine());
         return;
     }
-    if (outcome.written == platform::WriteResult::NoSpace) {
+    if (faults.noSpace) {
         // Every picture after it fails alike until there is room again: one
         // line says so, not one per picture.
-        failed_ = true;
-        ++failedCount_;
         if (!toldNoSpace_) {
-            terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
-                              ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
-                              ": no space left on the device holding " + ShownProgramText(FolderOf(outcome.path)) +
+            terminal_.Problem(named + ": no space left on the device holding " +
+                              ShownProgramText(FolderOf(outcome.path)) +
                               "; pictures that find no room there are not stored");
         }
         toldNoSpace_ = true;
         terminal_.Progress(ProgressLine(), true);
         return;
     }
-    if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));
-    if (fetch.bytes == 0) {
-        wrong.push_back(fetch.error.empty() ? "no bytes" : "no bytes (" + ShownText(fetch.error) + ")");
-    } else if (!fetch.complete) {
-        // The file holds what came before the break: a damaged picture.
-        const std::string received = std::to_string(fetch.bytes);
-        wrong.push_back("broken off after " + received + " bytes (" + ShownText(fetch.error) + ")");
+    const platform::PictureFetch& fetch = *outcome.fetch;
+    std::vector<std::string> wrong;
+    if (faults.errorStatus) wrong.push_back("HTTP status " + std::to_string(fetch.status));
+    if (faults.noBytes) wrong.push_back(fetch.error.empty() ? "no bytes" : "no bytes (" + ShownText(fetch.error) + ")");
+    if (faults.brokenOff) {
+        wrong.push_back("broken off after " + std::to_string(fetch.bytes) + " bytes (" + ShownText(fetch.error) + ")");
     }
-    if (outcome.written != platform::WriteResult::Stored) {
-        wrong.push_back("could not write " + ShownProgramText(outcome.path));
-    }
-    if (wrong.empty()) {
-        if (Note(outcome)) ++stored_;
-    } else {
-        failed_ = true;
-        ++failedCount_;
-        std::string line =
-            "picture " + std::to_string(outcome.index) + " " + ShownAddress(platform::Cp936ToUtf8(outcome.address));
+    if (faults.notWritten) wrong.push_back("could not write " + ShownProgramText(outcome.path));
+    if (!wrong.empty()) {
+        std::string line = named;
         for (size_t k = 0; k < wrong.size(); ++k) line += (k == 0 ? ": " : "; ") + wrong[k];
         terminal_.Problem(line);
     }
     terminal_.Progress(ProgressLine(), true);
 }
 
-bool DownloadReport::Note(const PictureOutcome& outcome) {
-    if (!noted_ || noted_(outcome.address)) return true;
-    failed_ = true;
-    ++failedCount_;
-    terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
-                      ShownAddress(platform::Cp936ToUtf8(outcome.address)) + ": stored, but not noted in the archive");
-    return false;
-}
-
 void DownloadReport::TurnEnded(int index) { terminal_.Log(ForTerminal(texts::DownloadedLine(index))); }
 
-bool DownloadReport::Failed() {
-    std::lock_guard lock(mutex_);
-    return failed_;
-}
-
-void DownloadReport::Finish() {
+void DownloadReport::Finish(const AlbumOutcome& outcome) {
     std::lock_guard lock(mutex_);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", seconds);
-    terminal_.Summary(std::to_string(stored_) + " of " + std::to_string(pictures_) + " pictures stored, " +
-                      std::to_string(failedCount_) + " failed, " + Amount(bytes_) + " in " + time);
+    terminal_.Summary(std::to_string(outcome.stored) + " of " + std::to_string(pictures_) + " pictures stored, " +
+                      std::to_string(outcome.failed) + " failed, " + Amount(static_cast<double>(outcome.bytes)) +
+                      " in " + time);
 }
 
 std::string DownloadReport::ProgressLine() const {

@@ -3,52 +3,41 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <mutex>
 #include <string>
 
+#include "album/AlbumOutcome.h"
 #include "album/DownloadEvents.h"
+#include "album/PictureFaults.h"
 #include "cli/Terminal.h"
 
 namespace ardelon {
 
-// Tells a download job's course on the terminal: each turn's log line on
+// Tells an album download's course on the terminal: each turn's log line on
 // standard output, each picture that went wrong and the progress line on
-// standard error; and remembers whether all went well.
-class DownloadReport : public DownloadEvents {
+// standard error, and the album's summary. Told from the download's threads.
+class DownloadReport {
 public:
-    // `noted` is told the address of each picture stored whole (or found
-    // whole by --continue); its false counts the picture as failed.
-    using Noted = std::function<bool(const Text& address)>;
-    explicit DownloadReport(Terminal& terminal, Noted noted = {}) : terminal_(terminal), noted_(std::move(noted)) {}
+    explicit DownloadReport(Terminal& terminal) : terminal_(terminal) {}
 
     void Start(int pictures);
-    void BytesArrived(int index, std::size_t bytes) override;
-    void PictureStored(const PictureOutcome& outcome) override;
+    void BytesArrived(int index, std::size_t bytes);
+    void PictureStored(const PictureOutcome& outcome, const PictureFaults& faults);
     // The picture's log line; once standard output refuses it, the terminal
-    // says so and the job's answers stop it.
-    void TurnEnded(int index) override;
-    bool Failed();
+    // says so and the run stops.
+    void TurnEnded(int index);
     // The summary line of the album: pictures stored and failed, the bytes
     // stored and the time taken.
-    void Finish();
+    void Finish(const AlbumOutcome& outcome);
 
 private:
     std::string ProgressLine() const;
 
-    // Tells `noted_` of a picture stored whole; false when it refused.
-    bool Note(const PictureOutcome& outcome);
-
     Terminal& terminal_;
-    Noted noted_;
     std::mutex mutex_;
     int pictures_ = 0;
-    int done_ = 0;    // pictures whose turn is over
-    int stored_ = 0;  // pictures stored whole (or found whole)
-    int failedCount_ = 0;
-    double bytes_ = 0;    // of the pictures stored
-    double arrived_ = 0;  // every byte that came, also of pictures still in flight
-    bool failed_ = false;
+    int done_ = 0;              // pictures whose turn is over
+    double arrived_ = 0;        // every byte that came, also of pictures still in flight
     bool toldNoSpace_ = false;  // a full disk was named already
     std::chrono::steady_clock::time_point started_;
 };

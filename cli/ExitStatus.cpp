@@ -21,4 +21,21 @@ int WorseStatus(int a, int b) {
     return rank(b) > rank(a) ? b : a;
 }
 
+int AlbumStatus(const AlbumOutcome& outcome) {
+    switch (outcome.end) {
+        case AlbumEnd::LogRefused:
+            return kOutputLost;
+        case AlbumEnd::PageMissing:
+            return kPageFailed;
+        // Stopped, the run ends with the interrupt's own status.
+        case AlbumEnd::Stopped:
+        case AlbumEnd::NoFolder:
+            return kSomeFailed;
+        case AlbumEnd::Done:
+            break;
+    }
+    if (outcome.incomplete) return kPageIncomplete;
+    return outcome.failed > 0 ? kSomeFailed : kAllStored;
+}
+
 }  // namespace ardelon

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "album/AlbumOutcome.h"
+
 namespace ardelon {
 
 // ardelon-get's exit statuses.
@@ -17,5 +19,8 @@ enum ExitStatus : int {
 // The status of a run of several albums from that of one more album: the
 // worse of the two, worst first 5, 3, 4, 1, 0.
 int WorseStatus(int a, int b);
+
+// The exit status of one album from how its run ended.
+int AlbumStatus(const AlbumOutcome& outcome);
 
 }  // namespace ardelon

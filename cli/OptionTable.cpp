@@ -5,8 +5,8 @@
 #include "cli/OptionTable.h"
 
 #include "album/FileNames.h"
+#include "album/PageWalk.h"
 #include "cli/OptionValues.h"
-#include "cli/PageWalk.h"
 #include "cli/ShownText.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/RequestHeaders.h"

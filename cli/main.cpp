@@ -201,14 +201,14 @@ int RunAlbums(const Arguments& args, RunInput& input, const Text& name, const ar
         int worst = ardelon::kAllStored;
         for (size_t k = 0; k < input.links.size() && worst != ardelon::kOutputLost; ++k) {
             const ardelon::AlbumJob album{.link = ardelon::Utf8Text{input.links[k]}, .linkText = input.linkTexts[k]};
-            worst = ardelon::WorseStatus(worst, ardelon::RunAlbum(album, settings, terminal));
+            worst = ardelon::WorseStatus(worst, ardelon::RunAlbumJob(album, settings, terminal));
         }
         return worst;
     }
     if (input.links.size() == 1) {
         ardelon::AlbumJob album{ardelon::Utf8Text{input.links[0]}, input.linkTexts[0], input.folder, args.newFolder,
                                 name};
-        return ardelon::RunAlbum(album, settings, terminal);
+        return ardelon::RunAlbumJob(album, settings, terminal);
     }
 
     // Several albums: with --new-folder, their folders go inside that one,
@@ -273,9 +273,6 @@ int Run(const Arguments& args) {
     settings.finding.nextAuto = args.next == "auto";
     settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
-    // An interrupt ends a page request where it stands, however long the
-    // server would hold it.
-    settings.page.stopped = [] { return ardelon::InterruptSignal() != 0; };
 
     status = RunAlbums(args, *input, *name, settings, terminal);
     // Addresses that waited for another program's lock on the archive go in now.

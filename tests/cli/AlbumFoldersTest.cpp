@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/AlbumFolders.h"
+#include "platform/html/PageTitle.h"
 
 namespace ardelon {
 namespace {
@@ -115,7 +116,9 @@ TEST(AlbumFoldersTest, TitleBaseIsThePagesFirstTitleMadeSafe) {
         {"<title> </title>", ""},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(AlbumTitleBase(Utf8Text{c.page}), c.name) << c.page;
+    for (const Case& c : cases) {
+        EXPECT_EQ(AlbumTitleBase(platform::PageTitle(c.page).value_or("")), c.name) << c.page;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/AlbumTurns.h"
+#include "album/AlbumTurns.h"
 
 namespace ardelon {
 
@@ -9,7 +9,7 @@ std::optional<Text> AlbumTurns::PictureAddress(int index) {
     return address;
 }
 
-// Asked on the job's thread and on its writer's; a signal may come between
+// Asked on the job's thread and on its writer's; a stop may come between
 // the question and the step, which the job then takes as coming after it.
 bool AlbumTurns::UnlessStopped(const std::function<void()>& step) {
     if (Stopped()) return false;

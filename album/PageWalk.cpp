@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/PageWalk.h"
+#include "album/PageWalk.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,11 +10,9 @@
 #include "album/PageAddresses.h"
 #include "album/PageMarkup.h"
 #include "album/PageText.h"
+#include "album/PageVerdict.h"
 #include "album/PicturePattern.h"
-#include "cli/AlbumFolders.h"
-#include "cli/Interrupt.h"
-#include "cli/PageVerdict.h"
-#include "cli/ShownText.h"
+#include "platform/html/PageTitle.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -24,57 +22,42 @@ namespace {
 struct PageFinds {
     std::vector<Text> addresses;
     std::optional<std::string> next;  // a request address
-    std::vector<std::string> cuts;    // why not all of them could be found, for the user
+    std::vector<FindingCut> cuts;     // why not all of them could be found
     bool stopped = false;             // an interrupt ended the finding
 };
 
-bool Interrupted() { return InterruptSignal() != 0; }
-
-// Why the reading of a page's markup ended before its end, for the user.
-std::string MarkupCut(platform::HtmlReadEnd end) {
-    if (end == platform::HtmlReadEnd::TooDeep) {
-        return "its markup nests more than " + std::to_string(platform::kMostOpenElements) +
-               " elements deep; only the markup before that point is read";
-    }
-    return "its markup takes the HTML parser more work than a page of its size may; only the markup before that "
-           "point is read";
-}
-
-// Why a run of `pattern` (named for the user) ended before the end of a page.
-std::string PatternCut(std::string_view pattern, platform::PatternRunEnd end) {
-    const char* bound = end == platform::PatternRunEnd::OutOfMemory ? "memory" : "steps";
-    return std::string(pattern) + " needs more " + bound +
-           " than a page of its size may; only the matches before that point are found";
-}
-
 // The pictures of `page` (decoded as `text`), found the way `finding` asks.
-PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& requested, const PageFinding& finding) {
+// `stopped` ends the finding where it stands.
+PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& requested, const PageFinding& finding,
+                     const std::function<bool()>& stopped) {
     PageFinds finds;
     const std::string_view utf8 = text.text.bytes;
     const platform::WebEncoding queryEncoding = text.QueryEncoding();
     if (!finding.pattern && !finding.markup) {
-        const platform::PatternPieces run = Utf8PicturePattern().Pieces(utf8, Interrupted);
+        const platform::PatternPieces run = Utf8PicturePattern().Pieces(utf8, stopped);
         for (const std::string& piece : run.pieces) finds.addresses.push_back(WrittenAddress(piece, queryEncoding));
         if (run.end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
             return finds;
         }
-        if (run.end != platform::PatternRunEnd::Whole) finds.cuts.push_back(PatternCut("the picture pattern", run.end));
+        if (run.end != platform::PatternRunEnd::Whole)
+            finds.cuts.push_back({.finder = PageFinder::PicturePattern, .patternEnd = run.end});
         if (!finding.Follows()) return finds;
     }
-    const PageMarkup markup = ReadPageMarkup(utf8, Interrupted);
+    const PageMarkup markup = ReadPageMarkup(utf8, stopped);
     if (markup.end == platform::HtmlReadEnd::Stopped) {
         finds.stopped = true;
         return finds;
     }
     // The markup counts where its pictures, its next page or its base is used.
     const bool markupUsed = finding.markup || finding.nextAuto || !markup.base;
-    if (markup.end != platform::HtmlReadEnd::Whole && markupUsed) finds.cuts.push_back(MarkupCut(markup.end));
+    if (markup.end != platform::HtmlReadEnd::Whole && markupUsed)
+        finds.cuts.push_back({.finder = PageFinder::Markup, .markupEnd = markup.end});
     const std::optional<platform::Url> base =
         PageBase(platform::Cp936ToUtf8(page.finalUrl.empty() ? requested : page.finalUrl), markup.base);
     if (!base) return finds;
     if (finding.pattern) {
-        const platform::PatternPieces run = finding.pattern->Pieces(utf8, Interrupted);
+        const platform::PatternPieces run = finding.pattern->Pieces(utf8, stopped);
         for (const std::string& piece : run.pieces) {
             if (std::optional<std::string> address = RequestAddress(*base, piece, queryEncoding)) {
                 finds.addresses.push_back(*address);
@@ -85,7 +68,7 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
             return finds;
         }
         if (run.end != platform::PatternRunEnd::Whole)
-            finds.cuts.push_back(PatternCut("the pattern of --pattern", run.end));
+            finds.cuts.push_back({.finder = PageFinder::UserPattern, .patternEnd = run.end});
     } else if (finding.markup) {
         for (const std::vector<std::string>& choices : markup.pictures) {
             if (std::optional<std::string> address = FirstRequestAddress(*base, choices, queryEncoding)) {
@@ -95,14 +78,14 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     }
     if (finding.nextAuto) finds.next = FirstRequestAddress(*base, markup.next, queryEncoding);
     if (finding.nextPattern) {
-        const platform::PatternPieces run = finding.nextPattern->Pieces(utf8, Interrupted);
+        const platform::PatternPieces run = finding.nextPattern->Pieces(utf8, stopped);
         finds.next = FirstRequestAddress(*base, run.pieces, queryEncoding);
         if (run.end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
         } else if (run.end != platform::PatternRunEnd::Whole && !finds.next) {
             // The first match that gives an address is the next page; only
             // a run that ended before any did leaves it unknown.
-            finds.cuts.push_back(PatternCut("the pattern of --next", run.end));
+            finds.cuts.push_back({.finder = PageFinder::NextPattern, .patternEnd = run.end});
         }
     }
     if (finds.stopped) finds.next.reset();
@@ -131,9 +114,10 @@ void PauseBeforeRequest(const PageRequestRules& rules, std::chrono::steady_clock
 
 }  // namespace
 
-WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const PageFinding& finding,
+WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
                       const std::function<std::optional<Text>(const Text& address)>& cookies,
-                      const platform::ExchangeObserver* exchange, const PageRequestRules& rules, Terminal& terminal) {
+                      const platform::ExchangeObserver* exchange, const PageRequestRules& rules,
+                      const PageProblemSink& told) {
     WalkedAlbum walked;
     std::set<Text> seenPages = {link};
     std::set<Text> seenPictures;  // --pictures: each address once, over all pages
@@ -152,14 +136,12 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
         const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
         if (number > 1 && verdict.fetched != PageFetched::Whole) {
             walked.laterPageProblem = true;
-            const std::string shown = ShownAddress(platform::Cp936ToUtf8(address));
-            if (verdict.fetched == PageFetched::No) {
-                terminal.Problem("page " + std::to_string(number) + " '" + shown + "' of the album '" + shownLink +
-                                 "': " + verdict.why + "; the pictures of the pages before it are saved");
-                break;
-            }
-            terminal.Problem("page " + std::to_string(number) + " '" + shown + "' of the album '" + shownLink +
-                             "' came incomplete: " + verdict.why + "; the pictures found in what came are saved");
+            const bool came = verdict.fetched != PageFetched::No;
+            told({.kind = came ? PageProblem::Kind::CamePartly : PageProblem::Kind::NotCame,
+                  .page = number,
+                  .address = address,
+                  .verdict = verdict});
+            if (!came) break;
         }
         if (number == 1 && verdict.fetched == PageFetched::No) {
             walked.first = std::move(page);
@@ -169,15 +151,11 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
         const PageText text = DecodePage(
             std::string_view(reinterpret_cast<const char*>(page.body.data()), page.body.size()), page.headers);
         ByteSet().swap(page.body);
-        if (number == 1 && finding.title) walked.firstTitle = AlbumTitleBase(text.text);
-        PageFinds finds = FindOnPage(page, text, address, finding);
-        for (const std::string& cut : finds.cuts) {
+        if (number == 1 && finding.title) walked.firstTitle = platform::PageTitle(text.text.bytes).value_or("");
+        PageFinds finds = FindOnPage(page, text, address, finding, rules.stopped);
+        for (const FindingCut& cut : finds.cuts) {
             walked.findingCut = true;
-            const std::string named = number == 1 ? "page '" + shownLink + "'"
-                                                  : "page " + std::to_string(number) + " '" +
-                                                        ShownAddress(platform::Cp936ToUtf8(address)) +
-                                                        "' of the album '" + shownLink + "'";
-            terminal.Problem(named + ": " + cut);
+            told({.kind = PageProblem::Kind::FindingCut, .page = number, .address = address, .cut = cut});
         }
         for (Text& picture : finds.addresses) {
             if (!finding.markup || seenPictures.insert(picture).second) walked.addresses.push_back(std::move(picture));
@@ -186,8 +164,7 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
         if (number == 1) walked.first = std::move(page);
         if (!finds.next || !seenPages.insert(*finds.next).second) break;
         if (number == pages) {
-            terminal.Problem("album '" + shownLink + "': stopped after " + std::to_string(pages) +
-                             " pages (--pages); the next page is not fetched");
+            told({.kind = PageProblem::Kind::PageLimit, .page = number, .address = address});
             break;
         }
         address = *finds.next;

@@ -5,36 +5,35 @@
 
 #include "album/AlbumPage.h"
 #include "album/TurnAnswers.h"
-#include "cli/Interrupt.h"
-#include "cli/Terminal.h"
 #include "common/Types.h"
 
 namespace ardelon {
 
-// The terminal program's answers at every turn of a download job: the
-// pictures of the page it fetched, all into one folder, until standard
-// output refuses the log or a signal interrupts the run.
+// The answers of an album run at every turn of a download job: the pictures
+// of the pages it fetched, all into one folder, in the one mode that puts
+// them there, until `stopped` says so.
 class AlbumTurns : public TurnAnswers {
 public:
-    AlbumTurns(const AlbumPictures& pictures, Text folder, Terminal& terminal)
-        : pictures_(pictures), folder_(std::move(folder)), terminal_(terminal) {}
+    AlbumTurns(const AlbumPictures& pictures, Text folder, std::function<bool()> stopped)
+        : pictures_(pictures), folder_(std::move(folder)), stopped_(std::move(stopped)) {}
 
     // Pictures whose address `skip` holds are left out: they have no
-    // address, so their turns store nothing (--download-archive).
+    // address, so their turns store nothing (an archive of earlier runs).
     void Skip(std::function<bool(const Text& address)> skip) { skip_ = std::move(skip); }
 
     std::optional<int> PictureCount() override { return pictures_.Count(); }
     std::optional<DownloadMode> Mode() override { return DownloadMode::Normal; }
     std::optional<Text> ChosenFolder() override { return folder_; }
-    std::optional<Text> NewFolder() override { return folder_; }
+    // Never asked: the mode stays Normal, whose folder is the chosen one.
+    std::optional<Text> NewFolder() override { return std::nullopt; }
     std::optional<Text> PictureAddress(int index) override;
-    bool Stopped() override { return InterruptSignal() != 0 || terminal_.OutputLost(); }
+    bool Stopped() override { return stopped_(); }
     bool UnlessStopped(const std::function<void()>& step) override;
 
 private:
     const AlbumPictures& pictures_;
     const Text folder_;
-    Terminal& terminal_;
+    const std::function<bool()> stopped_;
     std::function<bool(const Text&)> skip_;
 };
 

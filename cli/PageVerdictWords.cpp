@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/PageVerdict.h"
+#include "cli/PageVerdictWords.h"
 
 #include <string_view>
 #include <utility>
@@ -9,17 +9,6 @@
 
 namespace ardelon {
 namespace {
-
-// The status text of the page request as a number: "404 Not Found" gives
-// 404, a numbered error text its number, an empty text 0.
-int StatusNumber(const Text& status) {
-    int number = 0;
-    for (char c : status) {
-        if (c < '0' || c > '9' || number > 99999) break;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
 
 // The status of the page request for the user: a numbered failure of the
 // request (700 to 713) is led by what it means in words, its code and text
@@ -95,24 +84,16 @@ std::string TransferProblem(const platform::TransferReport& transfer) {
 
 }  // namespace
 
-PageVerdict JudgePage(const Text& status, const platform::TransferReport& transfer, bool pageEmpty) {
-    using platform::TransferEnd;
-    PageVerdict verdict;
-    const int number = StatusNumber(status);
-    const bool noResponse = transfer.end == TransferEnd::RedirectLoop || transfer.end == TransferEnd::RedirectRefused ||
-                            transfer.end == TransferEnd::BrokenBeforeBody || transfer.end == TransferEnd::CodingRefused;
-    if (number == 0 || number >= 400 || noResponse || (transfer.end != TransferEnd::Whole && pageEmpty)) {
-        verdict.fetched = PageFetched::No;
-        std::vector<std::string> parts;
-        if (!status.empty()) parts.push_back(StatusInWords(status));
-        if (transfer.end != TransferEnd::Whole) parts.push_back(TransferProblem(transfer));
-        if (parts.empty()) parts.push_back("no response");
-        for (size_t k = 0; k < parts.size(); ++k) verdict.why += (k == 0 ? "" : "; ") + parts[k];
-    } else if (transfer.end != TransferEnd::Whole) {
-        verdict.fetched = PageFetched::Partly;
-        verdict.why = TransferProblem(transfer);
-    }
-    return verdict;
+std::string VerdictWords(const PageVerdict& verdict) {
+    if (verdict.fetched == PageFetched::Partly) return TransferProblem(verdict.transfer);
+    if (verdict.fetched == PageFetched::Whole) return std::string();
+    std::vector<std::string> parts;
+    if (!verdict.status.empty()) parts.push_back(StatusInWords(verdict.status));
+    if (verdict.transfer.end != platform::TransferEnd::Whole) parts.push_back(TransferProblem(verdict.transfer));
+    if (parts.empty()) parts.push_back("no response");
+    std::string why;
+    for (size_t k = 0; k < parts.size(); ++k) why += (k == 0 ? "" : "; ") + parts[k];
+    return why;
 }
 
 }  // namespace ardelon

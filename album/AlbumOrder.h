@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "album/AlbumPage.h"
+#include "album/PageWalk.h"
+#include "album/PictureNames.h"
+#include "common/Types.h"
+#include "platform/http/HttpRequest.h"
+#include "platform/http/PictureReader.h"
+#include "platform/system/FolderHandle.h"
+#include "web/CookieFile.h"
+
+namespace ardelon {
+
+// What the requests of an album send and how they are bounded: the page's
+// and the pictures' settings, and what both take alike.
+struct AlbumRequests {
+    PageRequestRules page;
+    platform::ReaderSettings pictures;
+    const std::vector<FileCookie>* cookies = nullptr;  // null: no cookies go with any request
+    // Told of every request and status line, the page's and the pictures'.
+    std::optional<platform::ExchangeObserver> exchange;
+};
+
+// How the pictures are fetched and stored.
+struct AlbumDownload {
+    std::optional<std::uint64_t> pictureSizeCap;                // nothing: the reader's own cap
+    int picturesInFlight = platform::kDefaultPicturesInFlight;  // 1 to kMostPicturesInFlight
+    int retries = 0;                                            // new attempts of a picture that failed
+    bool resume = false;                                        // complete the files of an earlier run
+    bool keepExisting = false;                                  // a path that holds a file is not fetched
+    bool failOnErrorStatus = false;                             // an answer of 400 or more stores no file
+    PictureNaming naming;                                       // the files' names
+};
+
+// An archive of the pictures stored by earlier runs: a picture it holds is
+// not fetched and counts as stored, and each picture stored whole is noted.
+// The run asks and tells it one call at a time, from its threads.
+struct ArchiveRule {
+    std::function<bool(const Text& address)> holds;
+    std::function<bool(const Text& address)> note;  // false: not noted, the picture counts as failed
+};
+
+// One album for the engine to run.
+struct AlbumOrder {
+    Text link;  // the album page's address as it goes out (ASCII)
+    // Where the pictures go: a folder opened before the page is asked for,
+    // its Path() a full path in GBK; not open with addressesOnly.
+    platform::FolderHandle folder;
+    // The pictures go into a sub-folder of `folder` that the front end makes
+    // once the page has come (AlbumEvents::FolderDue).
+    bool folderAfterPage = false;
+    PageFinding finding;
+    AlbumRequests requests;
+    AlbumDownload download;
+    std::optional<ArchiveRule> archive;
+    bool addressesOnly = false;  // the pictures' addresses are handed on, nothing is downloaded
+    // True ends the run where it stands: the page request at once, the
+    // download after the pictures being stored, which keep what came.
+    std::function<bool()> stopped;
+    // The album's pages when the front end had them walked already
+    // (WalkAlbumPages), taken over by the run; null: they are fetched first.
+    WalkedAlbum* walked = nullptr;
+};
+
+}  // namespace ardelon
