@@ -5,9 +5,11 @@
 #include <mutex>
 #include <system_error>
 
+#include "album/AlbumInfo.h"
 #include "album/AlbumPage.h"
 #include "album/AlbumTexts.h"
 #include "album/DownloadJob.h"
+#include "album/NotingEvents.h"
 #include "cli/AlbumFolders.h"
 #include "cli/AlbumTurns.h"
 #include "cli/DownloadReport.h"
@@ -21,6 +23,7 @@
 #include "platform/http/Url.h"
 #include "platform/system/FileStore.h"
 #include "platform/system/LocalClock.h"
+#include "platform/system/UtcTime.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -67,7 +70,7 @@ WalkedAlbum FetchAlbum(const AlbumJob& album, const AlbumRunSettings& settings, 
         settings.verbose ? ExchangeLines(terminal) : platform::ExchangeObserver();
     const platform::ExchangeObserver* watch = settings.verbose ? &exchange : nullptr;
     PageFinding finding = settings.finding;
-    finding.title = settings.titleFolders;
+    finding.title = settings.titleFolders || settings.writeInfo;
     return WalkAlbum(album.linkText, ShownAddress(album.link.bytes), finding, cookiesFor, watch, settings.page,
                      terminal);
 }
@@ -101,6 +104,7 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 }
 
 int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& terminal) {
+    const std::int64_t fetched = platform::SecondsNow();
     WalkedAlbum fetchedNow;
     if (!album.walked) fetchedNow = FetchAlbum(album, settings, terminal);
     WalkedAlbum& walked = album.walked ? *album.walked : fetchedNow;
@@ -151,6 +155,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         folder = made->folder.Path();
         pinned.push_back(made->folder);
     }
+    const platform::FolderHandle albumFolder = pinned.back();
     DownloadSettings download;
     download.picturesInFlight = settings.picturesInFlight;
     if (settings.pictureSizeCap) download.pictureSizeCap = *settings.pictureSizeCap;
@@ -179,6 +184,12 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         };
     }
     download.naming = settings.naming;
+    download.rules.digests = settings.writeInfo;
+    if (settings.xattr) {
+        download.rules.attributes = [link = platform::Cp936ToUtf8(album.linkText)](const Text& address) {
+            return OriginAttributes(address, link);
+        };
+    }
     // The files are named while the next pictures come.
     download.ownWriter = true;
     DownloadReport::Noted noted;
@@ -200,13 +211,37 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         };
     }
     DownloadReport report(terminal, std::move(noted));
+    // No credential of the link or the page's address goes into the info file.
+    std::optional<AlbumInfo> info;
+    if (settings.writeInfo) {
+        info.emplace(albumFolder,
+                     platform::AlbumInfoRecord{platform::WithoutCredentials(album.link.bytes),
+                                               platform::WithoutCredentials(platform::Cp936ToUtf8(page.finalUrl)),
+                                               walked.pageTitle,
+                                               platform::Rfc3339Utc(fetched),
+                                               {}});
+        const std::string untrusted = settings.resume || settings.noClobber ? info->KeepEarlier() : std::string();
+        if (!untrusted.empty()) {
+            terminal.Problem("the info file '" + ShownProgramText(info->Path()) +
+                             "' is not taken: " + ShownText(untrusted) + "; what this run knows replaces it");
+        }
+    }
+    NotingEvents events(report, [&info, &settings, &terminal](const PictureOutcome& outcome) {
+        if (info) info->Note(outcome);
+        const std::string line = settings.xattr ? settings.xattr->LineFor(outcome) : std::string();
+        if (!line.empty()) terminal.Problem(ShownText(line));
+    });
     report.Start(pictures.Count());
-    DownloadJob(std::move(download), turns, report).Run();
+    DownloadJob(std::move(download), turns, events).Run();
     terminal.EndProgress();
     report.Finish();
+    const std::string infoNotWritten = info ? info->Write() : std::string();
+    if (!infoNotWritten.empty()) {
+        terminal.Problem("cannot write the info file '" + ShownProgramText(info->Path()) + "': " + infoNotWritten);
+    }
     if (terminal.OutputLost()) return kOutputLost;
     if (incomplete) return kPageIncomplete;
-    return report.Failed() ? kSomeFailed : kAllStored;
+    return report.Failed() || !infoNotWritten.empty() ? kSomeFailed : kAllStored;
 }
 
 int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,

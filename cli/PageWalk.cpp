@@ -15,6 +15,7 @@
 #include "cli/Interrupt.h"
 #include "cli/PageVerdict.h"
 #include "cli/ShownText.h"
+#include "platform/html/PageTitle.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -169,7 +170,10 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
         const PageText text = DecodePage(
             std::string_view(reinterpret_cast<const char*>(page.body.data()), page.body.size()), page.headers);
         ByteSet().swap(page.body);
-        if (number == 1 && finding.title) walked.firstTitle = AlbumTitleBase(text.text);
+        if (number == 1 && finding.title) {
+            walked.firstTitle = AlbumTitleBase(text.text);
+            walked.pageTitle = platform::PageTitle(text.text.bytes).value_or(std::string());
+        }
         PageFinds finds = FindOnPage(page, text, address, finding);
         for (const std::string& cut : finds.cuts) {
             walked.findingCut = true;

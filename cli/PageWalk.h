@@ -38,6 +38,7 @@ struct PageFinding {
 struct WalkedAlbum {
     FetchedPage first;              // the first page, whose verdict is the album's
     std::string firstTitle;         // with PageFinding::title: a folder name after its title (UTF-8), or empty
+    std::string pageTitle;          // with PageFinding::title: the first page's title as read (UTF-8), or empty
     std::vector<Text> addresses;    // the pictures of every page, in order
     bool laterPageProblem = false;  // a later page did not come, or came incomplete (told)
     bool findingCut = false;        // the pictures of a page could not all be found (told)
