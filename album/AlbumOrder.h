@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "album/AlbumPage.h"
@@ -12,6 +13,7 @@
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/PictureReader.h"
+#include "platform/system/ExtendedAttributes.h"
 #include "platform/system/FolderHandle.h"
 #include "web/CookieFile.h"
 
@@ -36,6 +38,13 @@ struct AlbumDownload {
     bool keepExisting = false;                                  // a path that holds a file is not fetched
     bool failOnErrorStatus = false;                             // an answer of 400 or more stores no file
     PictureNaming naming;                                       // the files' names
+    // The extended attributes each stored picture gets (--xattr); none without.
+    std::function<platform::FileAttributes(const Text& address)> attributes;
+};
+
+// An info file beside the album's pictures (--write-info): where each came from.
+struct InfoRule {
+    std::string link;  // the album's link as given (UTF-8), without its credentials
 };
 
 // An archive of the pictures stored by earlier runs: a picture it holds is
@@ -59,6 +68,7 @@ struct AlbumOrder {
     AlbumRequests requests;
     AlbumDownload download;
     std::optional<ArchiveRule> archive;
+    std::optional<InfoRule> info;
     bool addressesOnly = false;  // the pictures' addresses are handed on, nothing is downloaded
     // True ends the run where it stands: the page request at once, the
     // download after the pictures being stored, which keep what came.

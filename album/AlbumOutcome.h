@@ -23,10 +23,11 @@ struct AlbumOutcome {
     // A page came incomplete, a later page did not come, or the pictures of
     // a page could not all be found.
     bool incomplete = false;
-    int pictures = 0;         // found on the pages
-    int stored = 0;           // stored whole (or found whole)
-    int failed = 0;           // not stored whole
-    std::uint64_t bytes = 0;  // that came of the pictures fetched
+    int pictures = 0;             // found on the pages
+    int stored = 0;               // stored whole (or found whole)
+    int failed = 0;               // not stored whole
+    std::uint64_t bytes = 0;      // that came of the pictures fetched
+    bool infoNotWritten = false;  // the info file asked for could not be written
 };
 
 }  // namespace ardelon

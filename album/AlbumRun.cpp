@@ -5,9 +5,12 @@
 #include <mutex>
 #include <utility>
 
+#include "album/AlbumInfo.h"
 #include "album/AlbumTurns.h"
 #include "album/DownloadJob.h"
 #include "album/PageVerdict.h"
+#include "platform/http/Url.h"
+#include "platform/system/UtcTime.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -47,10 +50,11 @@ private:
 };
 
 // Between the job and the front end: judges each picture, notes those
-// stored whole in the archive, and counts them.
+// stored whole in the archive, counts them, and notes each in the info file.
 class PictureTally : public DownloadEvents {
 public:
-    PictureTally(AlbumEvents& events, GuardedArchive* archive) : events_(events), archive_(archive) {}
+    PictureTally(AlbumEvents& events, GuardedArchive* archive, AlbumInfo* info)
+        : events_(events), archive_(archive), info_(info) {}
 
     void BytesArrived(int index, std::size_t bytes) override { events_.BytesArrived(index, bytes); }
     void PictureStored(const PictureOutcome& outcome) override {
@@ -62,6 +66,7 @@ public:
             ++(faults.Any() ? failed_ : stored_);
         }
         events_.PictureStored(outcome, faults);
+        if (info_) info_->Note(outcome);
     }
     void TurnEnded(int index) override { events_.TurnEnded(index); }
 
@@ -75,6 +80,7 @@ public:
 private:
     AlbumEvents& events_;
     GuardedArchive* archive_;
+    AlbumInfo* info_;
     std::mutex mutex_;
     int stored_ = 0;
     int failed_ = 0;
@@ -104,6 +110,8 @@ DownloadSettings JobSettings(const AlbumOrder& order, std::vector<platform::Fold
         };
     }
     download.naming = asked.naming;
+    download.rules.digests = order.info.has_value();
+    download.rules.attributes = asked.attributes;
     // The files are named while the next pictures come.
     download.ownWriter = true;
     return download;
@@ -117,8 +125,11 @@ WalkedAlbum WalkAlbumPages(const AlbumOrder& order, AlbumEvents& events) {
         return RequestCookieList(*order.requests.cookies, address);
     };
     const platform::ExchangeObserver* exchange = order.requests.exchange ? &*order.requests.exchange : nullptr;
-    return WalkAlbum(order.link, order.finding, cookiesFor, exchange, PageRules(order),
-                     [&events](const PageProblem& problem) { events.PageProblem(problem); });
+    const std::int64_t began = platform::SecondsNow();
+    WalkedAlbum walked = WalkAlbum(order.link, order.finding, cookiesFor, exchange, PageRules(order),
+                                   [&events](const PageProblem& problem) { events.PageProblem(problem); });
+    walked.fetchedAt = began;
+    return walked;
 }
 
 AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
@@ -181,11 +192,29 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
     AlbumTurns turns(pictures, folder, [&order, &events] { return Stopped(order) || events.LogRefused(); });
     // A picture the archive holds counts as stored without a request.
     if (archive) turns.Skip([&archive](const Text& address) { return archive->Holds(address); });
-    PictureTally tally(events, archive ? &*archive : nullptr);
+    std::optional<AlbumInfo> info;
+    if (order.info) {
+        // No credential of the page's address goes into the info file.
+        info.emplace(pinned.back(),
+                     platform::AlbumInfoRecord{order.info->link,
+                                               platform::WithoutCredentials(platform::Cp936ToUtf8(page.finalUrl)),
+                                               walked.firstTitle,
+                                               platform::Rfc3339Utc(walked.fetchedAt),
+                                               {}});
+        const bool keepsEarlier = order.download.resume || order.download.keepExisting;
+        const std::string untrusted = keepsEarlier ? info->KeepEarlier() : std::string();
+        if (!untrusted.empty()) events.InfoNotTaken(info->Path(), untrusted);
+    }
+    PictureTally tally(events, archive ? &*archive : nullptr, info ? &*info : nullptr);
     events.DownloadBegins(pictures.Count());
     DownloadJob(JobSettings(order, std::move(pinned)), turns, tally).Run();
     tally.CountInto(outcome);
     events.DownloadEnded(outcome);
+    if (info) {
+        const std::string notWritten = info->Write();
+        outcome.infoNotWritten = !notWritten.empty();
+        if (outcome.infoNotWritten) events.InfoNotWritten(info->Path(), notWritten);
+    }
     if (events.LogRefused()) outcome.end = AlbumEnd::LogRefused;
     return outcome;
 }

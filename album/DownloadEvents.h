@@ -20,6 +20,9 @@ struct PictureOutcome {
     bool alreadyWhole = false;  // the file of an earlier run was whole: nothing fetched, nothing written
     std::string earlierKept;    // why the file of an earlier run stays as it was although it is not
                                 // known whole (nothing that came is verifiably the picture); "" if not
+    bool named = false;         // a file written now was given its name `path`
+    std::string sha256;         // with named and the rules' digests: the file's SHA-256, in hexadecimal
+    int attributesError = 0;    // with named: the errno of the extended attribute not set; 0 if none
 };
 
 // What a download job tells as it goes, on the job's thread; with its own

@@ -141,14 +141,18 @@ private:
         std::string earlierKept = inFlight_.EarlierKept(i);
         if (keepsEarlier) earlierKept = fetch.error.empty() ? "no bytes came" : "no bytes came (" + fetch.error + ")";
         const bool stored = answers_.UnlessStopped([&] {
+            if (file && rules_.attributes) file->SetAttributes(rules_.attributes(*address));
             if (file) written = file->CommitAs(rules_.EntryFor(committed));
             if (file ? written == platform::WriteResult::Stored : inFlight_.AlreadyWhole(i)) inFlight_.Named(i);
         });
         if (!stored) KeepPartsIfStopped();
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
+        PictureOutcome outcome{i,     *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept),
+                               false, {},       0};
+        // Every task of the file has run: CommitAs waited for them.
+        if (stored && file) NoteNaming(outcome, file->Staged());
         inFlight_.Drop(i);
         if (!stored) return;
-        const PictureOutcome outcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)};
         if (!writer_) {
             events_.PictureStored(outcome);
             return;
@@ -187,15 +191,28 @@ private:
                                              fetch = std::move(fetch)](platform::StagedFile* file) {
             // On the writer's thread.
             platform::WriteResult written = platform::WriteResult::Stored;
-            if (!answers_.UnlessStopped([&] { written = file->CommitAs(rules_.EntryFor(committed)); })) {
+            if (!answers_.UnlessStopped([&] {
+                    if (rules_.attributes) file->SetAttributes(rules_.attributes(address));
+                    written = file->CommitAs(rules_.EntryFor(committed));
+                })) {
                 if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
                     (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
                 }
                 return;
             }
-            events_.PictureStored(PictureOutcome{i, address, committed, &fetch, written, false, {}});
+            PictureOutcome outcome{i, address, committed, &fetch, written, false, {}, false, {}, 0};
+            NoteNaming(outcome, *file);
+            events_.PictureStored(outcome);
         });
         inFlight_.Drop(i);
+    }
+
+    // What the naming of `file` adds to its picture's outcome.
+    static void NoteNaming(PictureOutcome& outcome, platform::StagedFile& file) {
+        outcome.named = outcome.written == platform::WriteResult::Stored;
+        if (!outcome.named) return;
+        outcome.sha256 = file.Sha256Hex();
+        outcome.attributesError = file.AttributesError();
     }
 
     // Whether a plain file with at least one byte is at `path`.

@@ -71,6 +71,18 @@ public:
             state->Made().SetModified(secondsSince1970);
         });
     }
+    void KeepDigest() override {
+        Hand(0, [state = state_] {
+            // On the writer's thread.
+            state->Made().KeepDigest();
+        });
+    }
+    void SetAttributes(platform::FileAttributes attributes) override {
+        Hand(0, [state = state_, attributes = std::move(attributes)]() mutable {
+            // On the writer's thread.
+            state->Made().SetAttributes(std::move(attributes));
+        });
+    }
     platform::WriteResult CommitAs(const platform::FolderEntry& other) override {
         Hand(0, [state = state_, other] {
             // On the writer's thread.

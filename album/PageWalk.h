@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ struct PageFinding {
 // An album's pages as they came.
 struct WalkedAlbum {
     FetchedPage first;              // the first page, whose verdict is the album's
+    std::int64_t fetchedAt = 0;     // when its walk began, in seconds since 1970 (UTC)
     std::string firstTitle;         // with PageFinding::title: its title (UTF-8), or empty
     std::vector<Text> addresses;    // the pictures of every page, in order
     bool laterPageProblem = false;  // a later page did not come, or came incomplete (told)

@@ -13,6 +13,8 @@ public:
     }
     bool Usable() override { return file_.Usable(); }
     void SetModified(std::int64_t secondsSince1970) override { file_.SetModified(secondsSince1970); }
+    void KeepDigest() override { file_.KeepDigest(); }
+    void SetAttributes(platform::FileAttributes attributes) override { file_.SetAttributes(std::move(attributes)); }
     platform::WriteResult CommitAs(const platform::FolderEntry& other) override { return file_.CommitAs(other); }
     platform::StagedFile& Staged() override { return file_; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/system/ExtendedAttributes.h"
 #include "platform/system/FileStore.h"
 #include "platform/system/FolderHandle.h"
 
@@ -21,6 +22,10 @@ public:
     virtual bool WriteCopyOf(const platform::FolderEntry& source, std::uint64_t bytes) = 0;
     virtual bool Usable() = 0;
     virtual void SetModified(std::int64_t secondsSince1970) = 0;
+    // As the StagedFile's: the digest of the bytes from now on, the
+    // attributes it gets when named.
+    virtual void KeepDigest() = 0;
+    virtual void SetAttributes(platform::FileAttributes attributes) = 0;
     virtual platform::WriteResult CommitAs(const platform::FolderEntry& other) = 0;
     // The staged file itself, its time set, for the thread that writes it
     // once every write handed over is done.

@@ -7,6 +7,7 @@
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/PictureReader.h"
+#include "platform/system/ExtendedAttributes.h"
 #include "platform/system/FolderHandle.h"
 
 namespace ardelon {
@@ -55,6 +56,12 @@ struct PictureRules {
     // How the requests go out: their identity, proxy, time-outs and pace
     // (ardelon-get's request options); the defaults are the window's.
     platform::ReaderSettings reader;
+    // Each picture's file keeps the SHA-256 digest of its bytes, told with
+    // its outcome (--write-info).
+    bool digests = false;
+    // The extended attributes each picture's file gets as it is named, from
+    // the picture's address (--xattr); unset: none.
+    std::function<platform::FileAttributes(const Text& address)> attributes;
 
     // The file or folder at `path`: in the pinned folder whose text `path`
     // begins with (the longest), else in the folder the path leads to now.

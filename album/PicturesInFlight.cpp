@@ -71,6 +71,7 @@ std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, cons
 
 void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
     entry.file = makeFile_(rules_.EntryFor(entry.path));
+    if (rules_.digests) entry.file->KeepDigest();
     entry.ranged = ranged;
     entry.held = false;
     entry.heldBack = false;

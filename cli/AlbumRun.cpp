@@ -63,7 +63,8 @@ AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Ter
     order.folder = album.folder;
     order.folderAfterPage = album.newFolder;
     order.finding = settings.finding;
-    order.finding.title = settings.titleFolders;
+    // The info file holds the page's title.
+    order.finding.title = settings.titleFolders || settings.writeInfo;
     order.requests.page = settings.page;
     order.requests.pictures = settings.reader;
     order.requests.cookies = settings.cookies;
@@ -83,7 +84,15 @@ AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Ter
                       .resume = settings.resume,
                       .keepExisting = settings.noClobber,
                       .failOnErrorStatus = settings.failOnError,
-                      .naming = settings.naming};
+                      .naming = settings.naming,
+                      .attributes = {}};
+    if (settings.xattr) {
+        order.download.attributes = [link = platform::Cp936ToUtf8(album.linkText)](const Text& address) {
+            return OriginAttributes(address, link);
+        };
+    }
+    // No credential of the link goes into the info file.
+    if (settings.writeInfo) order.info = InfoRule{platform::WithoutCredentials(album.link.bytes)};
     if (ArchiveNotes* archive = settings.archive) {
         order.archive = ArchiveRule{
             .holds = [archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); },
@@ -129,6 +138,15 @@ public:
     void BytesArrived(int index, std::size_t bytes) override { report_.BytesArrived(index, bytes); }
     void PictureStored(const PictureOutcome& outcome, const PictureFaults& faults) override {
         report_.PictureStored(outcome, faults);
+        const std::string line = settings_.xattr ? settings_.xattr->LineFor(outcome) : std::string();
+        if (!line.empty()) terminal_.Problem(ShownText(line));
+    }
+    void InfoNotTaken(const Text& path, const std::string& why) override {
+        terminal_.Problem("the info file '" + ShownProgramText(path) + "' is not taken: " + ShownText(why) +
+                          "; what this run knows replaces it");
+    }
+    void InfoNotWritten(const Text& path, const std::string& why) override {
+        terminal_.Problem("cannot write the info file '" + ShownProgramText(path) + "': " + why);
     }
     void TurnEnded(int index) override { report_.TurnEnded(index); }
     void DownloadEnded(const AlbumOutcome& outcome) override {

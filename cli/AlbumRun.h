@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "album/AlbumPage.h"
+#include "album/OriginAttributes.h"
 #include "album/PageWalk.h"
 #include "album/PictureNames.h"
 #include "cli/ArchiveNotes.h"
@@ -39,6 +40,8 @@ struct AlbumRunSettings {
     bool failOnError = false;    // -f, --fail
     bool verbose = false;        // -v: the exchanges on standard error
     PageFinding finding;         // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
+    bool writeInfo = false;      // --write-info: each album's info file beside its pictures
+    AttributeNotice* xattr = nullptr;  // --xattr: what the run tells of attributes not set; null without
 };
 
 // One album of the run: its link, and where its pictures go.

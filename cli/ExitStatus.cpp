@@ -35,7 +35,7 @@ int AlbumStatus(const AlbumOutcome& outcome) {
             break;
     }
     if (outcome.incomplete) return kPageIncomplete;
-    return outcome.failed > 0 ? kSomeFailed : kAllStored;
+    return outcome.failed > 0 || outcome.infoNotWritten ? kSomeFailed : kAllStored;
 }
 
 }  // namespace ardelon

@@ -549,6 +549,45 @@ database) or cannot be read and written is left as it is, and the run ends
 with status 2 before anything is fetched.
 The address is recorded as the page writes it.)roff",
          .set = Keep<&Arguments::archiveFile>},
+        {.name = "write-info",
+         .help = "write beside each album's pictures the file ardelon-info.json: the album's link, page "
+                 "address, title and time, and each picture's address, file, bytes, SHA-256, type and status",
+         .manual = R"roff(Write beside each album's pictures the JSON file
+.BR ardelon\-info.json :
+the album's link, the address of its page's final answer, the page's title and
+when it was fetched (RFC 3339, in UTC), and for each picture its place, its
+address, its file's name (or why it has none), its bytes, the SHA-256 of its
+file, the answer's Content-Type, Last-Modified and HTTP status, and whether its
+transfer was complete.
+No picture's name can be this one, as each ends in a picture extension.
+The file is written whole or not at all, once the album's pictures are done
+(staged in the folder, then renamed over the earlier one); one that cannot be
+written is named and makes the exit status 1.
+With
+.B \-c
+or
+.B \-nc
+the file of an earlier run is read first and each picture this run writes no
+file of keeps its entry; a file that is no such info file is named and
+replaced by what this run knows.
+Texts that are no UTF-8 (a server's header values, say) have each ill-formed
+sequence replaced by U+FFFD.)roff",
+         .set = TurnOn<&Arguments::writeInfo>},
+        {.name = "xattr",
+         .help = "give each picture's file the extended attributes user.xdg.origin.url (its address) and "
+                 "user.xdg.referrer.url (the album's link), as wget --xattr",
+         .manual = R"roff(Give each picture's file, before it takes its name, the extended attributes
+.B user.xdg.origin.url
+(the picture's address) and
+.B user.xdg.referrer.url
+(the album's link), as
+.B wget \-\-xattr
+and browsers write them: without user name, password and fragment.
+A file system that keeps no extended attributes is told once on standard
+error, and the pictures are stored without them; a value it cannot keep is
+told for its picture.
+Neither changes the exit status.)roff",
+         .set = TurnOn<&Arguments::xattr>},
         {.name = "no-clobber",
          .shortName = "nc",
          .help = "do not fetch a picture whose file is already in FOLDER; it counts as stored",

@@ -39,6 +39,8 @@ struct Arguments {
     PictureNaming naming;                    // --names, --pad, --ext
     bool titleFolders = false;               // --album-name title
     std::optional<std::string> archiveFile;  // --download-archive
+    bool writeInfo = false;                  // --write-info: each album's info file beside its pictures
+    bool xattr = false;                      // --xattr: each picture's origin in extended attributes
     // How the requests go out.
     std::optional<std::chrono::milliseconds> timeout;         // --timeout; nothing: the default
     std::optional<std::chrono::milliseconds> connectTimeout;  // --connect-timeout; nothing: the default

@@ -268,6 +268,9 @@ int Run(const Arguments& args) {
     settings.noClobber = args.noClobber;
     settings.failOnError = args.failOnError;
     settings.verbose = args.verbose;
+    settings.writeInfo = args.writeInfo;
+    ardelon::AttributeNotice attributeNotice;
+    settings.xattr = args.xattr ? &attributeNotice : nullptr;
     settings.finding.pattern = pattern ? &*pattern : nullptr;
     settings.finding.markup = args.markupPictures;
     settings.finding.nextAuto = args.next == "auto";

@@ -41,6 +41,8 @@ LIBRARIES = {
     "libpsl": (re.compile(r"^libpsl\.h$"), ["platform"]),
     "libxml2": (re.compile(r"^libxml/"), ["platform"]),
     "SQLite": (re.compile(r"^sqlite3(ext)?\.h$"), ["platform"]),
+    "OpenSSL": (re.compile(r"^openssl/"), ["platform"]),
+    "nlohmann-json": (re.compile(r"^nlohmann/"), ["platform"]),
 }
 
 # Folders whose files are not part of the layers: they may include anything.

@@ -87,6 +87,12 @@ StagedFile::~StagedFile() {
     }
 }
 
+void StagedFile::KeepDigest() {
+    if (!digest_) digest_ = std::make_unique<Sha256>();
+}
+
+std::string StagedFile::Sha256Hex() { return digest_ ? digest_->Hex() : std::string(); }
+
 bool StagedFile::Write(const unsigned char* data, std::size_t size) {
     while (!failed_ && size > 0) {
         ssize_t n = ::write(fd_, data, size);
@@ -96,6 +102,8 @@ bool StagedFile::Write(const unsigned char* data, std::size_t size) {
             noSpace_ = IsNoSpace(errno);
             break;
         }
+        // The bytes as they go to the disk: the file is never read again for it.
+        if (digest_) digest_->Add(data, static_cast<std::size_t>(n));
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -135,6 +143,8 @@ WriteResult StagedFile::Commit() {
         const struct timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(*modified_), 0}};
         (void)::futimens(fd_, times);
     }
+    // On the open file, so that the name never shows a file without them.
+    if (!attributes_.empty()) attributesError_ = SetFileAttributes(fd_, attributes_);
     const int folder = target_.folder.Descriptor();
     const std::string name = Cp936ToUtf8(target_.name);
     bool stored = false;
@@ -189,6 +199,7 @@ WriteResult StagedFile::CommitAs(const FolderEntry& other) {
 WriteResult StagedFile::CopyToOtherFileSystem() {
     StagedFile copy(target_);
     copy.modified_ = modified_;
+    copy.attributes_ = attributes_;
     unsigned char buffer[64 * 1024];
     off_t offset = 0;
     for (;;) {
@@ -200,7 +211,9 @@ WriteResult StagedFile::CopyToOtherFileSystem() {
         if (!copy.Write(buffer, static_cast<std::size_t>(n))) return copy.Commit();
         offset += n;
     }
-    return copy.Commit();
+    const WriteResult result = copy.Commit();
+    attributesError_ = copy.attributesError_;
+    return result;
 }
 
 std::optional<PlainFileFacts> PlainFile(const Text& path) {

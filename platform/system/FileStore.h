@@ -3,10 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/Types.h"
+#include "platform/digest/Sha256.h"
+#include "platform/system/ExtendedAttributes.h"
 #include "platform/system/FolderHandle.h"
 
 namespace ardelon::platform {
@@ -56,6 +59,17 @@ public:
     // The time of last change the file gets when it is named (seconds since
     // 1970, UTC), instead of the time of its last write.
     void SetModified(std::int64_t secondsSince1970) { modified_ = secondsSince1970; }
+    // From now on every byte written is added to the file's SHA-256 digest;
+    // asked before the first write, it is the digest of all the file holds.
+    void KeepDigest();
+    // The digest kept (64 hexadecimal digits); empty when none is kept.
+    std::string Sha256Hex();
+    // The extended attributes the file gets when it is named, before it has
+    // its name. Attributes that cannot be set do not keep the file from being
+    // named: AttributesError tells why they are missing.
+    void SetAttributes(FileAttributes attributes) { attributes_ = std::move(attributes); }
+    // After the naming: 0, or the errno of the attribute that was not set.
+    int AttributesError() const { return attributesError_; }
     // Names the file `path`; once only.
     WriteResult Commit();
     // Names the file `otherPath` instead, which may lie in another folder: a
@@ -74,6 +88,9 @@ private:
     bool failed_ = false;
     bool noSpace_ = false;
     std::optional<std::int64_t> modified_;
+    std::unique_ptr<Sha256> digest_;
+    FileAttributes attributes_;
+    int attributesError_ = 0;
 };
 
 // What a plain file holds and when it last changed.

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/text/CodePage.h"
+
 namespace ardelon::platform {
 namespace {
 
@@ -18,12 +20,9 @@ struct OpenFile {
     }
 };
 
-}  // namespace
-
-RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
-                                int& error) {
+// The bytes of the file opened as `file` (-1 with errno when it was not).
+RegularFileRead ReadOpened(const OpenFile& file, std::size_t maxBytes, std::string& bytes, int& error) {
     bytes.clear();
-    const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
         error = errno;
         return error == ENOENT ? RegularFileRead::Missing : RegularFileRead::Failed;
@@ -47,6 +46,23 @@ RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::size_t m
         if (static_cast<std::size_t>(got) > maxBytes - bytes.size()) return RegularFileRead::TooLarge;
         bytes.append(block, static_cast<std::size_t>(got));
     }
+}
+
+}  // namespace
+
+RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
+                                int& error) {
+    const OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    return ReadOpened(file, maxBytes, bytes, error);
+}
+
+RegularFileRead ReadRegularFile(const FolderEntry& entry, std::size_t maxBytes, std::string& bytes, int& error) {
+    if (!entry.folder.IsOpen()) errno = EBADF;
+    const OpenFile file{entry.folder.IsOpen() ? ::openat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(),
+                                                         O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+                                              : -1};
+    if (file.fd < 0 && errno == ELOOP) return RegularFileRead::NotRegular;
+    return ReadOpened(file, maxBytes, bytes, error);
 }
 
 }  // namespace ardelon::platform

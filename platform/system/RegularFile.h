@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/system/FolderHandle.h"
+
 namespace ardelon::platform {
 
 enum class RegularFileRead { Read, Missing, Folder, NotRegular, TooLarge, Failed };
@@ -17,5 +19,8 @@ enum class RegularFileRead { Read, Missing, Folder, NotRegular, TooLarge, Failed
 // grows while it is read costs no more. `error` gets errno for Failed.
 RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
                                 int& error);
+// The same for the file `entry` names in its open folder; a symbolic link
+// there is NotRegular.
+RegularFileRead ReadRegularFile(const FolderEntry& entry, std::size_t maxBytes, std::string& bytes, int& error);
 
 }  // namespace ardelon::platform

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "album/OriginAttributes.h"
+
+#include <optional>
+#include <system_error>
+
+#include "platform/http/Url.h"
+#include "platform/text/CodePage.h"
+
+namespace ardelon {
+namespace {
+
+// The folder part of a file's path.
+Text FolderOf(const Text& path) {
+    const std::size_t slash = path.rfind(platform::kPathSeparator);
+    if (slash == Text::npos) return ".";
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+}  // namespace
+
+platform::FileAttributes OriginAttributes(const Text& address, std::string_view link) {
+    platform::FileAttributes attributes;
+    // Url's Referrer is the address without credentials and fragment.
+    if (const std::optional<platform::Url> origin = platform::Url::Parse(platform::Cp936ToUtf8(address))) {
+        attributes.emplace_back("user.xdg.origin.url", origin->Referrer());
+    }
+    if (const std::optional<platform::Url> referrer = platform::Url::Parse(link)) {
+        attributes.emplace_back("user.xdg.referrer.url", referrer->Referrer());
+    }
+    return attributes;
+}
+
+std::string AttributeNotice::LineFor(const PictureOutcome& outcome) {
+    if (outcome.attributesError == 0) return std::string();
+    if (platform::RefusesAttributes(outcome.attributesError)) {
+        if (toldRefusal_.exchange(true)) return std::string();
+        return "the file system of '" + platform::Cp936ToUtf8(FolderOf(outcome.path)) +
+               "' does not keep extended attributes; the pictures are stored without their origin";
+    }
+    return "picture " + std::to_string(outcome.index) + ": its origin is not kept in extended attributes: " +
+           std::generic_category().message(outcome.attributesError);
+}
+
+}  // namespace ardelon
