@@ -107,7 +107,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     FetchedPage& page = walked.first;
     // Interrupted while the page came: nothing of the album is begun.
     if (InterruptSignal() != 0) return kSomeFailed;
-    const bool pageEmpty = page.source.empty();
+    const bool pageEmpty = !page.bodyCame;
     const bool titleFolder = album.newFolder && album.newFolderName.empty() && settings.titleFolders;
     const Text title = titleFolder ? platform::Utf8ToCp936(walked.firstTitle) : Text();
     // Every address is ASCII (as it goes on the wire), the same bytes in GBK.

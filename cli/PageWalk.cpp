@@ -149,7 +149,7 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
             if (number == 1) walked.first = std::move(page);
             break;
         }
-        const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
+        const PageVerdict verdict = JudgePage(page.status, page.transfer, !page.bodyCame);
         if (number > 1 && verdict.fetched != PageFetched::Whole) {
             walked.laterPageProblem = true;
             const std::string shown = ShownAddress(platform::Cp936ToUtf8(address));
