@@ -140,6 +140,17 @@ TEST_F(ArdelonGetTls, ThePageAndThePicturesGoOverOneHttp2Connection) {
     }
 }
 
+// HTTP/2 has no reason phrase ("HTTP/2 404" where HTTP/1.1 writes "HTTP/1.1
+// 404 Not Found"): the page's status is still read from it, so that a missing
+// page is told by its number and no page came (status 3).
+TEST_F(ArdelonGetTls, AMissingPageOverHttp2IsToldByItsStatus) {
+    const ProgramRun result =
+        Get({"--cacert", nginx_.Certificate().string(), nginx_.Url("/missing.html"), folder_.string()});
+    EXPECT_EQ(result.exitStatus, 3) << result.err;
+    EXPECT_NE(result.err.find("/missing.html': 404"), std::string::npos) << result.err;
+    EXPECT_TRUE(Entries(folder_).empty());
+}
+
 // The page over https takes the environment's https_proxy as curl does
 // (a CONNECT to the server's host and port, which the stand-in proxy here
 // refuses, so that no page comes); --no-proxy, or no_proxy naming the host,
