@@ -1,10 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "album/AlbumPage.h"
 
+#include <string_view>
+
 #include "match/PatternMatcher.h"
 #include "web/WebRequest.h"
 
 namespace ardelon {
+namespace {
+
+// The status text of a response's first line: what follows the protocol's
+// name, "200 OK" of "HTTP/1.1 200 OK", "200" of HTTP/2's "HTTP/2 200".
+Text StatusOfLine(const Text& headers) {
+    const std::string_view line = std::string_view(headers).substr(0, headers.find("\r\n"));
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return Text();
+    std::string_view status = line.substr(space + 1);
+    while (!status.empty() && status.back() == ' ') status.remove_suffix(1);
+    return Text(status);
+}
+
+}  // namespace
 
 FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
                            const platform::ExchangeObserver* exchange, const PageRequestRules& rules) {
@@ -20,6 +36,9 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.bytesPerSecond = rules.bytesPerSecond;
     options.environmentProxy = rules.environmentProxy;
     options.share = rules.share;
+    options.http2 = rules.http2;
+    options.caFile = rules.caFile;
+    options.undecoded = rules.bytesOnly;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     options.finalUrl = &fetched.finalUrl;
@@ -30,6 +49,8 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     Text sent = cookies.value_or(Text());
     if (cookies) options.cookies = &sent;
     fetched.source = WebRequest(link, options);
+    fetched.bodyCame = !fetched.body.empty();
+    if (rules.bytesOnly && !fetched.headers.empty()) fetched.status = StatusOfLine(fetched.headers);
     return fetched;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "album/AlbumTexts.h"
@@ -19,12 +20,13 @@ class PatternMatcher;
 // An album page as it came: its text, the request's status text ("200 OK",
 // "404 Not Found" or a numbered error text) and how its transfer ended.
 struct FetchedPage {
-    Text source;  // GBK; empty when no page came
+    Text source;  // GBK; empty when no page came, and with PageRequestRules::bytesOnly
     Text status;
     platform::TransferReport transfer;
-    Text finalUrl;  // the address of the final response (ASCII); empty when none came
-    ByteSet body;   // the body as it came, undecoded
-    Text headers;   // the final response's status line and header lines, joined by CR LF
+    Text finalUrl;          // the address of the final response (ASCII); empty when none came
+    ByteSet body;           // the body as it came, undecoded
+    Text headers;           // the final response's status line and header lines, joined by CR LF
+    bool bodyCame = false;  // some of the body arrived
 };
 
 // What a page request sends beyond its defaults (ardelon-get's request
@@ -47,6 +49,14 @@ struct PageRequestRules {
     // Host names, TLS sessions and connections shared with the pictures'
     // transfers; none: the request keeps its own.
     std::shared_ptr<const platform::TransferShare> share;
+    // HTTP/2 where a TLS server offers it; the authorities' certificates
+    // trusted in place of the system's bundle (a PEM file; empty: the system's).
+    bool http2 = false;
+    std::string caFile;
+    // The body alone, as it came, for the caller to decode once: `source`
+    // stays empty, and the status text is read from the status line
+    // whatever its protocol's name ("HTTP/2 200" gives "200").
+    bool bytesOnly = false;
 };
 
 // Fetches the album page at `link` (GBK) with the program's page request and

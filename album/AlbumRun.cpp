@@ -151,7 +151,7 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
         return outcome;
     }
 
-    const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
+    const PageVerdict verdict = JudgePage(page.status, page.transfer, !page.bodyCame);
     outcome.page = verdict.fetched;
     if (verdict.fetched != PageFetched::Whole) {
         const bool came = verdict.fetched == PageFetched::Partly;

@@ -133,7 +133,7 @@ WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
             if (number == 1) walked.first = std::move(page);
             break;
         }
-        const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
+        const PageVerdict verdict = JudgePage(page.status, page.transfer, !page.bodyCame);
         if (number > 1 && verdict.fetched != PageFetched::Whole) {
             walked.laterPageProblem = true;
             const bool came = verdict.fetched != PageFetched::No;

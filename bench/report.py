@@ -99,6 +99,19 @@ def main():
                     ours_text=f"{ms(ours)} (less the page: {ms(ours - m['ardelon-get, empty album'])})",
                     against=["curl --parallel"])
 
+    # Over TLS with HTTP/2: the whole job (ardelon-get's page request
+    # included) against curl --parallel on the same list at the same number
+    # in flight, on loopback and through the relay's added round trip.
+    if glob.glob(os.path.join(results, "tls-*.json")):
+        count, relay_ms = open(os.path.join(results, "tls-counts.txt")).read().split()
+        for via, label in (("direct", "loopback"), ("relay", f"{relay_ms} ms round trip added")):
+            for k in (6, 16):
+                if not ran(f"tls-{via}-{k}"):
+                    continue
+                m = medians(results, f"tls-{via}-{k}")
+                row(f"TLS + HTTP/2 ({label}), {count} x 20 KiB, {k} in flight", m[f"ardelon-get --jobs {k}"],
+                    {f"curl --parallel-max {k}": m[f"curl --parallel-max {k}"]}, 1.0)
+
     if ran("window"):
         m = medians(results, "window")
         window_runs = timed_runs(results, "window.jsonl", warmup, runs)

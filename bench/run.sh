@@ -7,7 +7,7 @@
 # nginx's files, the download folders and the results go to BUILD/bench-work.
 # "tiny" is a quick pass over a small data set that only checks that the
 # harness works; its numbers mean nothing. BENCH_ONLY=CASE[,CASE...] runs only
-# those cases: pictures, rate, window, relative, delayed, fetched, analysis (the big pages'
+# those cases: pictures, rate, window, relative, delayed, fetched, tls, analysis (the big pages'
 # time and memory, and the peak memory of the largest album of relative
 # addresses against curl's).
 set -euo pipefail
@@ -25,7 +25,7 @@ case "$scale" in
 esac
 # BENCH_ROUNDS, BENCH_WARMUP and BENCH_RUNS change how often each command
 # runs; BENCH_ONLY="uneven files" runs only those cases (of: small large rate
-# window relative delayed whole uneven gallery files fetched print analyse).
+# window relative delayed whole uneven gallery files fetched tls print analyse).
 rounds=${BENCH_ROUNDS:-$rounds}
 warmup=${BENCH_WARMUP:-$warmup}
 runs=${BENCH_RUNS:-$runs}
@@ -339,6 +339,74 @@ fi
 stop_pid "$delay_pid"
 trap stop_nginx EXIT
 trap 'stop_nginx; exit 130' INT TERM
+fi
+
+# Over TLS with HTTP/2 offered: nginx with a self-signed certificate that
+# both clients are told to trust, the small set's album against curl
+# fetching the same list as many at once (multiplexed over HTTP/2, as curl
+# --parallel does by default), at 6 and at 16 in flight; then the same
+# through a relay that adds 20 ms of round trip to every connection.
+if want tls; then
+  tls=$work/tls
+  rm -rf "$tls" && mkdir -p "$tls"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$tls/key.pem" \
+    -out "$tls/cert.pem" -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null
+  free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+  tls_port=$(free_port)
+  relay_port=$(free_port)
+  relay_ms=20
+  # The pages name the pictures by the address they are fetched from: nginx's
+  # own port, or the relay's. Each set of pages has a folder of its own that
+  # links to the pictures.
+  for via in direct relay; do
+    mkdir -p "$tls/www-$via" "$out/tls-$via"
+    for set in small large many; do ln -sfn "$www/$set" "$tls/www-$via/$set"; done
+  done
+  "$bench_data" albums "$tls/www-direct" "https://127.0.0.1:$tls_port/direct" "$out/tls-direct"
+  "$bench_data" albums "$tls/www-relay" "https://127.0.0.1:$relay_port/relay" "$out/tls-relay"
+  mkdir -p "$tls/www"
+  ln -sfn "$tls/www-direct" "$tls/www/direct"
+  ln -sfn "$tls/www-relay" "$tls/www/relay"
+  sed -e "s|@PORT@|$tls_port|g" -e "s|@ROOT@|$tls/www|g" -e "s|@WORK@|$tls|g" -e "s|@USER@|$(id -un)|g" \
+    -e "s|@GROUP@|$(id -gn)|g" "$here/nginx-tls.conf" >"$tls/nginx.conf"
+  nginx -p "$tls" -e "$tls/error.log" -c "$tls/nginx.conf" &
+  tls_pid=$!
+  python3 "$here/DelayRelay.py" "$relay_port" "$tls_port" "$relay_ms" &
+  relay_pid=$!
+  stop_tls() {
+    stop_nginx
+    stop_pid "$tls_pid"
+    stop_pid "$relay_pid"
+  }
+  trap stop_tls EXIT
+  trap 'stop_tls; exit 130' INT TERM
+  for base_tls in "https://127.0.0.1:$tls_port/direct" "https://127.0.0.1:$relay_port/relay"; do
+    for _ in $(seq 100); do
+      curl -sf --cacert "$tls/cert.pem" -o /dev/null "$base_tls/empty.html" && break
+      sleep 0.05
+    done
+    curl -sf --cacert "$tls/cert.pem" -o /dev/null "$base_tls/empty.html" ||
+      { echo "nothing answers at $base_tls:" >&2; cat "$tls/error.log" >&2; exit 1; }
+  done
+  echo "$small $relay_ms" >"$results/tls-counts.txt"
+  for via in direct relay; do
+    for k in 6 16; do
+      echo "== TLS with HTTP/2 ($via), $small x 20 KiB, $k in flight"
+      base_tls=https://127.0.0.1:$tls_port/$via
+      [[ $via == relay ]] && base_tls=https://127.0.0.1:$relay_port/$via
+      hf "tls-$via-$k" \
+        -n "ardelon-get --jobs $k" --prepare "$(fresh ardelon)" \
+        "'$ardelon_get' --cacert '$tls/cert.pem' --jobs $k '$base_tls/small.html' '$out/ardelon' >/dev/null" \
+        -n "curl --parallel-max $k" --prepare "rm -rf '$out/tls-$via/curl' && mkdir -p '$out/tls-$via/curl'" \
+        "curl -s --cacert '$tls/cert.pem' --parallel --parallel-max $k -K '$out/tls-$via/curl-small.list'"
+      same_pictures small ardelon
+      same_pictures small "tls-$via/curl"
+    done
+  done
+  stop_pid "$tls_pid"
+  stop_pid "$relay_pid"
+  trap stop_nginx EXIT
+  trap 'stop_nginx; exit 130' INT TERM
 fi
 
 if want analyse; then

@@ -846,6 +846,25 @@ environment (see ENVIRONMENT).)roff",
                  into.proxy = "";
                  return true;
              }},
+        {.name = "cacert",
+         .value = OptionValue::Required,
+         .valueName = "FILE",
+         .completion = ValueCompletion::File,
+         .help = "trust the certificate authorities of FILE (PEM) for https, the page's and the pictures', in place "
+                 "of the system's bundle",
+         .manual = R"roff(Check the certificates of https servers, the album page's and the pictures',
+against the certificate authorities in
+.I FILE
+(PEM certificates, one after the other) in place of the system's bundle, as
+.B curl \-\-cacert
+does; a self-signed certificate may stand there for itself.
+A server whose certificate none of them signed is refused, as with the system's
+bundle.)roff",
+         .set =
+             [](const OptionRow&, Arguments& into, const std::string& value, std::string&) {
+                 into.caFile = value;
+                 return true;
+             }},
         // Of --config and --no-config the later one counts.
         {.name = "config",
          .value = OptionValue::Required,

@@ -52,6 +52,7 @@ struct Arguments {
     std::vector<std::string> headers;                         // -H, "Name: value" as given, in order
     std::optional<std::string> referer;                       // --referer; kRefererPage: each album's link
     std::optional<std::string> proxy;                         // --proxy as "host:port"; "" after --no-proxy
+    std::optional<std::string> caFile;                        // --cacert
     bool noConfig = false;                                    // --no-config
     std::optional<std::string> configFile;                    // --config: read instead of the usual file
     std::optional<std::string> directory;                     // -P: the folder; every word is then a link

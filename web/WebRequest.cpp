@@ -171,6 +171,8 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     if (options.bytesPerSecond > 0 && !http.SetReceiveRate(options.bytesPerSecond)) return fail(705);
     if (options.environmentProxy && proxy.empty() && !http.UseEnvironmentProxy()) return fail(704);
     if (options.stopped) http.SetStopCheck(options.stopped);
+    if (options.http2 && !http.OfferHttp2()) return fail(704);
+    if (!options.caFile.empty() && !http.SetCaFile(options.caFile)) return fail(704);
 
     const Text user = options.user.value_or(Text());
     const Text password = options.password.value_or(Text());
@@ -233,6 +235,10 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     ProcessResponseHeaders(rawHeaders, {responseHeaders, statusText, newCookies, location, options.cookies},
                            platform::ProcessPendingEvents);
 
+    if (options.undecoded) {
+        responseBody.assign(body.begin(), body.end());
+        return leave(Text(), true);
+    }
     // A copy only for a caller who asked for the body: a page may be megabytes.
     if (options.responseBody) responseBody.assign(body.begin(), body.end());
     // The page is the body read as text, up to its first zero byte.

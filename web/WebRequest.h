@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
@@ -61,6 +62,15 @@ struct WebRequestOptions {
     // in: host names, TLS sessions and connections shared with a terminal
     // front end's other transfers on this thread (the window shares none)
     std::shared_ptr<const platform::TransferShare> share;
+    // in: a terminal front end's: HTTP/2 where a TLS server offers it, and
+    // the certificates of the authorities trusted in place of the system's
+    // bundle (a PEM file; empty: the system's)
+    bool http2 = false;
+    std::string caFile;
+    // in: the body is only handed back as it came, in `responseBody`, and not
+    // read as text: the result is empty (a terminal front end decodes the
+    // page once, itself)
+    bool undecoded = false;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page

@@ -37,6 +37,9 @@ void ExchangeWatch::HeaderLine(std::string_view line) {
     if (!observer_ || !observer_->answer) return;
     line = WithoutLineEnd(line);
     if (line.substr(0, 5) == "HTTP/") {
+        // libcurl writes HTTP/2's status as "HTTP/2 200 ", with a blank for
+        // the reason that protocol has none of.
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
         statusLine_ = std::string(line);
         length_.reset();
     } else if (StartsWithIgnoringCase(line, "content-length:")) {

@@ -568,6 +568,18 @@ bool HttpRequest::SetTimeLimit(int milliseconds) {
     return true;
 }
 
+bool HttpRequest::OfferHttp2() {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    return curl_easy_setopt(s.easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS)) == CURLE_OK;
+}
+
+bool HttpRequest::SetCaFile(const std::string& path) {
+    State& s = *state_;
+    if (!s.opened || s.started) return false;
+    return curl_easy_setopt(s.easy, CURLOPT_CAINFO, path.c_str()) == CURLE_OK;
+}
+
 void HttpRequest::SetStopCheck(std::function<bool()> stopped) { state_->stopCheck = std::move(stopped); }
 
 bool HttpRequest::SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password) {

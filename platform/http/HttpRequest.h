@@ -25,7 +25,8 @@ class TransferShare;
 // percent-encoded); the verb, header lines and credentials as code page 936
 // bytes; response header bytes are read as code page 936.
 //
-// Fixed here, whatever the caller sets: HTTP/1.1 on every connection; only
+// Fixed here, whatever the caller sets: HTTP/1.1 on every connection (unless
+// HTTP/2 is offered, OfferHttp2); only
 // http and https, also for redirects; at most 20 redirects; TLS certificates
 // and host names verified; libcurl's cookie engine never started; no proxy
 // from the environment unless asked for (UseEnvironmentProxy); no transfer coding but chunked (a response naming
@@ -130,6 +131,12 @@ public:
     // Asked at least every tenth of a second while a step waits: true ends
     // the transfer there and then, as one that broke off. Before SendRequest.
     void SetStopCheck(std::function<bool()> stopped);
+    // HTTP/2 where a TLS server chooses it in its handshake, HTTP/1.1
+    // otherwise. Before SendRequest.
+    bool OfferHttp2();
+    // The certificates of the authorities a server's certificate may come
+    // from, a PEM file, in place of the system's bundle. Before SendRequest.
+    bool SetCaFile(const std::string& path);
     // Basic credentials; a server's are not passed on to another host on a
     // redirect.
     bool SetCredentials(CredentialTarget target, const ByteSet& user, const ByteSet& password);

@@ -398,6 +398,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     // that they stay.
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // A picture of some tens of KiB comes in one read from the socket, not in
     // reads of 16 KiB.

@@ -83,6 +83,9 @@ struct ReaderSettings {
     // pause is drawn from 0.5 to 1.5 times it.
     std::chrono::milliseconds startGap{0};
     bool randomGap = false;
+    // The certificates of the authorities a TLS server's certificate may come
+    // from (a PEM file) in place of the system's bundle; empty: the system's.
+    std::string caFile;
     // Host names, TLS sessions and connections shared with the run's other
     // transfers (of this reader's thread); none: the reader keeps its own.
     std::shared_ptr<const TransferShare> share;
