@@ -137,7 +137,7 @@ std::optional<Outcome> DownloadOnConsole(const std::string& link, const std::str
     outcome.pictures = pictures.Count();
     if (outcome.pictures == 0) return outcome;
     ardelon::Terminal terminal(false);
-    ardelon::AlbumTurns turns(pictures, ardelon::platform::Utf8ToCp936(folder), terminal);
+    ardelon::AlbumTurns turns(pictures, ardelon::platform::SystemPathOf(ardelon::Utf8Text{folder}), terminal);
     StoreTimes times;
     outcome.click = Clock::now();
     ardelon::DownloadJob(ardelon::DownloadSettings{}, turns, times).Run();

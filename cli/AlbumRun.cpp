@@ -42,7 +42,7 @@ bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
 // the name was already taken).
 std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHandle& parent, const std::string& name,
                                                       std::string& why) {
-    const Text text = platform::Utf8ToCp936(name);
+    const platform::SystemPath text = platform::SystemPathOf(Utf8Text{name});
     why.clear();
     const std::error_code notMade = parent.MakeFolder(text);
     if (notMade) {
@@ -82,15 +82,16 @@ Text DatedFolderName() {
                               platform::Gbk("HH时mm分ss秒"));
 }
 
-std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal) {
-    const Text chosen = name.empty() ? DatedFolderName() : name;
+std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const platform::SystemPath& name,
+                                       Terminal& terminal) {
+    const platform::SystemPath chosen = name.empty() ? platform::SystemPathOf(GbkText{DatedFolderName()}) : name;
     const std::error_code notMade = parent.MakeFolder(chosen);
     platform::FolderHandle folder = parent.OpenFolder(chosen);
     if (!folder.IsOpen()) {
         // Something that is no folder under the name is told as the reason
         // it could not be made.
         const std::error_code why = notMade ? notMade : folder.Error();
-        terminal.Problem("cannot make the folder '" + ShownProgramText(folder.Path()) + "': " + why.message());
+        terminal.Problem("cannot make the folder '" + ShownText(folder.Path().bytes) + "': " + why.message());
         return std::nullopt;
     }
     return NewFolder{chosen, std::move(folder)};
@@ -109,7 +110,8 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     if (InterruptSignal() != 0) return kSomeFailed;
     const bool pageEmpty = page.source.empty();
     const bool titleFolder = album.newFolder && album.newFolderName.empty() && settings.titleFolders;
-    const Text title = titleFolder ? platform::Utf8ToCp936(walked.firstTitle) : Text();
+    const platform::SystemPath title =
+        titleFolder ? platform::SystemPathOf(Utf8Text{walked.firstTitle}) : platform::SystemPath();
     // Every address is ASCII (as it goes on the wire), the same bytes in GBK.
     const AlbumPictures pictures(std::move(walked.addresses));
 
@@ -140,7 +142,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
 
     // The files go into the folders opened before the page came, however
     // their paths lead now.
-    Text folder = album.folder.Path();
+    platform::SystemPath folder = album.folder.Path();
     std::vector<platform::FolderHandle> pinned = {album.folder};
     if (album.newFolder) {
         // Made before any picture is fetched, so that a folder that cannot be
@@ -211,8 +213,9 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
 
 int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
                           const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal) {
-    const std::string parentPath = platform::Cp936ToUtf8(parent.Path());
-    AlbumFolders names([&parent](const std::string& name) { return parent.Holds(platform::Utf8ToCp936(name)); });
+    const std::string parentPath = parent.Path().bytes;
+    AlbumFolders names(
+        [&parent](const std::string& name) { return parent.Holds(platform::SystemPathOf(Utf8Text{name})); });
     int status = kAllStored;
     bool first = true;
     for (size_t k = 0; k < links.size() && status != kOutputLost && InterruptSignal() == 0; ++k) {
@@ -237,7 +240,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
-        const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
+        const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownText(folder->Path().bytes) + " <==\n");
         first = false;
         const int albumStatus = named ? RunAlbum({.link = Utf8Text{links[k]},
                                                   .linkText = linkTexts[k],
@@ -248,7 +251,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         // An album whose page did not come, or that never began (an interrupt
         // among the reasons), leaves no folder behind.
         if (albumStatus == kPageFailed || !named || InterruptSignal() != 0) {
-            parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
+            parent.RemoveEmptyFolder(platform::SystemPathOf(Utf8Text{name}));
         }
         status = WorseStatus(status, albumStatus);
     }

@@ -16,7 +16,7 @@ namespace ardelon {
 // output refuses the log or a signal interrupts the run.
 class AlbumTurns : public TurnAnswers {
 public:
-    AlbumTurns(const AlbumPictures& pictures, Text folder, Terminal& terminal)
+    AlbumTurns(const AlbumPictures& pictures, platform::SystemPath folder, Terminal& terminal)
         : pictures_(pictures), folder_(std::move(folder)), terminal_(terminal) {}
 
     // Pictures whose address `skip` holds are left out: they have no
@@ -25,15 +25,15 @@ public:
 
     std::optional<int> PictureCount() override { return pictures_.Count(); }
     std::optional<DownloadMode> Mode() override { return DownloadMode::Normal; }
-    std::optional<Text> ChosenFolder() override { return folder_; }
-    std::optional<Text> NewFolder() override { return folder_; }
+    std::optional<platform::SystemPath> ChosenFolder() override { return folder_; }
+    std::optional<platform::SystemPath> NewFolder() override { return folder_; }
     std::optional<Text> PictureAddress(int index) override;
     bool Stopped() override { return InterruptSignal() != 0 || terminal_.OutputLost(); }
     bool UnlessStopped(const std::function<void()>& step) override;
 
 private:
     const AlbumPictures& pictures_;
-    const Text folder_;
+    const platform::SystemPath folder_;
     Terminal& terminal_;
     std::function<bool(const Text&)> skip_;
 };

@@ -36,9 +36,10 @@ std::string Duration(double seconds) {
 }
 
 // The folder part of a file's path, as the user gave it.
-Text FolderOf(const Text& path) {
+std::string FolderOf(const platform::SystemPath& file) {
+    const std::string& path = file.bytes;
     const std::size_t slash = path.rfind('/');
-    if (slash == Text::npos) return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
@@ -87,7 +88,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
         if (!toldNoSpace_) {
             terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
                               ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
-                              ": no space left on the device holding " + ShownProgramText(FolderOf(outcome.path)) +
+                              ": no space left on the device holding " + ShownText(FolderOf(outcome.path)) +
                               "; pictures that find no room there are not stored");
         }
         toldNoSpace_ = true;
@@ -103,7 +104,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
         wrong.push_back("broken off after " + received + " bytes (" + ShownText(fetch.error) + ")");
     }
     if (outcome.written != platform::WriteResult::Stored) {
-        wrong.push_back("could not write " + ShownProgramText(outcome.path));
+        wrong.push_back("could not write " + ShownText(outcome.path.bytes));
     }
     if (wrong.empty()) {
         if (Note(outcome)) ++stored_;
