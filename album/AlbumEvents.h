@@ -46,9 +46,9 @@ public:
     virtual void TurnEnded(int /*index*/) {}
     // The info file of an earlier run at `path` is not taken, for `why`;
     // what this run knows replaces it.
-    virtual void InfoNotTaken(const Text& /*path*/, const std::string& /*why*/) {}
+    virtual void InfoNotTaken(const platform::SystemPath& /*path*/, const std::string& /*why*/) {}
     // The album's info file could not be written, for `why`.
-    virtual void InfoNotWritten(const Text& /*path*/, const std::string& /*why*/) {}
+    virtual void InfoNotWritten(const platform::SystemPath& /*path*/, const std::string& /*why*/) {}
     // The download is over; `outcome` holds its counts.
     virtual void DownloadEnded(const AlbumOutcome& /*outcome*/) {}
     // True once the front end can take no more of the run (its log was

@@ -12,12 +12,6 @@
 namespace ardelon {
 namespace {
 
-// The name of a file after its folder's path.
-Text NameOf(const Text& path) {
-    const std::size_t slash = path.rfind(platform::kPathSeparator);
-    return slash == Text::npos ? path : path.substr(slash + 1);
-}
-
 // Why a picture has no file, as the outcome says.
 std::string WhyNoFile(const PictureOutcome& outcome) {
     const platform::PictureFetch& fetch = *outcome.fetch;
@@ -33,7 +27,9 @@ std::string WhyNoFile(const PictureOutcome& outcome) {
 AlbumInfo::AlbumInfo(platform::FolderHandle folder, platform::AlbumInfoRecord album)
     : folder_(std::move(folder)), album_(std::move(album)) {}
 
-Text AlbumInfo::Path() const { return folder_.Path() + platform::kPathSeparator + kAlbumInfoName; }
+platform::SystemPath AlbumInfo::Path() const {
+    return platform::Joined(folder_.Path(), platform::SystemPath{kAlbumInfoName});
+}
 
 std::string AlbumInfo::KeepEarlier() {
     std::string text;
@@ -65,9 +61,9 @@ platform::PictureInfo AlbumInfo::Entry(const PictureOutcome& outcome) const {
     picture.place = outcome.index;
     picture.address = platform::Cp936ToUtf8(outcome.address);
     // The file named now, or one an earlier run left that stays.
-    const Text name = NameOf(outcome.path);
+    const platform::SystemPath name = platform::LastNameOf(outcome.path);
     if (const auto file = platform::PlainFile(platform::FolderEntry{folder_, name})) {
-        picture.file = platform::Cp936ToUtf8(name);
+        picture.file = name.bytes;
         picture.bytes = file->size;
     }
     if (!picture.file) {

@@ -42,7 +42,7 @@ public:
     // renamed over the earlier one. "" when it was written, else why not.
     std::string Write();
     // The file's path, for messages.
-    Text Path() const;
+    platform::SystemPath Path() const;
 
 private:
     // The file the picture of `outcome` has in the folder after this run.

@@ -174,7 +174,7 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
 
     // The files go into the folders opened before the page came, however
     // their paths lead now.
-    Text folder = order.folder.Path();
+    platform::SystemPath folder = order.folder.Path();
     std::vector<platform::FolderHandle> pinned = {order.folder};
     if (order.folderAfterPage) {
         // Made before any picture is fetched, so that a folder that cannot be

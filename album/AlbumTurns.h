@@ -14,7 +14,7 @@ namespace ardelon {
 // them there, until `stopped` says so.
 class AlbumTurns : public TurnAnswers {
 public:
-    AlbumTurns(const AlbumPictures& pictures, Text folder, std::function<bool()> stopped)
+    AlbumTurns(const AlbumPictures& pictures, platform::SystemPath folder, std::function<bool()> stopped)
         : pictures_(pictures), folder_(std::move(folder)), stopped_(std::move(stopped)) {}
 
     // Pictures whose address `skip` holds are left out: they have no
@@ -23,16 +23,16 @@ public:
 
     std::optional<int> PictureCount() override { return pictures_.Count(); }
     std::optional<DownloadMode> Mode() override { return DownloadMode::Normal; }
-    std::optional<Text> ChosenFolder() override { return folder_; }
+    std::optional<platform::SystemPath> ChosenFolder() override { return folder_; }
     // Never asked: the mode stays Normal, whose folder is the chosen one.
-    std::optional<Text> NewFolder() override { return std::nullopt; }
+    std::optional<platform::SystemPath> NewFolder() override { return std::nullopt; }
     std::optional<Text> PictureAddress(int index) override;
     bool Stopped() override { return stopped_(); }
     bool UnlessStopped(const std::function<void()>& step) override;
 
 private:
     const AlbumPictures& pictures_;
-    const Text folder_;
+    const platform::SystemPath folder_;
     const std::function<bool()> stopped_;
     std::function<bool(const Text&)> skip_;
 };

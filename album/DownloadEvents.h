@@ -12,9 +12,9 @@ namespace ardelon {
 
 // What became of one picture of a download.
 struct PictureOutcome {
-    int index = 0;  // i of i.jpg
-    Text address;   // as found on the page
-    Text path;      // the file it was written to
+    int index = 0;              // i of i.jpg
+    Text address;               // as found on the page
+    platform::SystemPath path;  // the file it was written to
     const platform::PictureFetch* fetch = nullptr;
     platform::WriteResult written = platform::WriteResult::Failed;
     bool alreadyWhole = false;  // the file of an earlier run was whole: nothing fetched, nothing written

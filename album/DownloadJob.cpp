@@ -50,13 +50,13 @@ private:
             std::optional<DownloadMode> mode = answers_.Mode();
             if (!mode) return;
             if (*mode == DownloadMode::Normal) {
-                const std::optional<Text> folder = answers_.ChosenFolder();
+                const std::optional<platform::SystemPath> folder = answers_.ChosenFolder();
                 if (NamesFolder(folder)) Store(*folder, i, *count);
             }
             mode = answers_.Mode();
             if (!mode) return;
             if (*mode == DownloadMode::NewFolder) {
-                const std::optional<Text> folder = answers_.NewFolder();
+                const std::optional<platform::SystemPath> folder = answers_.NewFolder();
                 if (!folder) return;
                 if (NamesFolder(folder)) Store(*folder, i, *count);
             }
@@ -83,17 +83,17 @@ private:
 
     // An empty folder text names no folder: joined with a file's name it
     // would lead to the file system's root, which nobody chose.
-    static bool NamesFolder(const std::optional<Text>& folder) { return folder && !folder->empty(); }
+    static bool NamesFolder(const std::optional<platform::SystemPath>& folder) { return folder && !folder->empty(); }
 
     // Fetches picture i of the current matches (of `count`) into `folder`, and
     // starts the ones after it that fit in flight, while it comes too.
-    void Store(const Text& folder, int i, int count) {
+    void Store(const platform::SystemPath& folder, int i, int count) {
         const std::optional<Text> address = answers_.PictureAddress(i);
         if (!address) {
             inFlight_.Drop(i);
             return;
         }
-        const Text path = PathOf(folder, i, *address);
+        const platform::SystemPath path = PathOf(folder, i, *address);
         inFlight_.Begin(i, *address, path);
         // The pictures after it start into the folder of this moment, the
         // nearest first, as transfers come free; each is checked again at its
@@ -120,7 +120,7 @@ private:
             inFlight_.Begin(i, *address, path);
             fetch = inFlight_.Wait(i);
         }
-        const Text committed = names_.CommittedPath(i, path, fetch);
+        const platform::SystemPath committed = names_.CommittedPath(i, path, fetch);
         // A fetch that brought nothing (no connection, an address that cannot
         // be fetched, an empty answer) leaves a picture stored before as it
         // is: only where no file was does an empty one come. A file that could
@@ -177,8 +177,8 @@ private:
     // once the files before it are, and its outcome told then. Stopped
     // meanwhile, the file keeps its bytes as a ".part" file where a picture
     // in flight would.
-    void HandOverFile(int i, const Text& address, const Text& path, const Text& committed,
-                      platform::PictureFetch fetch) {
+    void HandOverFile(int i, const Text& address, const platform::SystemPath& path,
+                      const platform::SystemPath& committed, platform::PictureFetch fetch) {
         const bool keepsPart = inFlight_.KeepsPart(i);
         // The file stays in flight until there is room, so that a stop
         // meanwhile keeps its part as it keeps the others'.
@@ -196,7 +196,7 @@ private:
                     written = file->CommitAs(rules_.EntryFor(committed));
                 })) {
                 if (keepsPart && rules_.keepPartsOnStop && rules_.keepPartsOnStop()) {
-                    (void)file->CommitAs(rules_.EntryFor(path + kPartSuffix));
+                    (void)file->CommitAs(rules_.EntryFor(path.WithEnding(kPartSuffix)));
                 }
                 return;
             }
@@ -216,7 +216,7 @@ private:
     }
 
     // Whether a plain file with at least one byte is at `path`.
-    bool HoldsBytes(const Text& path) const {
+    bool HoldsBytes(const platform::SystemPath& path) const {
         const std::optional<platform::PlainFileFacts> file = platform::PlainFile(rules_.EntryFor(path));
         return file && file->size > 0;
     }
@@ -224,9 +224,10 @@ private:
     // Picture i's file in `folder`. When files of an earlier run are
     // continued or kept, one is looked for under each name the naming may
     // have given it.
-    Text PathOf(const Text& folder, int i, const Text& address) {
+    platform::SystemPath PathOf(const platform::SystemPath& folder, int i, const Text& address) {
         if (!rules_.resume && !rules_.keepExisting) return names_.PathFor(folder, i, address);
-        return names_.PathFor(folder, i, address, [this](const Text& path) { return HoldsBytes(path); });
+        return names_.PathFor(folder, i, address,
+                              [this](const platform::SystemPath& path) { return HoldsBytes(path); });
     }
 
     // Under the rule, what came of the pictures in flight stays once the job

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "album/FileNames.h"
 
-#include "platform/text/CodePage.h"
+#include "platform/text/Utf8Decode.h"
 
 namespace ardelon {
 namespace {
@@ -13,36 +13,20 @@ int HexValue(char c) {
     return -1;
 }
 
-// The length of the well-formed UTF-8 character at the start of `text`, or 0.
-size_t Utf8CharLength(std::string_view text) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    size_t length = lead < 0x80                    ? 1
-                    : lead >= 0xC2 && lead <= 0xDF ? 2
-                    : lead >= 0xE0 && lead <= 0xEF ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || length > text.size()) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF.
-    if (length == 3 && ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0))) return 0;
-    if (length == 4 && ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90))) return 0;
-    return length;
+// Characters that change how the rest of a name is shown rather than show
+// themselves: the Bidi_Control characters of Unicode's PropList.txt (which
+// make "gpj.exe" look like "exe.jpg"), and the line and paragraph separators.
+bool RearrangesListing(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0x2028 || c == 0x2029;
 }
 
-// One character of a file name: itself when a file name may hold it, else "_".
-std::string_view SafeCharacter(std::string_view character) {
+// Whether a file name may hold the character `c`; else it becomes "_".
+bool IsSafeCharacter(char32_t c) {
     static constexpr std::string_view kUnsafe = "/\\:*?\"<>|";
-    const auto lead = static_cast<unsigned char>(character[0]);
-    if (character.size() == 1) {
-        return lead < 0x20 || lead == 0x7F || kUnsafe.find(character[0]) != std::string_view::npos ? "_" : character;
-    }
-    // C1 controls are U+0080..U+009F, C2 80..C2 9F in UTF-8.
-    if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) return "_";
-    const bool inCodePage936 = platform::Cp936ToUtf8(platform::Utf8ToCp936(character)) == character;
-    return inCodePage936 ? character : "_";
+    if (c < 0x80) return c >= 0x20 && c != 0x7F && kUnsafe.find(static_cast<char>(c)) == std::string_view::npos;
+    // C1 controls are U+0080..U+009F.
+    return c >= 0xA0 && !RearrangesListing(c);
 }
 
 }  // namespace
@@ -63,9 +47,12 @@ std::string PercentDecoded(std::string_view text) {
 std::string SafeFileName(std::string_view raw, std::size_t maxBytes) {
     std::string name;
     while (!raw.empty()) {
-        const size_t length = Utf8CharLength(raw);
-        const std::string_view character = length == 0 ? "_" : SafeCharacter(raw.substr(0, length));
-        raw.remove_prefix(length == 0 ? 1 : length);
+        const platform::Utf8Step step =
+            platform::DecodeUtf8Step(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+        // A byte that is not part of well-formed UTF-8 is one "_" of its own.
+        const std::size_t length = step.valid ? step.length : 1;
+        const std::string_view character = step.valid && IsSafeCharacter(step.c) ? raw.substr(0, length) : "_";
+        raw.remove_prefix(length);
         if (name.size() + character.size() > maxBytes) break;
         name += character;
     }

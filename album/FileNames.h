@@ -12,11 +12,12 @@ namespace ardelon {
 std::string PercentDecoded(std::string_view text);
 
 // `raw` (UTF-8) as one file name that every system takes and a listing shows
-// as it is: no "/" or "\", no control character, none of : * ? " < > | (each
-// becomes "_"), no character outside code page 936 and no byte that is not
-// part of well-formed UTF-8 (also "_"), no spaces at either end, no leading
-// "." (it becomes "_"), at most `maxBytes` bytes, cut at a character's end.
-// The empty text when nothing is left.
+// as it is, in any script: no "/" or "\", no control character, none of
+// : * ? " < > | (each becomes "_"), no character that reorders or breaks the
+// shown name (the bidirectional controls, the line and paragraph separators)
+// and no byte that is not part of well-formed UTF-8 (also "_"), no spaces at
+// either end, no leading "." (it becomes "_"), at most `maxBytes` bytes, cut
+// at a character's end. The empty text when nothing is left.
 std::string SafeFileName(std::string_view raw, std::size_t maxBytes);
 
 // Whether `name` names one entry right inside a folder, so that a folder made

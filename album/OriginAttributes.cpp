@@ -8,17 +8,6 @@
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
-namespace {
-
-// The folder part of a file's path.
-Text FolderOf(const Text& path) {
-    const std::size_t slash = path.rfind(platform::kPathSeparator);
-    if (slash == Text::npos) return ".";
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-}  // namespace
-
 platform::FileAttributes OriginAttributes(const Text& address, std::string_view link) {
     platform::FileAttributes attributes;
     // Url's Referrer is the address without credentials and fragment.
@@ -35,7 +24,7 @@ std::string AttributeNotice::LineFor(const PictureOutcome& outcome) {
     if (outcome.attributesError == 0) return std::string();
     if (platform::RefusesAttributes(outcome.attributesError)) {
         if (toldRefusal_.exchange(true)) return std::string();
-        return "the file system of '" + platform::Cp936ToUtf8(FolderOf(outcome.path)) +
+        return "the file system of '" + platform::FolderOf(outcome.path).bytes +
                "' does not keep extended attributes; the pictures are stored without their origin";
     }
     return "picture " + std::to_string(outcome.index) + ": its origin is not kept in extended attributes: " +

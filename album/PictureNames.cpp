@@ -7,7 +7,6 @@
 #include "common/AsciiCase.h"
 #include "common/TextOps.h"
 #include "platform/http/Url.h"
-#include "platform/system/FolderHandle.h"
 #include "platform/text/CodePage.h"
 
 namespace ardelon {
@@ -97,58 +96,61 @@ PictureNamer::Named& PictureNamer::NameOf(int index, const Text& address) {
         stems_.erase(found->second.stem);
         named_.erase(found);
     }
-    Named named{address, NumberOf(index), Text(kPictureExtensions[0])};
+    Named named{address, platform::SystemPath{NumberOf(index)}, std::string(kPictureExtensions[0])};
     if (naming_.style == PictureNaming::Style::Original) {
         const OriginalName original = OriginalNameOf(platform::Cp936ToUtf8(address));
         if (!original.stem.empty()) {
-            // Safe names hold only characters of code page 936.
-            named.stem = platform::Utf8ToCp936(original.stem);
+            named.stem = platform::SystemPathOf(Utf8Text{original.stem});
             named.extension = original.extension.empty() ? named.extension : original.extension;
         }
         // Numbers never meet one another; the names of addresses may.
-        const Text base = named.stem;
-        for (int ending = 2; stems_.count(named.stem) != 0; ++ending) named.stem = base + "-" + IntToText(ending);
+        const platform::SystemPath base = named.stem;
+        for (int ending = 2; stems_.count(named.stem) != 0; ++ending) {
+            named.stem = base.WithEnding("-" + std::to_string(ending));
+        }
         stems_.insert(named.stem);
     }
     return named_.emplace(index, std::move(named)).first->second;
 }
 
-Text PictureNamer::NumberOf(int index) const {
-    Text number = IntToText(index);
+std::string PictureNamer::NumberOf(int index) const {
+    std::string number = IntToText(index);
     if (number.size() < static_cast<size_t>(naming_.pad)) number.insert(0, naming_.pad - number.size(), '0');
     return number;
 }
 
-Text PictureNamer::PathFor(const Text& folder, int index, const Text& address,
-                           const std::function<bool(const Text& path)>& earlier) {
+platform::SystemPath PictureNamer::PathFor(const platform::SystemPath& folder, int index, const Text& address,
+                                           const std::function<bool(const platform::SystemPath& path)>& earlier) {
     // A plain number says all there is to a name: nothing to remember.
     if (naming_.style == PictureNaming::Style::Number && !naming_.extensionFromAnswer) {
-        return folder + platform::kPathSeparator + NumberOf(index) + Text(kPictureExtensions[0]);
+        return platform::Joined(folder, platform::SystemPath{NumberOf(index)}).WithEnding(kPictureExtensions[0]);
     }
     Named& named = NameOf(index, address);
-    const Text base = folder + platform::kPathSeparator + named.stem;
+    const platform::SystemPath base = platform::Joined(folder, named.stem);
     if (naming_.extensionFromAnswer && earlier) {
         named.continues = false;
         for (std::string_view extension : kPictureExtensions) {
-            if (!earlier(base + Text(extension))) continue;
+            if (!earlier(base.WithEnding(extension))) continue;
             named.continues = true;
-            named.extension = Text(extension);
+            named.extension = std::string(extension);
             break;
         }
     }
-    return base + named.extension;
+    return base.WithEnding(named.extension);
 }
 
-Text PictureNamer::CommittedPath(int index, const Text& path, const platform::PictureFetch& fetch) const {
+platform::SystemPath PictureNamer::CommittedPath(int index, const platform::SystemPath& path,
+                                                 const platform::PictureFetch& fetch) const {
     auto found = named_.find(index);
     if (!naming_.extensionFromAnswer || found == named_.end() || found->second.continues) return path;
-    const Text& placeholder = found->second.extension;
-    if (path.size() < placeholder.size() ||
-        path.compare(path.size() - placeholder.size(), Text::npos, placeholder) != 0) {
+    const std::string& placeholder = found->second.extension;
+    const std::string& bytes = path.bytes;
+    if (bytes.size() < placeholder.size() ||
+        bytes.compare(bytes.size() - placeholder.size(), std::string::npos, placeholder) != 0) {
         return path;
     }
-    return path.substr(0, path.size() - placeholder.size()) +
-           Text(ExtensionOfAnswer(fetch.contentType, fetch.firstBytes));
+    return platform::SystemPath{bytes.substr(0, bytes.size() - placeholder.size()) +
+                                std::string(ExtensionOfAnswer(fetch.contentType, fetch.firstBytes))};
 }
 
 }  // namespace ardelon

@@ -9,6 +9,7 @@
 
 #include "common/Types.h"
 #include "platform/http/PictureReader.h"
+#include "platform/system/SystemPath.h"
 
 namespace ardelon {
 
@@ -54,28 +55,29 @@ public:
     // extension from the answer, `earlier` (when set) is asked for each known
     // extension in turn whether a file of an earlier run to continue has that
     // path; the first one found is the picture's path, and it keeps it.
-    Text PathFor(const Text& folder, int index, const Text& address,
-                 const std::function<bool(const Text& path)>& earlier = {});
+    platform::SystemPath PathFor(const platform::SystemPath& folder, int index, const Text& address,
+                                 const std::function<bool(const platform::SystemPath& path)>& earlier = {});
     // The path the file of picture `index` takes once its answer `fetch` is
     // in: `path` from PathFor, with the extension of the answer when the
     // naming asks for that and the picture does not continue an earlier file.
-    Text CommittedPath(int index, const Text& path, const platform::PictureFetch& fetch) const;
+    platform::SystemPath CommittedPath(int index, const platform::SystemPath& path,
+                                       const platform::PictureFetch& fetch) const;
 
 private:
     struct Named {
         Text address;
-        Text stem;       // GBK, unique among the job's stems
-        Text extension;  // before the answer's, if it is to come
+        platform::SystemPath stem;  // unique among the job's stems
+        std::string extension;      // before the answer's, if it is to come
         bool continues = false;
     };
     Named& NameOf(int index, const Text& address);
     // The picture's number, padded as the naming says.
-    Text NumberOf(int index) const;
+    std::string NumberOf(int index) const;
 
     PictureNaming naming_;
     // Only for names that depend on more than the number.
     std::map<int, Named> named_;
-    std::set<Text> stems_;  // of original names
+    std::set<platform::SystemPath> stems_;  // of original names
 };
 
 }  // namespace ardelon

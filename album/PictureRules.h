@@ -48,7 +48,7 @@ struct PictureRules {
     // The Cookie header value for a picture address; empty: none.
     std::function<Utf8Text(const Text& address)> cookies;
     // Folders opened before the run began, each standing for its Path()
-    // text (ardelon-get's folders). What goes into one of them is made
+    // (ardelon-get's folders). What goes into one of them is made
     // relative to the open folder, so a folder replaced meanwhile by a link
     // to another sends nothing there. The window pins none: its pictures go
     // wherever the folder box's text leads at each picture.
@@ -63,11 +63,9 @@ struct PictureRules {
     // the picture's address (--xattr); unset: none.
     std::function<platform::FileAttributes(const Text& address)> attributes;
 
-    // The file or folder at `path`: in the pinned folder whose text `path`
+    // The file or folder at `path`: in the pinned folder whose path `path`
     // begins with (the longest), else in the folder the path leads to now.
-    platform::FolderEntry EntryFor(const Text& path) const;
-    // Makes the folder `path`; false when it was not made.
-    bool MakeFolder(const Text& path) const;
+    platform::FolderEntry EntryFor(const platform::SystemPath& path) const;
 };
 
 }  // namespace ardelon

@@ -50,7 +50,8 @@ PicturesInFlight::PicturesInFlight(std::uint64_t sizeCap, int size, PictureRules
     reader_.SetExchangeObserver(rules_.exchange);
 }
 
-std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, const Text& address, const Text& path) {
+std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, const Text& address,
+                                                                 const platform::SystemPath& path) {
     auto entry = std::make_unique<Entry>();
     entry->index = index;
     entry->address = address;
@@ -59,7 +60,7 @@ std::unique_ptr<PicturesInFlight::Entry> PicturesInFlight::Start(int index, cons
     // An empty file has nothing to lose: it is fetched whole as in any run.
     if (rules_.resume) {
         if (rules_.keepPartsOnStop) {
-            entry->earlier = platform::PlainFile(rules_.EntryFor(path + kPartSuffix));
+            entry->earlier = platform::PlainFile(rules_.EntryFor(path.WithEnding(kPartSuffix)));
             entry->earlierIsPart = entry->earlier && entry->earlier->size > 0;
         }
         if (!entry->earlierIsPart) entry->earlier = platform::PlainFile(rules_.EntryFor(path));
@@ -271,11 +272,11 @@ void PicturesInFlight::HoldBackAhead() {
     }
 }
 
-void PicturesInFlight::Prefetch(int index, const Text& address, const Text& path) {
+void PicturesInFlight::Prefetch(int index, const Text& address, const platform::SystemPath& path) {
     if (!Holds(index)) ahead_.emplace(index, Start(index, address, path));
 }
 
-void PicturesInFlight::Begin(int index, const Text& address, const Text& path) {
+void PicturesInFlight::Begin(int index, const Text& address, const platform::SystemPath& path) {
     turn_ = index;
     HoldBackAhead();
     auto found = ahead_.find(index);
@@ -383,8 +384,8 @@ void PicturesInFlight::DropAfter(int index) {
 
 namespace ardelon {
 
-Text PicturesInFlight::EarlierPath(const Entry& entry) const {
-    return entry.earlierIsPart ? entry.path + kPartSuffix : entry.path;
+platform::SystemPath PicturesInFlight::EarlierPath(const Entry& entry) const {
+    return entry.earlierIsPart ? entry.path.WithEnding(kPartSuffix) : entry.path;
 }
 
 bool PicturesInFlight::KeepsExisting(Entry& entry) const {
@@ -407,7 +408,7 @@ void PicturesInFlight::KeepParts() {
         }
         if (entry->inFlight) reader_.Cancel(entry->ticket);
         entry->inFlight = false;
-        if (PartWorthy(*entry)) (void)entry->file->CommitAs(rules_.EntryFor(entry->path + kPartSuffix));
+        if (PartWorthy(*entry)) (void)entry->file->CommitAs(rules_.EntryFor(entry->path.WithEnding(kPartSuffix)));
     }
     ahead_.clear();
 }
@@ -430,9 +431,10 @@ void PicturesInFlight::Named(int index) {
     if (found == ahead_.end() || !found->second->earlierIsPart) return;
     const Entry& entry = *found->second;
     if (entry.whole) {
-        (void)platform::RenamePlainFile(rules_.EntryFor(entry.path + kPartSuffix), rules_.EntryFor(entry.path));
+        (void)platform::RenamePlainFile(rules_.EntryFor(entry.path.WithEnding(kPartSuffix)),
+                                        rules_.EntryFor(entry.path));
     } else {
-        (void)platform::RemovePlainFile(rules_.EntryFor(entry.path + kPartSuffix));
+        (void)platform::RemovePlainFile(rules_.EntryFor(entry.path.WithEnding(kPartSuffix)));
     }
 }
 

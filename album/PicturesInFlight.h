@@ -63,11 +63,11 @@ public:
     bool HasRoom() const;
 
     // Starts picture `index` into `path` before its turn.
-    void Prefetch(int index, const Text& address, const Text& path);
+    void Prefetch(int index, const Text& address, const platform::SystemPath& path);
     // Makes sure picture `index` is in flight for `address` (into `path`
     // when it has to start now; a later picture's transfer gives way to it
     // when none is free).
-    void Begin(int index, const Text& address, const Text& path);
+    void Begin(int index, const Text& address, const platform::SystemPath& path);
     // Waits for picture `index`, which Begin started or confirmed, through
     // its new attempts; gives the last attempt's result. `freed`, when given,
     // is called whenever another picture's transfer has ended meanwhile, so
@@ -110,7 +110,7 @@ private:
     struct Entry {
         int index = 0;
         Text address;
-        Text path;
+        platform::SystemPath path;
         std::unique_ptr<PictureFile> file;
         platform::PictureReader::Ticket ticket = 0;
         bool inFlight = false;
@@ -132,7 +132,7 @@ private:
         bool whole = false;                            // the earlier file is whole
         std::string earlierKept;                       // why the earlier file stays although not whole
     };
-    std::unique_ptr<Entry> Start(int index, const Text& address, const Text& path);
+    std::unique_ptr<Entry> Start(int index, const Text& address, const platform::SystemPath& path);
     static bool PartWorthy(const Entry& entry);
     // Transfers running or about to run again after a pause.
     int Running() const;
@@ -143,7 +143,7 @@ private:
     void HoldBackAhead();
     // The file an attempt starts from: with --continue, the ".part" file of
     // an interrupted run when there is one, else the picture's own file.
-    Text EarlierPath(const Entry& entry) const;
+    platform::SystemPath EarlierPath(const Entry& entry) const;
     // With --no-clobber, an entry whose file is there already takes it as whole.
     bool KeepsExisting(Entry& entry) const;
     // A new attempt for `entry`: a fresh file, a range request with `ranged`.

@@ -6,6 +6,7 @@
 
 #include "album/DownloadMode.h"
 #include "common/Types.h"
+#include "platform/system/SystemPath.h"
 
 namespace ardelon {
 
@@ -23,9 +24,9 @@ public:
     virtual std::optional<DownloadMode> Mode() = 0;
     // The folder of DownloadMode::Normal; nothing when none is chosen, and
     // the picture is then not stored.
-    virtual std::optional<Text> ChosenFolder() = 0;
+    virtual std::optional<platform::SystemPath> ChosenFolder() = 0;
     // The folder of DownloadMode::NewFolder; nothing: the job ends.
-    virtual std::optional<Text> NewFolder() = 0;
+    virtual std::optional<platform::SystemPath> NewFolder() = 0;
     // Picture `index`'s address (1-based); nothing: it is not stored.
     virtual std::optional<Text> PictureAddress(int index) = 0;
     // True once the job is to end: it ends after the picture it is storing,

@@ -97,7 +97,7 @@ void ArdelonApp::DownloadNewClicked() {
 
     const Text path = runTime_.ControlText(kFolderBox) + platform::kPathSeparator + AskForFolderName();
     state_.SetNewFolderPath(path);
-    platform::CreateFolder(path);
+    platform::CreateFolder(platform::SystemPathOf(GbkText{path}));
     runTime_.StartThread([this] { DownloadWorker(); });
 }
 

@@ -24,16 +24,20 @@ std::optional<DownloadMode> WindowDownload::Mode() {
     return DownloadMode::Unset;
 }
 
-std::optional<Text> WindowDownload::ChosenFolder() {
+std::optional<platform::SystemPath> WindowDownload::ChosenFolder() {
     // The folder box may have been emptied meanwhile (a browse cancelled
     // during the download): it names no folder then, and nothing is stored,
     // rather than into the file system's root.
     Text box = runTime_.ControlText(kFolderBox);
     if (!NamesFolder(box)) return std::nullopt;
-    return box;
+    return platform::SystemPathOf(GbkText{std::move(box)});
 }
 
-std::optional<Text> WindowDownload::NewFolder() { return state_.NewFolderPath(); }
+std::optional<platform::SystemPath> WindowDownload::NewFolder() {
+    std::optional<Text> path = state_.NewFolderPath();
+    if (!path) return std::nullopt;
+    return platform::SystemPathOf(GbkText{std::move(*path)});
+}
 
 std::optional<Text> WindowDownload::PictureAddress(int index) { return state_.ImageSubMatch(index, 1); }
 

@@ -17,7 +17,8 @@ bool NamesFolder(const Text& folderBox);
 
 // The window's side of a download job: each turn reads the shared state and
 // the folder box as they are at that moment, the mode's text turned into its
-// mode there; each turn's end puts its line in front of the log label. Runs
+// mode there, its folder texts (GBK) converted to the system's form there;
+// each turn's end puts its line in front of the log label. Runs
 // on the worker's thread.
 class WindowDownload : public TurnAnswers, public DownloadEvents {
 public:
@@ -26,8 +27,8 @@ public:
 
     std::optional<int> PictureCount() override;
     std::optional<DownloadMode> Mode() override;
-    std::optional<Text> ChosenFolder() override;
-    std::optional<Text> NewFolder() override;
+    std::optional<platform::SystemPath> ChosenFolder() override;
+    std::optional<platform::SystemPath> NewFolder() override;
     std::optional<Text> PictureAddress(int index) override;
     bool Stopped() override;
     bool UnlessStopped(const std::function<void()>& step) override;

@@ -145,7 +145,7 @@ private:
 std::optional<Outcome> DownloadOnConsole(const std::string& link, const std::string& folder) {
     ardelon::AlbumOrder order;
     order.link = ardelon::platform::Utf8ToCp936(link);
-    order.folder = ardelon::platform::FolderHandle::Open(ardelon::platform::Utf8ToCp936(folder));
+    order.folder = ardelon::platform::FolderHandle::Open(ardelon::platform::SystemPathOf(ardelon::Utf8Text{folder}));
     if (!order.folder.IsOpen()) return std::nullopt;
     StoreTimes times;
     ConsoleTimes events(times);

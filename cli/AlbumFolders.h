@@ -19,10 +19,8 @@ constexpr std::size_t kMaxAlbumFolderBytes = 80;
 // A folder name (UTF-8) by which a user knows the album at `link`: its host
 // and the last part of its path, and its query when it has one, joined by
 // "_", e.g. "www.example.com_album_42" for https://www.example.com/album/42/.
-// Percent escapes are decoded where they form UTF-8. The name is safe as one
-// file name: no "/" or "\", no control character, none of : * ? " < > |
-// (each becomes "_"), no character outside code page 936 (also "_"), no
-// leading "." or spaces at either end, at most kMaxAlbumFolderBytes bytes.
+// Percent escapes are decoded where they form UTF-8, in any script. The name
+// is safe as one file name (SafeFileName), at most kMaxAlbumFolderBytes bytes.
 // A link without any of these parts gives "album". No user name or password
 // of the link gets into the name.
 std::string AlbumFolderBase(std::string_view link);

@@ -38,7 +38,7 @@ bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
 // the name was already taken).
 std::optional<platform::FolderHandle> MakeFreshFolder(const platform::FolderHandle& parent, const std::string& name,
                                                       std::string& why) {
-    const Text text = platform::Utf8ToCp936(name);
+    const platform::SystemPath text = platform::SystemPathOf(Utf8Text{name});
     why.clear();
     const std::error_code notMade = parent.MakeFolder(text);
     if (notMade) {
@@ -129,7 +129,8 @@ public:
     std::optional<platform::FolderHandle> FolderDue(const platform::FolderHandle& parent,
                                                     const std::string& pageTitle) override {
         const bool titleFolder = album_.newFolderName.empty() && settings_.titleFolders;
-        const Text name = titleFolder ? platform::Utf8ToCp936(AlbumTitleBase(pageTitle)) : album_.newFolderName;
+        const platform::SystemPath name =
+            titleFolder ? platform::SystemPathOf(Utf8Text{AlbumTitleBase(pageTitle)}) : album_.newFolderName;
         std::optional<NewFolder> made = MakeNewFolder(parent, name, terminal_);
         if (!made) return std::nullopt;
         return std::move(made->folder);
@@ -141,12 +142,12 @@ public:
         const std::string line = settings_.xattr ? settings_.xattr->LineFor(outcome) : std::string();
         if (!line.empty()) terminal_.Problem(ShownText(line));
     }
-    void InfoNotTaken(const Text& path, const std::string& why) override {
-        terminal_.Problem("the info file '" + ShownProgramText(path) + "' is not taken: " + ShownText(why) +
+    void InfoNotTaken(const platform::SystemPath& path, const std::string& why) override {
+        terminal_.Problem("the info file '" + ShownText(path.bytes) + "' is not taken: " + ShownText(why) +
                           "; what this run knows replaces it");
     }
-    void InfoNotWritten(const Text& path, const std::string& why) override {
-        terminal_.Problem("cannot write the info file '" + ShownProgramText(path) + "': " + why);
+    void InfoNotWritten(const platform::SystemPath& path, const std::string& why) override {
+        terminal_.Problem("cannot write the info file '" + ShownText(path.bytes) + "': " + why);
     }
     void TurnEnded(int index) override { report_.TurnEnded(index); }
     void DownloadEnded(const AlbumOutcome& outcome) override {
@@ -179,15 +180,16 @@ Text DatedFolderName() {
                               platform::Gbk("HH时mm分ss秒"));
 }
 
-std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal) {
-    const Text chosen = name.empty() ? DatedFolderName() : name;
+std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const platform::SystemPath& name,
+                                       Terminal& terminal) {
+    const platform::SystemPath chosen = name.empty() ? platform::SystemPathOf(GbkText{DatedFolderName()}) : name;
     const std::error_code notMade = parent.MakeFolder(chosen);
     platform::FolderHandle folder = parent.OpenFolder(chosen);
     if (!folder.IsOpen()) {
         // Something that is no folder under the name is told as the reason
         // it could not be made.
         const std::error_code why = notMade ? notMade : folder.Error();
-        terminal.Problem("cannot make the folder '" + ShownProgramText(folder.Path()) + "': " + why.message());
+        terminal.Problem("cannot make the folder '" + ShownText(folder.Path().bytes) + "': " + why.message());
         return std::nullopt;
     }
     return NewFolder{chosen, std::move(folder)};
@@ -200,8 +202,9 @@ int RunAlbumJob(const AlbumJob& album, const AlbumRunSettings& settings, Termina
 
 int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
                           const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal) {
-    const std::string parentPath = platform::Cp936ToUtf8(parent.Path());
-    AlbumFolders names([&parent](const std::string& name) { return parent.Holds(platform::Utf8ToCp936(name)); });
+    const std::string parentPath = parent.Path().bytes;
+    AlbumFolders names(
+        [&parent](const std::string& name) { return parent.Holds(platform::SystemPathOf(Utf8Text{name})); });
     int status = kAllStored;
     bool first = true;
     for (size_t k = 0; k < links.size() && status != kOutputLost && InterruptSignal() == 0; ++k) {
@@ -227,7 +230,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
             status = WorseStatus(status, kSomeFailed);
             continue;
         }
-        const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownProgramText(folder->Path()) + " <==\n");
+        const bool named = terminal.Log((first ? "==> " : "\n==> ") + ShownText(folder->Path().bytes) + " <==\n");
         first = false;
         const int albumStatus = named ? RunAlbumJob({.link = Utf8Text{links[k]},
                                                      .linkText = linkTexts[k],
@@ -238,7 +241,7 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
         // An album whose page did not come, or that never began (an interrupt
         // among the reasons), leaves no folder behind.
         if (albumStatus == kPageFailed || !named || InterruptSignal() != 0) {
-            parent.RemoveEmptyFolder(platform::Utf8ToCp936(name));
+            parent.RemoveEmptyFolder(platform::SystemPathOf(Utf8Text{name}));
         }
         status = WorseStatus(status, albumStatus);
     }

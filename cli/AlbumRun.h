@@ -49,13 +49,13 @@ struct AlbumJob {
     Utf8Text link{};  // as given
     Text linkText{};  // the same as it goes out: its wire form (ASCII)
     // Where the pictures go: a folder opened before the page is asked for,
-    // its Path() a full path in GBK; not open with printAddresses.
+    // its Path() a full path; not open with printAddresses.
     platform::FolderHandle folder{};
     // A new sub-folder of `folder` made for the pictures once the page has
     // come (--new-folder with one link); `newFolderName` empty: the dated name, or
     // with titleFolders the first page's title.
     bool newFolder = false;
-    Text newFolderName{};
+    platform::SystemPath newFolderName{};
     // The album's pages when they came before its folder was made (a folder
     // named after the first page's title), taken over by RunAlbum; null: they
     // are fetched first.
@@ -78,14 +78,15 @@ int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vect
 
 // A folder made for a run: its name inside its parent, and the folder opened.
 struct NewFolder {
-    Text name;
+    platform::SystemPath name;
     platform::FolderHandle folder;
 };
 
-// Makes the folder `name` (GBK; empty: named after the current date and
+// Makes the folder `name` (empty: named after the current date and
 // time) inside `parent`, or takes the folder of that name already there, and
 // opens it (never through a symbolic link of that name). Nothing after
 // telling `terminal` why it cannot be made.
-std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const Text& name, Terminal& terminal);
+std::optional<NewFolder> MakeNewFolder(const platform::FolderHandle& parent, const platform::SystemPath& name,
+                                       Terminal& terminal);
 
 }  // namespace ardelon

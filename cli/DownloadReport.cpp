@@ -35,13 +35,6 @@ std::string Duration(double seconds) {
     return text;
 }
 
-// The folder part of a file's path, as the user gave it.
-Text FolderOf(const Text& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == Text::npos) return ".";
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
 }  // namespace
 
 void DownloadReport::Start(int pictures) {
@@ -77,7 +70,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureF
         // line says so, not one per picture.
         if (!toldNoSpace_) {
             terminal_.Problem(named + ": no space left on the device holding " +
-                              ShownProgramText(FolderOf(outcome.path)) +
+                              ShownText(platform::FolderOf(outcome.path).bytes) +
                               "; pictures that find no room there are not stored");
         }
         toldNoSpace_ = true;
@@ -91,7 +84,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureF
     if (faults.brokenOff) {
         wrong.push_back("broken off after " + std::to_string(fetch.bytes) + " bytes (" + ShownText(fetch.error) + ")");
     }
-    if (faults.notWritten) wrong.push_back("could not write " + ShownProgramText(outcome.path));
+    if (faults.notWritten) wrong.push_back("could not write " + ShownText(outcome.path.bytes));
     if (!wrong.empty()) {
         std::string line = named;
         for (size_t k = 0; k < wrong.size(); ++k) line += (k == 0 ? ": " : "; ") + wrong[k];

@@ -132,6 +132,8 @@ or
 or holds a
 .B /
 names no sub-folder and ends the run with status 2 before anything is fetched.
+.I NAME
+may be written in any script.
 The name follows only an equals sign:
 .B \-\-new\-folder
 followed by a word that is no link is refused with a hint to write
@@ -430,9 +432,10 @@ The default is far above any real picture.)roff",
 in the order of the page) or
 .BR original :
 after the last segment of the picture's address (without its query),
-percent-decoded, with every "/", "\e", control character and character that
-file names elsewhere refuse or GBK cannot hold made "_", and a leading "."
-made "_".
+percent-decoded, in any script, with every "/", "\e", control character,
+character that file names elsewhere refuse and character that would show the
+name reordered or broken (the bidirectional controls, the line and paragraph
+separators) made "_", and a leading "." made "_".
 Its own extension stays when it is that of a picture
 .RB ( .jpg ", " .jpeg ", " .png ", " .gif ", " .webp ", " .avif ,
 in any case);

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/CommandLineText.h"
 #include "cli/LinkWords.h"
 #include "cli/ShownText.h"
 
@@ -45,15 +44,11 @@ std::optional<platform::FolderHandle> OpenRunFolder(const std::string& folder, M
         error = named + " does not exist";
         return std::nullopt;
     }
-    // A full path, as the window's folder browser gives one; checked before
-    // anything is made of it.
+    // A full path, as the window's folder browser gives one, in any script:
+    // the command line's bytes are the system's own form.
     std::error_code noFullPath;
     const fs::path fullPath = fs::absolute(path, noFullPath);
-    const std::optional<Text> text = ToProgramText(noFullPath ? folder : fullPath.string());
-    if (!text) {
-        error = named + " holds characters that GBK cannot represent";
-        return std::nullopt;
-    }
+    const platform::SystemPath opening = platform::SystemPathOf(Utf8Text{noFullPath ? folder : fullPath.string()});
     if (!fs::exists(status)) {
         if (HasScheme(folder)) {
             error = named + " is a link, not a folder; give FOLDER last, or the folder with -P DIR";
@@ -75,7 +70,7 @@ std::optional<platform::FolderHandle> OpenRunFolder(const std::string& folder, M
         error = named + " is not a folder";
         return std::nullopt;
     }
-    platform::FolderHandle opened = platform::FolderHandle::Open(*text);
+    platform::FolderHandle opened = platform::FolderHandle::Open(opening);
     if (!opened.IsOpen()) {
         error = named + " cannot be opened: " + opened.Error().message();
         return std::nullopt;

@@ -14,7 +14,7 @@ namespace ardelon {
 // that was made with it.
 using MadeFolders = std::vector<std::filesystem::path>;
 
-// The folder a run saves into (FOLDER or -P's DIR, UTF-8), made with its
+// The folder a run saves into (FOLDER or -P's DIR, UTF-8, in any script), made with its
 // parents when nothing is there (`made` then names them), as wget -P and curl
 // --create-dirs make theirs; then checked to be a folder that is no symbolic
 // link, and opened by its full path, before any page is asked for: every file

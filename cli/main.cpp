@@ -65,7 +65,7 @@ int ArgumentError(const std::string& message) {
 struct RunInput {
     std::vector<std::string> links;    // UTF-8
     std::vector<Text> linkTexts;       // the same as they go out: in their wire form (ASCII)
-    platform::FolderHandle folder;     // FOLDER, opened by its full path (GBK); none with -g
+    platform::FolderHandle folder;     // FOLDER, opened by its full path; none with -g
     ardelon::MadeFolders madeFolders;  // FOLDER and its parents as this run made them
     std::optional<std::vector<ardelon::FileCookie>> cookies;
     std::optional<platform::DownloadArchive> archive;
@@ -195,8 +195,8 @@ const char* SignalName(int signal) {
 }
 
 // Every album of the run, each into its folder; the worst of their statuses.
-int RunAlbums(const Arguments& args, RunInput& input, const Text& name, const ardelon::AlbumRunSettings& settings,
-              ardelon::Terminal& terminal) {
+int RunAlbums(const Arguments& args, RunInput& input, const platform::SystemPath& name,
+              const ardelon::AlbumRunSettings& settings, ardelon::Terminal& terminal) {
     if (args.printUrls) {
         int worst = ardelon::kAllStored;
         for (size_t k = 0; k < input.links.size() && worst != ardelon::kOutputLost; ++k) {
@@ -228,11 +228,6 @@ int RunAlbums(const Arguments& args, RunInput& input, const Text& name, const ar
 }
 
 int Run(const Arguments& args) {
-    const std::optional<Text> name = ardelon::ToProgramText(args.name);
-    if (!name) {
-        return ArgumentError("NAME '" + ardelon::ShownText(args.name) + "' holds characters that GBK cannot represent");
-    }
-
     // The user's patterns are checked before any page is asked for.
     if (args.pattern && args.markupPictures) return UsageError("--pattern and --pictures exclude each other");
     if (args.pages && !args.next) return UsageError("--pages needs --next");
@@ -277,7 +272,8 @@ int Run(const Arguments& args) {
     settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
 
-    status = RunAlbums(args, *input, *name, settings, terminal);
+    // NAME in any script: the command line's bytes are the system's own form.
+    status = RunAlbums(args, *input, platform::SystemPathOf(ardelon::Utf8Text{args.name}), settings, terminal);
     // Addresses that waited for another program's lock on the archive go in now.
     if (archiveNotes && !archiveNotes->Finish()) status = ardelon::WorseStatus(status, ardelon::kSomeFailed);
     // FOLDER, when this run made it and stored nothing in it (the page did

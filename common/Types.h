@@ -11,6 +11,13 @@ namespace ardelon {
 // 1-based and a search that finds nothing yields -1.
 using Text = std::string;
 
+// Program text where it meets UTF-8 text or the file system: the type says
+// the bytes are GBK, so that neither is taken for the other.
+struct GbkText {
+    Text bytes;
+    bool operator==(const GbkText&) const = default;
+};
+
 // UTF-8 bytes, where they meet program text: the type says which of the two
 // a value holds, so that neither is taken for the other.
 struct Utf8Text {

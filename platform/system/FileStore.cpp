@@ -13,7 +13,6 @@
 #include <system_error>
 
 #include "platform/system/StagedNames.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
 namespace {
@@ -64,7 +63,7 @@ bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT; }
 
 }  // namespace
 
-StagedFile::StagedFile(const Text& path) : StagedFile(EntryOfPath(path)) {}
+StagedFile::StagedFile(const SystemPath& path) : StagedFile(EntryOfPath(path)) {}
 
 StagedFile::StagedFile(const FolderEntry& target) : target_(target), staging_(target.folder) {
     failed_ = true;
@@ -110,7 +109,7 @@ bool StagedFile::Write(const unsigned char* data, std::size_t size) {
     return !failed_;
 }
 
-bool StagedFile::WriteCopyOf(const Text& source, std::uint64_t bytes) {
+bool StagedFile::WriteCopyOf(const SystemPath& source, std::uint64_t bytes) {
     return WriteCopyOf(EntryOfPath(source), bytes);
 }
 
@@ -118,7 +117,7 @@ bool StagedFile::WriteCopyOf(const FolderEntry& source, std::uint64_t bytes) {
     if (failed_) return false;
     // Without blocking on a pipe that took the name meanwhile: only a plain
     // file is read.
-    const int in = source.folder.IsOpen() ? ::openat(source.folder.Descriptor(), Cp936ToUtf8(source.name).c_str(),
+    const int in = source.folder.IsOpen() ? ::openat(source.folder.Descriptor(), source.name.bytes.c_str(),
                                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                                           : -1;
     struct stat opened {};
@@ -146,7 +145,7 @@ WriteResult StagedFile::Commit() {
     // On the open file, so that the name never shows a file without them.
     if (!attributes_.empty()) attributesError_ = SetFileAttributes(fd_, attributes_);
     const int folder = target_.folder.Descriptor();
-    const std::string name = Cp936ToUtf8(target_.name);
+    const std::string name = target_.name.bytes;
     bool stored = false;
     int why = 0;
     if (target_.folder.IsOpen() && !name.empty()) {
@@ -185,7 +184,7 @@ WriteResult StagedFile::Commit() {
     return stored ? WriteResult::Stored : WriteResult::Failed;
 }
 
-WriteResult StagedFile::CommitAs(const Text& otherPath) {
+WriteResult StagedFile::CommitAs(const SystemPath& otherPath) {
     if (otherPath.empty()) return WriteResult::Failed;
     return CommitAs(EntryOfPath(otherPath));
 }
@@ -216,7 +215,7 @@ WriteResult StagedFile::CopyToOtherFileSystem() {
     return result;
 }
 
-std::optional<PlainFileFacts> PlainFile(const Text& path) {
+std::optional<PlainFileFacts> PlainFile(const SystemPath& path) {
     if (path.empty()) return std::nullopt;
     return PlainFile(EntryOfPath(path));
 }
@@ -224,7 +223,7 @@ std::optional<PlainFileFacts> PlainFile(const Text& path) {
 std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry) {
     struct stat existing {};
     if (!entry.folder.IsOpen() || entry.name.empty() ||
-        ::fstatat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(entry.folder.Descriptor(), entry.name.bytes.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(existing.st_mode)) {
         return std::nullopt;
     }
@@ -234,39 +233,38 @@ std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry) {
 bool Exists(const FolderEntry& entry) {
     struct stat existing {};
     return entry.folder.IsOpen() && !entry.name.empty() &&
-           ::fstatat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+           ::fstatat(entry.folder.Descriptor(), entry.name.bytes.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool RemovePlainFile(const FolderEntry& entry) {
     if (!PlainFile(entry)) return false;
-    return ::unlinkat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(), 0) == 0;
+    return ::unlinkat(entry.folder.Descriptor(), entry.name.bytes.c_str(), 0) == 0;
 }
 
 bool RenamePlainFile(const FolderEntry& from, const FolderEntry& to) {
     if (!PlainFile(from) || !to.folder.IsOpen() || to.name.empty()) return false;
-    const std::string name = Cp936ToUtf8(to.name);
+    const std::string name = to.name.bytes;
     return MayReplace(to.folder.Descriptor(), name) &&
-           ::renameat(from.folder.Descriptor(), Cp936ToUtf8(from.name).c_str(), to.folder.Descriptor(), name.c_str()) ==
-               0;
+           ::renameat(from.folder.Descriptor(), from.name.bytes.c_str(), to.folder.Descriptor(), name.c_str()) == 0;
 }
 
-bool CreateFolder(const Text& path) {
+bool CreateFolder(const SystemPath& path) {
     if (path.empty()) return false;
-    return ::mkdir(Cp936ToUtf8(path).c_str(), 0777) == 0;
+    return ::mkdir(path.bytes.c_str(), 0777) == 0;
 }
 
 bool CreateFolder(const FolderEntry& entry) { return !entry.name.empty() && !entry.folder.MakeFolder(entry.name); }
 
-Text ProgramFolder() {
+SystemPath ProgramFolder() {
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return Text();
-    return Utf8ToCp936(exe.parent_path().string());
+    if (error) return SystemPath();
+    return SystemPath{exe.parent_path().native()};
 }
 
 void MakeProgramFolderCurrent() {
-    Text folder = ProgramFolder();
-    if (!folder.empty()) (void)::chdir(Cp936ToUtf8(folder).c_str());
+    const SystemPath folder = ProgramFolder();
+    if (!folder.empty()) (void)::chdir(folder.bytes.c_str());
 }
 
 }  // namespace ardelon::platform

@@ -14,9 +14,9 @@
 
 namespace ardelon::platform {
 
-// Files and folders named by program (GBK) texts. Paths are converted to the
-// file system's encoding (UTF-8) at the last moment, so Chinese folder names
-// work. Each file is named either by a path, whose folder is found at that
+// Files and folders named by paths in the system's form (SystemPath: the
+// window converts its GBK texts once, the terminal gives its UTF-8 as it is),
+// so folders and names in any script work. Each file is named either by a path, whose folder is found at that
 // moment, or as an entry of a folder opened before (FolderHandle), which stays
 // the folder it was however its path changes; a path is taken as the entry of
 // its folder, so both forms behave alike.
@@ -39,7 +39,7 @@ enum class WriteResult { Stored, Failed, NoSpace };
 // part-way (a full disk) stores nothing, and what `path` held stays.
 class StagedFile {
 public:
-    explicit StagedFile(const Text& path);
+    explicit StagedFile(const SystemPath& path);
     explicit StagedFile(const FolderEntry& target);
     ~StagedFile();  // drops the bytes unless Commit stored them
     StagedFile(const StagedFile&) = delete;
@@ -50,7 +50,7 @@ public:
     bool Write(const unsigned char* data, std::size_t size);
     // Writes the first `bytes` bytes of the plain file at `source`; false, and
     // the file stores nothing, when it has fewer or cannot be read.
-    bool WriteCopyOf(const Text& source, std::uint64_t bytes);
+    bool WriteCopyOf(const SystemPath& source, std::uint64_t bytes);
     bool WriteCopyOf(const FolderEntry& source, std::uint64_t bytes);
     // Whether the bytes written so far are all kept.
     bool Usable() const { return !failed_; }
@@ -75,7 +75,7 @@ public:
     // Names the file `otherPath` instead, which may lie in another folder: a
     // folder of the same file system takes the file as it is, another file
     // system a copy of its bytes. Once only, as Commit.
-    WriteResult CommitAs(const Text& otherPath);
+    WriteResult CommitAs(const SystemPath& otherPath);
     WriteResult CommitAs(const FolderEntry& other);
 
 private:
@@ -83,7 +83,7 @@ private:
 
     FolderEntry target_;
     FolderHandle staging_;  // the folder that holds the temporary file
-    std::string tempName_;  // the named temporary file in it (UTF-8); empty for an unnamed one
+    std::string tempName_;  // the named temporary file in it; empty for an unnamed one
     int fd_ = -1;
     bool failed_ = false;
     bool noSpace_ = false;
@@ -100,7 +100,7 @@ struct PlainFileFacts {
 };
 // The facts of the plain file at `path`; nothing when there is none (a link,
 // a folder or nothing at all).
-std::optional<PlainFileFacts> PlainFile(const Text& path);
+std::optional<PlainFileFacts> PlainFile(const SystemPath& path);
 std::optional<PlainFileFacts> PlainFile(const FolderEntry& entry);
 
 // Whether anything (a file, a folder, a link) is at `entry`.
@@ -113,12 +113,12 @@ bool RenamePlainFile(const FolderEntry& from, const FolderEntry& to);
 
 // Creates one folder; the parent must exist. False when it was not created
 // (it exists already, say).
-bool CreateFolder(const Text& path);
+bool CreateFolder(const SystemPath& path);
 bool CreateFolder(const FolderEntry& entry);
 
 // The folder that holds the running program, and making it the current
 // directory of the process.
-Text ProgramFolder();
+SystemPath ProgramFolder();
 void MakeProgramFolderCurrent();
 
 }  // namespace ardelon::platform

@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/text/CodePage.h"
-
 namespace ardelon::platform {
 namespace {
 
@@ -50,7 +48,7 @@ bool FolderHandle::ReportsAtClose() const {
     return known == 1;
 }
 
-FolderHandle FolderHandle::Open(const Text& path, LastLink last) {
+FolderHandle FolderHandle::Open(const SystemPath& path, LastLink last) {
     FolderHandle folder;
     folder.path_ = path;
     if (path.empty()) {
@@ -60,16 +58,16 @@ FolderHandle FolderHandle::Open(const Text& path, LastLink last) {
     // O_NOFOLLOW: a link as the last part is not opened as a folder (a path
     // that ends in a separator still asks for what the link points to).
     const int flags = kFolderFlags | (last == LastLink::Refused ? O_NOFOLLOW : 0);
-    folder.Adopt(::open(Cp936ToUtf8(path).c_str(), flags));
+    folder.Adopt(::open(path.bytes.c_str(), flags));
     return folder;
 }
 
-FolderHandle FolderHandle::OpenFolder(const Text& name) const {
+FolderHandle FolderHandle::OpenFolder(const SystemPath& name) const {
     FolderHandle folder;
-    folder.path_ = path_ + kPathSeparator + name;
+    folder.path_ = Joined(path_, name);
     folder.error_ = error_;
     if (!IsOpen()) return folder;
-    folder.Adopt(::openat(Descriptor(), Cp936ToUtf8(name).c_str(), kFolderFlags | O_NOFOLLOW));
+    folder.Adopt(::openat(Descriptor(), name.bytes.c_str(), kFolderFlags | O_NOFOLLOW));
     return folder;
 }
 
@@ -82,26 +80,27 @@ void FolderHandle::Adopt(int fd) {
     error_.clear();
 }
 
-std::error_code FolderHandle::MakeFolder(const Text& name) const {
+std::error_code FolderHandle::MakeFolder(const SystemPath& name) const {
     if (!IsOpen()) return error_;
-    if (::mkdirat(Descriptor(), Cp936ToUtf8(name).c_str(), 0777) == 0) return {};
+    if (::mkdirat(Descriptor(), name.bytes.c_str(), 0777) == 0) return {};
     return std::error_code(errno, std::generic_category());
 }
 
-bool FolderHandle::RemoveEmptyFolder(const Text& name) const {
-    return IsOpen() && ::unlinkat(Descriptor(), Cp936ToUtf8(name).c_str(), AT_REMOVEDIR) == 0;
+bool FolderHandle::RemoveEmptyFolder(const SystemPath& name) const {
+    return IsOpen() && ::unlinkat(Descriptor(), name.bytes.c_str(), AT_REMOVEDIR) == 0;
 }
 
-bool FolderHandle::Holds(const Text& name) const {
+bool FolderHandle::Holds(const SystemPath& name) const {
     struct stat entry {};
-    return IsOpen() && ::fstatat(Descriptor(), Cp936ToUtf8(name).c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+    return IsOpen() && ::fstatat(Descriptor(), name.bytes.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-FolderEntry EntryOfPath(const Text& path) {
-    const std::size_t separator = path.rfind(kPathSeparator);
-    if (separator == Text::npos) return {FolderHandle::Open(".", FolderHandle::LastLink::Followed), path};
-    const Text folder = separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
-    return {FolderHandle::Open(folder, FolderHandle::LastLink::Followed), path.substr(separator + 1)};
+FolderEntry EntryOfPath(const SystemPath& path) {
+    const std::string& bytes = path.bytes;
+    const std::size_t separator = bytes.rfind(kPathSeparator);
+    if (separator == std::string::npos) return {FolderHandle::Open({"."}, FolderHandle::LastLink::Followed), path};
+    const SystemPath folder{separator == 0 ? bytes.substr(0, 1) : bytes.substr(0, separator)};
+    return {FolderHandle::Open(folder, FolderHandle::LastLink::Followed), SystemPath{bytes.substr(separator + 1)}};
 }
 
 }  // namespace ardelon::platform

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 
-#include "platform/text/CodePage.h"
-
 namespace ardelon::platform {
 namespace {
 
@@ -58,7 +56,7 @@ RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::size_t m
 
 RegularFileRead ReadRegularFile(const FolderEntry& entry, std::size_t maxBytes, std::string& bytes, int& error) {
     if (!entry.folder.IsOpen()) errno = EBADF;
-    const OpenFile file{entry.folder.IsOpen() ? ::openat(entry.folder.Descriptor(), Cp936ToUtf8(entry.name).c_str(),
+    const OpenFile file{entry.folder.IsOpen() ? ::openat(entry.folder.Descriptor(), entry.name.bytes.c_str(),
                                                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
                                               : -1};
     if (file.fd < 0 && errno == ELOOP) return RegularFileRead::NotRegular;

@@ -66,8 +66,8 @@ public:
     std::optional<platform::FolderHandle> FolderDue(const platform::FolderHandle& parent,
                                                     const std::string& pageTitle) override {
         Note("folder due '" + pageTitle + "'");
-        parent.MakeFolder("sub");
-        return parent.OpenFolder("sub");
+        parent.MakeFolder(platform::SystemPath{"sub"});
+        return parent.OpenFolder(platform::SystemPath{"sub"});
     }
     void PictureStored(const PictureOutcome& outcome, const PictureFaults& faults) override {
         Note("stored " + std::to_string(outcome.index) + FaultNames(faults));
@@ -238,7 +238,7 @@ TEST(AlbumRunTest, EndsAsThePageAndThePicturesWent) {
         TempDir folder;
         AlbumOrder order;
         order.link = server.Url("/album");
-        order.folder = platform::FolderHandle::Open(folder.str());
+        order.folder = platform::FolderHandle::Open(platform::SystemPath{folder.str()});
         ASSERT_TRUE(order.folder.IsOpen());
         order.download.picturesInFlight = 2;
         c.setUp(server, order);
@@ -275,7 +275,7 @@ TEST(AlbumRunTest, StoresTheBytesThatCameAndCountsThem) {
     server.Route("/p/2.jpg", Reply::Make("HTTP/1.1 404 Not Found", {}, "no such picture"));
     AlbumOrder order;
     order.link = server.Url("/album");
-    order.folder = platform::FolderHandle::Open(folder.str());
+    order.folder = platform::FolderHandle::Open(platform::SystemPath{folder.str()});
     RecordedEvents events;
 
     const AlbumOutcome outcome = RunAlbum(order, events);

@@ -34,7 +34,7 @@ TEST(AttributeNotice, ARefusingFileSystemIsToldOnceAValueNotKeptEachTime) {
     for (const Case& c : cases) {
         PictureOutcome outcome;
         outcome.index = index++;
-        outcome.path = "/pictures/" + std::to_string(outcome.index) + ".jpg";
+        outcome.path = platform::SystemPath{"/pictures/" + std::to_string(outcome.index) + ".jpg"};
         outcome.named = true;
         outcome.attributesError = c.error;
         EXPECT_EQ(notice.LineFor(outcome), c.told) << outcome.index;

@@ -65,14 +65,15 @@ public:
         ++modesAsked_;
         return mode;
     }
-    std::optional<Text> ChosenFolder() override {
+    std::optional<platform::SystemPath> ChosenFolder() override {
         Note("folder");
         if (folder.empty()) return std::nullopt;
-        return folder;
+        return platform::SystemPath{folder};
     }
-    std::optional<Text> NewFolder() override {
+    std::optional<platform::SystemPath> NewFolder() override {
         Note("new folder");
-        return newFolder;
+        if (!newFolder) return std::nullopt;
+        return platform::SystemPath{*newFolder};
     }
     std::optional<Text> PictureAddress(int index) override {
         Note("address " + std::to_string(index));
@@ -106,7 +107,7 @@ public:
             std::lock_guard lock(noting_);
             written[outcome.index] = outcome.written;
         }
-        Note("stored " + std::to_string(outcome.index) + " " + outcome.path);
+        Note("stored " + std::to_string(outcome.index) + " " + outcome.path.bytes);
         if (onStored) onStored(outcome);
     }
     void TurnEnded(int index) override {

@@ -31,8 +31,8 @@ TEST(FileWriterTest, FilesAreWrittenAndNamedInOrderAlsoThoseLeftAtTheEnd) {
         FileWriter writer(FileWriter::Bounds{1u << 20, 16});
         for (int k = 1; k <= 40; ++k) {
             const std::string name = std::to_string(k) + ".jpg";
-            std::unique_ptr<PictureFile> file =
-                writer.Stage(platform::EntryOfPath((temp.path() / name).string()), [] { return false; });
+            std::unique_ptr<PictureFile> file = writer.Stage(
+                platform::EntryOfPath(platform::SystemPath{(temp.path() / name).string()}), [] { return false; });
             // In two writes, the second of them larger than the first.
             const std::string body(static_cast<std::size_t>(k), 'a');
             ASSERT_TRUE(file->Write(reinterpret_cast<const unsigned char*>(body.data()), 1));
@@ -72,7 +72,8 @@ TEST(FileWriterTest, AFileOfTheWriterTellsItsFailureAsAStagedFileWould) {
     FileWriter writer(FileWriter::Bounds{1u << 20, 16});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const platform::FolderEntry target = platform::EntryOfPath((temp.path() / c.path).string());
+        const platform::FolderEntry target =
+            platform::EntryOfPath(platform::SystemPath{(temp.path() / c.path).string()});
         std::unique_ptr<PictureFile> file = writer.Stage(target, [] { return false; });
         const unsigned char byte = 'x';
         (void)file->Write(&byte, 1);

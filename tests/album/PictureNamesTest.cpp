@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "album/PictureNames.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -96,9 +95,28 @@ TEST(PictureNamesTest, OriginalNameIsTheDecodedLastSegmentMadeSafe) {
         {"http://example.com/a/..", "", ""},
         {"http://example.com/a/%2E%2E", "", ""},
         {"http://example.com/%20%20.png", "", ""},
-        // Characters outside code page 936 (Hangul) and bytes that are not UTF-8.
-        {"http://example.com/%ED%95%9C.jpg", "_", ".jpg"},
+        // Any script stays as written (the stems as Python's
+        // urllib.parse.unquote decodes the segments), combining marks and the
+        // joiners of an emoji sequence too, not composed.
+        {"http://example.com/%ED%95%9C%EA%B5%AD%EC%96%B4.jpg", "한국어", ".jpg"},
+        {"http://example.com/%F0%9F%98%80.png", "😀", ".png"},
+        {"http://example.com/%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82.jpg", "Привет", ".jpg"},
+        {"http://example.com/%E0%B8%AA%E0%B8%A7%E0%B8%B1%E0%B8%AA%E0%B8%94%E0%B8%B5.gif", "สวัสดี", ".gif"},
+        {"http://example.com/%D9%85%D8%B1%D8%AD%D8%A8%D8%A7.webp", "مرحبا", ".webp"},
+        {"http://example.com/e%CC%81t%C3%A9.jpg", "e\xcc\x81t\xc3\xa9", ".jpg"},
+        {"http://example.com/%F0%9F%91%A8%E2%80%8D%F0%9F%91%A9%E2%80%8D%F0%9F%91%A7.jpg",
+         "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", ".jpg"},
+        // What would reorder or break the shown name becomes "_": a
+        // right-to-left override (U+202E, "photo" + RLO + "gpj.exe" shows as
+        // "photoexe.jpg"), a line separator (U+2028), a C1 control (U+0085);
+        // a no-break space (U+00A0) is a character like any.
+        {"http://example.com/photo%E2%80%AEgpj.exe", "photo_gpj.exe", ""},
+        {"http://example.com/a%E2%80%A8b.jpg", "a_b", ".jpg"},
+        {"http://example.com/a%C2%85b.jpg", "a_b", ".jpg"},
+        {"http://example.com/%C2%A0x.jpg", "\xc2\xa0x", ".jpg"},
+        // Bytes that are not UTF-8: one "_" each.
         {"http://example.com/%FFa.jpg", "_a", ".jpg"},
+        {"http://example.com/%ED%A0%80.jpg", "___", ".jpg"},  // a surrogate, ED A0 80
         // A relative address: its last segment, without query.
         {"img/pic.webp?x=1", "pic", ".webp"},
     };
@@ -118,16 +136,16 @@ TEST(PictureNamesTest, LongSegmentsAreCutBeforeTheExtension) {
 
 // The paths a job gives, in the order a job asks for them.
 TEST(PictureNamesTest, NamerGivesNumbersPaddedNumbersAndOriginalsWithoutClashes) {
-    const Text folder = "/f";
+    const platform::SystemPath folder{"/f"};
     {
         PictureNamer names(PictureNaming{});
-        EXPECT_EQ(names.PathFor(folder, 1, "http://h/x.png"), "/f/1.jpg");
-        EXPECT_EQ(names.PathFor(folder, 12, "http://h/x.png"), "/f/12.jpg");
+        EXPECT_EQ(names.PathFor(folder, 1, "http://h/x.png").bytes, "/f/1.jpg");
+        EXPECT_EQ(names.PathFor(folder, 12, "http://h/x.png").bytes, "/f/12.jpg");
     }
     {
         PictureNamer names(PictureNaming{.pad = 3});
-        EXPECT_EQ(names.PathFor(folder, 7, "http://h/a"), "/f/007.jpg");
-        EXPECT_EQ(names.PathFor(folder, 1234, "http://h/a"), "/f/1234.jpg");
+        EXPECT_EQ(names.PathFor(folder, 7, "http://h/a").bytes, "/f/007.jpg");
+        EXPECT_EQ(names.PathFor(folder, 1234, "http://h/a").bytes, "/f/1234.jpg");
     }
     {
         PictureNamer names(PictureNaming{.style = PictureNaming::Style::Original, .pad = 2});
@@ -140,13 +158,16 @@ TEST(PictureNamesTest, NamerGivesNumbersPaddedNumbersAndOriginalsWithoutClashes)
             {"http://h/", "/f/06.jpg"},
             {"http://h/04", "/f/04-2.jpg"},  // a stem a number took
             {"http://h/cat-2.jpg", "/f/cat-2-2.jpg"},
-            {"http://h/%E5%9B%BE.gif", "/f/" + platform::Utf8ToCp936("\xe5\x9b\xbe") + ".gif"},
+            // Paths in the system's form: UTF-8, in any script.
+            {"http://h/%E5%9B%BE.gif", "/f/图.gif"},
+            {"http://h/%ED%95%9C.jpg", "/f/한.jpg"},
+            {"http://h/x/%ED%95%9C.png", "/f/한-2.png"},
         };
         for (size_t k = 0; k < order.size(); ++k) {
             const int index = static_cast<int>(k) + 1;
-            EXPECT_EQ(names.PathFor(folder, index, order[k].first), order[k].second) << order[k].first;
+            EXPECT_EQ(names.PathFor(folder, index, order[k].first).bytes, order[k].second) << order[k].first;
             // Asked again (the turn after a prefetch): the same name.
-            EXPECT_EQ(names.PathFor(folder, index, order[k].first), order[k].second) << order[k].first;
+            EXPECT_EQ(names.PathFor(folder, index, order[k].first).bytes, order[k].second) << order[k].first;
         }
     }
 }
@@ -158,28 +179,29 @@ TEST(PictureNamesTest, ExtensionFromTheAnswerIsChosenAtCommit) {
     unknown.contentType = "application/octet-stream";
     unknown.firstBytes = "GIF89a";
 
+    const platform::SystemPath folder{"/f"};
     PictureNamer plain(PictureNaming{});
-    EXPECT_EQ(plain.CommittedPath(1, plain.PathFor("/f", 1, "http://h/a.gif"), png), "/f/1.jpg");
+    EXPECT_EQ(plain.CommittedPath(1, plain.PathFor(folder, 1, "http://h/a.gif"), png).bytes, "/f/1.jpg");
 
     PictureNamer names(PictureNaming{.style = PictureNaming::Style::Original, .extensionFromAnswer = true});
-    EXPECT_EQ(names.CommittedPath(1, names.PathFor("/f", 1, "http://h/a.jpeg"), png), "/f/a.png");
-    EXPECT_EQ(names.CommittedPath(2, names.PathFor("/f", 2, "http://h/b"), unknown), "/f/b.gif");
+    EXPECT_EQ(names.CommittedPath(1, names.PathFor(folder, 1, "http://h/a.jpeg"), png).bytes, "/f/a.png");
+    EXPECT_EQ(names.CommittedPath(2, names.PathFor(folder, 2, "http://h/b"), unknown).bytes, "/f/b.gif");
 
     // With an earlier file to continue, the first known extension found is
     // the picture's name, and stays whatever the answer says.
     PictureNamer resumed(PictureNaming{.extensionFromAnswer = true});
-    std::vector<Text> asked;
-    const auto earlier = [&asked](const Text& path) {
-        asked.push_back(path);
-        return path == "/f/1.gif";
+    std::vector<std::string> asked;
+    const auto earlier = [&asked](const platform::SystemPath& path) {
+        asked.push_back(path.bytes);
+        return path.bytes == "/f/1.gif";
     };
-    const Text path = resumed.PathFor("/f", 1, "http://h/x", earlier);
-    EXPECT_EQ(path, "/f/1.gif");
-    EXPECT_EQ(asked, (std::vector<Text>{"/f/1.jpg", "/f/1.png", "/f/1.gif"}));
-    EXPECT_EQ(resumed.CommittedPath(1, path, png), "/f/1.gif");
+    const platform::SystemPath path = resumed.PathFor(folder, 1, "http://h/x", earlier);
+    EXPECT_EQ(path.bytes, "/f/1.gif");
+    EXPECT_EQ(asked, (std::vector<std::string>{"/f/1.jpg", "/f/1.png", "/f/1.gif"}));
+    EXPECT_EQ(resumed.CommittedPath(1, path, png).bytes, "/f/1.gif");
     // None found: chosen at commit.
-    const Text fresh = resumed.PathFor("/f", 2, "http://h/y", earlier);
-    EXPECT_EQ(resumed.CommittedPath(2, fresh, png), "/f/2.png");
+    const platform::SystemPath fresh = resumed.PathFor(folder, 2, "http://h/y", earlier);
+    EXPECT_EQ(resumed.CommittedPath(2, fresh, png).bytes, "/f/2.png");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Folder names of the albums of a run with several links. Which characters
-// code page 936 holds was checked with `iconv -f UTF-8 -t CP936`.
+// Folder names of the albums of a run with several links, in any script: the
+// names expected are the links' segments as Python's urllib.parse.unquote
+// decodes them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -37,9 +38,14 @@ TEST(AlbumFoldersTest, BaseNameShowsHostAndAlbum) {
         {"http://example.com/a%5Cb", "example.com_a_b"},
         {"http://example.com/x?a:b*c\"d<e>f|g", "example.com_x_a_b_c_d_e_f_g"},
         {"http://example.com/%0D%0A%1B%7F%C2%85", "example.com______"},
-        // Characters outside code page 936: Hangul, an emoji; é, Ω and ア it holds.
-        {"http://example.com/%ED%95%9C%F0%9F%98%80", "example.com___"},
+        // Any script: Hangul, an emoji, Cyrillic, Thai, Arabic; é, Ω and ア.
+        {"http://example.com/%ED%95%9C%F0%9F%98%80", "example.com_한😀"},
+        {"http://example.com/%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82", "example.com_Привет"},
+        {"http://example.com/%E0%B8%AA%E0%B8%A7%E0%B8%B1%E0%B8%AA%E0%B8%94%E0%B8%B5", "example.com_สวัสดี"},
+        {"http://example.com/%D9%85%D8%B1%D8%AD%D8%A8%D8%A7", "example.com_مرحبا"},
         {"http://example.com/%C3%A9%CE%A9%E3%82%A2", "example.com_\xc3\xa9\xce\xa9\xe3\x82\xa2"},
+        // A right-to-left override would show the name reversed: "_".
+        {"http://example.com/a%E2%80%AEb", "example.com_a_b"},
         // Nothing recognisable: a neutral name; never a hidden or empty one.
         {"", "album"},
         {"not a link", "album"},
@@ -105,6 +111,10 @@ TEST(AlbumFoldersTest, TitleBaseIsThePagesFirstTitleMadeSafe) {
         // The page is UTF-8 text: 名字 as Python's "名字".encode("utf-8") writes it.
         {"<title>\xe5\x90\x8d\xe5\xad\x97 / 2024</title>", "\xe5\x90\x8d\xe5\xad\x97 _ 2024"},
         {"<title>.config</title>", "_config"},
+        // Any script, as written: 한국어 사진, an emoji, Привет.
+        {"<title>한국어 사진</title>", "한국어 사진"},
+        {"<title>Trip 🏖️</title>", "Trip 🏖️"},
+        {"<title>Привет, мир</title>", "Привет, мир"},
         {"<title>first</title><title>second</title>", "first"},
         // Inside a script, a style or a comment it is no element.
         {"<script>document.title = '<title>no</title>'</script><!-- <title>nor</title> -->"

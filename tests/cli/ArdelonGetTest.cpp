@@ -254,13 +254,11 @@ TEST_F(ArdelonGetTest, NewFolderTakesTheNameOrTheDateAndTime) {
 
 TEST_F(ArdelonGetTest, FolderThatIsNoUsableFolderStopsBeforeAnyRequest) {
     std::ofstream(temp_.path() / "file") << "x";
-    fs::create_directory(temp_.path() / "\xf0\x9f\x98\x80");  // 😀: GBK has no such character
     const std::string file = (temp_.path() / "file").string();
-    const std::string unnamable = (temp_.path() / "\xf0\x9f\x98\x80").string();
     // A link can be turned to another folder while the run goes on.
     fs::create_symlink(folder_, temp_.path() / "link");
     const std::string link = (temp_.path() / "link").string();
-    const std::string folders[] = {file, unnamable, link, ""};
+    const std::string folders[] = {file, link, ""};
 
     const std::string album = Album({Picture("a.jpg", kJpeg)});
     for (const std::string& folder : folders) {

@@ -15,7 +15,7 @@ class StoredPaths : public DownloadEvents {
 public:
     void PictureStored(const PictureOutcome& outcome) override {
         std::lock_guard lock(mutex_);
-        paths_.push_back(outcome.path);
+        paths_.push_back(outcome.path.bytes);
     }
     void TurnEnded(int) override {}
     std::vector<std::string> Paths() const {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/system/FileStore.h"
-#include "platform/text/CodePage.h"
 #include "tests/support/TempDir.h"
 
 namespace ardelon::platform {
@@ -48,7 +47,7 @@ TEST(ExtendedAttributes, ARefusalIsToldApartFromAValueNotKept) {
 TEST(ExtendedAttributes, AStagedFileIsNamedWithItsAttributes) {
     test::TempDir dir;
     const std::string path = (dir.path() / "1.jpg").string();
-    StagedFile file(Utf8ToCp936(path));
+    StagedFile file(SystemPath{path});
     ASSERT_TRUE(file.Write(reinterpret_cast<const unsigned char*>("abc"), 3));
     file.SetAttributes({{"user.xdg.origin.url", "http://a.example/1.jpg"}, {"user.xdg.referrer.url", "http://a/"}});
     ASSERT_EQ(file.Commit(), WriteResult::Stored);
@@ -64,13 +63,13 @@ TEST(ExtendedAttributes, AStagedFileIsNamedWithItsAttributes) {
 // the whole file ("abc" in two pieces; FIPS 180-2's example).
 TEST(ExtendedAttributes, AStagedFileDigestsWhatItWrites) {
     test::TempDir dir;
-    StagedFile file(Utf8ToCp936((dir.path() / "1.jpg").string()));
+    StagedFile file(SystemPath{(dir.path() / "1.jpg").string()});
     file.KeepDigest();
     ASSERT_TRUE(file.Write(reinterpret_cast<const unsigned char*>("ab"), 2));
     ASSERT_TRUE(file.Write(reinterpret_cast<const unsigned char*>("c"), 1));
     ASSERT_EQ(file.Commit(), WriteResult::Stored);
     EXPECT_EQ(file.Sha256Hex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    StagedFile without(Utf8ToCp936((dir.path() / "2.jpg").string()));
+    StagedFile without(SystemPath{(dir.path() / "2.jpg").string()});
     EXPECT_EQ(without.Sha256Hex(), "");
 }
 

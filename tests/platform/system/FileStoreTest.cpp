@@ -104,12 +104,12 @@ TEST_P(FileStore, AQuickExitLeavesNoStagedFileBehind) {
     const fs::path folder = Folder();
     EXPECT_EXIT(
         {
-            StagedFile first((folder / "1.jpg").string());
-            StagedFile second((folder / "2.jpg").string());
+            StagedFile first(SystemPath{(folder / "1.jpg").string()});
+            StagedFile second(SystemPath{(folder / "2.jpg").string()});
             if (!WriteText(first, "part of 1") || !WriteText(second, "part of 2")) std::_Exit(1);
             RemoveStagedNames();
             // None is made after it, for a worker still running.
-            StagedFile late((folder / "3.jpg").string());
+            StagedFile late(SystemPath{(folder / "3.jpg").string()});
             std::_Exit(late.Usable() && GetParam() == Kind::Named ? 2 : 0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -134,7 +134,7 @@ TEST_P(FileStoreWithoutUnnamedFiles, StagedFilesOfAGoneProcessGoWithTheNextRun) 
     test::WriteFileBytes(Folder() / ofGone, "left by a killed run");
     for (const std::string& name : kept) test::WriteFileBytes(Folder() / name, "someone else's");
 
-    StagedFile file((Folder() / "1.jpg").string());
+    StagedFile file(SystemPath{(Folder() / "1.jpg").string()});
     EXPECT_TRUE(WriteText(file, "picture"));
     EXPECT_EQ(file.Commit(), WriteResult::Stored);
 
@@ -162,7 +162,7 @@ TEST_P(FileStore, ACommitReplacesWhatTheFileHeld) {
         SCOPED_TRACE(c.why);
         const auto path = Folder() / (std::to_string(++n) + ".jpg");
         if (c.before) std::ofstream(path, std::ios::binary) << *c.before;
-        StagedFile file(path.string());
+        StagedFile file(SystemPath{path.string()});
         // In pieces, as a body arrives.
         for (std::size_t at = 0; at < c.bytes.size(); at += 4096)
             EXPECT_TRUE(WriteText(file, c.bytes.substr(at, 4096)));
@@ -182,15 +182,15 @@ TEST_P(FileStore, AFileTakesItsNameOnlyWhenCommitted) {
     const auto path = Folder() / "1.jpg";
     std::ofstream(path, std::ios::binary) << "before";
     {
-        StagedFile dropped(path.string());
+        StagedFile dropped(SystemPath{path.string()});
         EXPECT_TRUE(WriteText(dropped, "never stored"));
         EXPECT_EQ(test::ReadFileBytes(path), "before");
     }
     EXPECT_EQ(test::ReadFileBytes(path), "before");
     EXPECT_EQ(EntryCount(Folder()), 1u);
 
-    StagedFile first(path.string());
-    StagedFile second(path.string());
+    StagedFile first(SystemPath{path.string()});
+    StagedFile second(SystemPath{path.string()});
     EXPECT_TRUE(WriteText(first, std::string(10000, '1')));
     EXPECT_TRUE(WriteText(second, "2"));
     EXPECT_TRUE(WriteText(first, std::string(10000, '1')));
@@ -211,7 +211,7 @@ TEST_P(FileStore, OnlyAPlainFileIsReplaced) {
     ASSERT_EQ(::mkfifo((folder / "pipe.jpg").c_str(), 0644), 0);
     for (const char* name : {"link.jpg", "folder.jpg", "pipe.jpg", "missing/1.jpg"}) {
         SCOPED_TRACE(name);
-        StagedFile file((folder / name).string());
+        StagedFile file(SystemPath{(folder / name).string()});
         WriteText(file, "bytes");
         EXPECT_EQ(file.Commit(), WriteResult::Failed);
     }
@@ -237,9 +237,9 @@ TEST_P(FileStore, AFileNamedInAnotherFolderLandsThereWhole) {
     for (const auto& [target, result] : targets) {
         SCOPED_TRACE(target.string());
         {
-            StagedFile file((Folder() / "1.jpg").string());
+            StagedFile file(SystemPath{(Folder() / "1.jpg").string()});
             EXPECT_TRUE(WriteText(file, bytes));
-            EXPECT_EQ(file.CommitAs(target.string()), result);
+            EXPECT_EQ(file.CommitAs(SystemPath{target.string()}), result);
         }
         // The gtest assertions expand to an if-else of their own: braces keep
         // each one under its own condition.
@@ -272,8 +272,8 @@ TEST_P(FileStore, AFileStagedFromAnEarlierOneHoldsItsStartThenTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        StagedFile file(path.string());
-        EXPECT_EQ(file.WriteCopyOf(path.string(), c.copied), c.copies);
+        StagedFile file(SystemPath{path.string()});
+        EXPECT_EQ(file.WriteCopyOf(SystemPath{path.string()}, c.copied), c.copies);
         WriteText(file, "rest");
         EXPECT_EQ(file.Commit() == WriteResult::Stored, c.copies);
         EXPECT_EQ(test::ReadFileBytes(path), c.after);
@@ -295,7 +295,7 @@ TEST_P(FileStore, OnlyAPlainFileHasASize) {
     };
     for (const auto& [name, size] : cases) {
         SCOPED_TRACE(name);
-        const std::optional<PlainFileFacts> facts = PlainFile((Folder() / name).string());
+        const std::optional<PlainFileFacts> facts = PlainFile(SystemPath{(Folder() / name).string()});
         EXPECT_EQ(facts.has_value(), size.has_value());
         if (facts && size) {
             EXPECT_EQ(facts->size, *size);
@@ -315,11 +315,11 @@ TEST_P(FileStore, ANamedFileHasTheTimeItWasGiven) {
         SCOPED_TRACE(target.string());
         for (bool withTime : {true, false}) {
             const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
-            StagedFile file(path.string());
+            StagedFile file(SystemPath{path.string()});
             WriteText(file, "picture");
             if (withTime) file.SetModified(given);
-            ASSERT_EQ(file.CommitAs(target.string()), WriteResult::Stored);
-            const std::optional<PlainFileFacts> facts = PlainFile(target.string());
+            ASSERT_EQ(file.CommitAs(SystemPath{target.string()}), WriteResult::Stored);
+            const std::optional<PlainFileFacts> facts = PlainFile(SystemPath{target.string()});
             ASSERT_TRUE(facts);
             if (withTime) {
                 EXPECT_EQ(facts->modified, given);
@@ -342,10 +342,10 @@ TEST_P(FileStore, AnOpenFolderKeepsItsFilesWhenItsPathLeadsElsewhere) {
     fs::create_directory(mine);
     fs::create_directory(other);
     std::ofstream(mine / "2.jpg", std::ios::binary) << "0123456789";
-    const FolderHandle folder = FolderHandle::Open(mine.string());
+    const FolderHandle folder = FolderHandle::Open(SystemPath{mine.string()});
     ASSERT_TRUE(folder.IsOpen()) << folder.Error().message();
-    const FolderEntry one{folder, "1.jpg"};
-    const FolderEntry two{folder, "2.jpg"};
+    const FolderEntry one{folder, SystemPath{"1.jpg"}};
+    const FolderEntry two{folder, SystemPath{"2.jpg"}};
 
     StagedFile before(one);  // staged before the swap, named after it
     EXPECT_TRUE(WriteText(before, "one"));
@@ -353,7 +353,7 @@ TEST_P(FileStore, AnOpenFolderKeepsItsFilesWhenItsPathLeadsElsewhere) {
     fs::create_symlink("other", mine);
     StagedFile after(two);  // staged after it, from the earlier file
     EXPECT_EQ(PlainFile(two).value_or(PlainFileFacts{}).size, 10u);
-    EXPECT_FALSE(PlainFile((mine / "2.jpg").string()));
+    EXPECT_FALSE(PlainFile(SystemPath{(mine / "2.jpg").string()}));
     EXPECT_TRUE(after.WriteCopyOf(two, 4));
     EXPECT_TRUE(WriteText(after, "rest"));
     EXPECT_EQ(before.Commit(), WriteResult::Stored);

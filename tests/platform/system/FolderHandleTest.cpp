@@ -35,19 +35,19 @@ TEST(FolderHandle, ALinkInThePlaceOfTheFolderIsNotOpened) {
         {"folder", true, true}, {"link", false, true},     {"dangling", false, false},
         {"file", false, false}, {"missing", false, false}, {"up/folder", true, true},
     };
-    const FolderHandle parent = FolderHandle::Open(root.string());
+    const FolderHandle parent = FolderHandle::Open(SystemPath{root.string()});
     ASSERT_TRUE(parent.IsOpen());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = (root / c.name).string();
+        const SystemPath path{(root / c.name).string()};
         const FolderHandle byPath = FolderHandle::Open(path);
         EXPECT_EQ(byPath.IsOpen(), c.opens);
         EXPECT_EQ(byPath.Error().operator bool(), !c.opens);
         EXPECT_EQ(FolderHandle::Open(path, FolderHandle::LastLink::Followed).IsOpen(), c.opensFollowed);
-        const FolderHandle byName = parent.OpenFolder(c.name);
+        const FolderHandle byName = parent.OpenFolder(SystemPath{c.name});
         EXPECT_EQ(byName.IsOpen(), c.opens);
         EXPECT_EQ(byName.Path(), path);
-        EXPECT_EQ(parent.Holds(c.name), std::string(c.name) != "missing");
+        EXPECT_EQ(parent.Holds(SystemPath{c.name}), std::string(c.name) != "missing");
     }
 }
 
@@ -59,17 +59,17 @@ TEST(FolderHandle, FoldersAreMadeAndRemovedInsideTheOpenFolder) {
     fs::create_directory(root);
     fs::create_directory(dir.path() / "elsewhere");
     fs::create_symlink("../elsewhere", root / "link");
-    const FolderHandle parent = FolderHandle::Open(root.string());
+    const FolderHandle parent = FolderHandle::Open(SystemPath{root.string()});
     fs::rename(root, dir.path() / "away");
     fs::create_symlink("elsewhere", root);
 
-    EXPECT_FALSE(parent.MakeFolder("new"));
-    EXPECT_EQ(parent.MakeFolder("new"), std::errc::file_exists);
-    EXPECT_EQ(parent.MakeFolder("link"), std::errc::file_exists);
+    EXPECT_FALSE(parent.MakeFolder(SystemPath{"new"}));
+    EXPECT_EQ(parent.MakeFolder(SystemPath{"new"}), std::errc::file_exists);
+    EXPECT_EQ(parent.MakeFolder(SystemPath{"link"}), std::errc::file_exists);
     std::ofstream(dir.path() / "away" / "new" / "kept") << "x";
-    EXPECT_FALSE(parent.RemoveEmptyFolder("new"));
-    EXPECT_FALSE(parent.MakeFolder("empty"));
-    EXPECT_TRUE(parent.RemoveEmptyFolder("empty"));
+    EXPECT_FALSE(parent.RemoveEmptyFolder(SystemPath{"new"}));
+    EXPECT_FALSE(parent.MakeFolder(SystemPath{"empty"}));
+    EXPECT_TRUE(parent.RemoveEmptyFolder(SystemPath{"empty"}));
 
     EXPECT_TRUE(fs::is_directory(dir.path() / "away" / "new"));
     EXPECT_FALSE(fs::exists(dir.path() / "away" / "empty"));
