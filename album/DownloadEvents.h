@@ -20,6 +20,8 @@ struct PictureOutcome {
     bool alreadyWhole = false;  // the file of an earlier run was whole: nothing fetched, nothing written
     std::string earlierKept;    // why the file of an earlier run stays as it was although it is not
                                 // known whole (nothing that came is verifiably the picture); "" if not
+    std::string skipped = {};   // why the picture was skipped for its size (no file, neither stored
+                                // nor failed); "" if it was not
 };
 
 // What a download job tells as it goes, on the job's thread; with its own

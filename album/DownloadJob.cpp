@@ -146,9 +146,11 @@ private:
         });
         if (!stored) KeepPartsIfStopped();
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
+        std::string skipped = inFlight_.Skipped(i);
         inFlight_.Drop(i);
         if (!stored) return;
-        const PictureOutcome outcome{i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept)};
+        const PictureOutcome outcome{
+            i, *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept), std::move(skipped)};
         if (!writer_) {
             events_.PictureStored(outcome);
             return;

@@ -28,10 +28,10 @@ namespace {
 
 // The addresses of the pictures, one per line, in blocks; false once
 // standard output refused them.
-bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
+bool PrintAddresses(const AlbumPictures& pictures, const ChosenPictures* chosen, Terminal& terminal) {
     const int count = pictures.Count();
     for (int i = 1; i <= count; ++i) {
-        const std::optional<Text> address = pictures.Address(i);
+        const std::optional<Text> address = chosen ? chosen->Address(i) : pictures.Address(i);
         if (address && !terminal.Gather(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }
     return terminal.EndBlocks();
@@ -112,6 +112,8 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     const Text title = titleFolder ? platform::Utf8ToCp936(walked.firstTitle) : Text();
     // Every address is ASCII (as it goes on the wire), the same bytes in GBK.
     const AlbumPictures pictures(std::move(walked.addresses));
+    std::optional<ChosenPictures> chosen;
+    if (settings.selection) chosen.emplace(pictures, *settings.selection);
 
     // The run log is standard output, oldest first: the analysis, then one
     // line per picture. With -g standard output holds the addresses alone.
@@ -134,7 +136,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     // not all be found, makes the album incomplete.
     const bool incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem || walked.findingCut;
     if (settings.printAddresses) {
-        if (!PrintAddresses(pictures, terminal)) return kOutputLost;
+        if (!PrintAddresses(pictures, chosen ? &*chosen : nullptr, terminal)) return kOutputLost;
         return incomplete ? kPageIncomplete : kAllStored;
     }
 
@@ -164,6 +166,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.rules.keepPartsOnStop = [] { return InterruptSignal() != 0; };
     if (settings.verbose) download.rules.exchange = ExchangeLines(terminal);
     download.rules.reader = settings.reader;
+    download.rules.sizes = settings.sizes;
     if (settings.refererIsPage) {
         // First, so that a Referer of -H still wins. The link's user name,
         // password and fragment stay here: the pictures' hosts are others.
@@ -183,6 +186,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     download.ownWriter = true;
     DownloadReport::Noted noted;
     AlbumTurns turns(pictures, folder, terminal);
+    turns.Choose(chosen ? &*chosen : nullptr);
     // The archive is asked on the job's thread and told on the writer's, one at a time.
     std::mutex archiveInUse;
     if (ArchiveNotes* archive = settings.archive) {
@@ -200,7 +204,8 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
         };
     }
     DownloadReport report(terminal, std::move(noted));
-    report.Start(pictures.Count());
+    report.Choose(chosen ? &*chosen : nullptr);
+    report.Start(chosen ? chosen->Taken() : pictures.Count());
     DownloadJob(std::move(download), turns, report).Run();
     terminal.EndProgress();
     report.Finish();

@@ -8,6 +8,8 @@
 
 #include "album/AlbumPage.h"
 #include "album/PictureNames.h"
+#include "album/PictureSelection.h"
+#include "album/SizeBounds.h"
 #include "cli/ArchiveNotes.h"
 #include "cli/PageWalk.h"
 #include "cli/Terminal.h"
@@ -39,6 +41,8 @@ struct AlbumRunSettings {
     bool failOnError = false;    // -f, --fail
     bool verbose = false;        // -v: the exchanges on standard error
     PageFinding finding;         // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
+    const PictureSelection* selection = nullptr;  // --range, --accept-regex, --reject-regex; null: every picture
+    SizeBounds sizes;                             // --min-size, --max-size
 };
 
 // One album of the run: its link, and where its pictures go.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "album/AlbumPage.h"
+#include "album/PictureSelection.h"
 #include "album/TurnAnswers.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
@@ -23,6 +24,10 @@ public:
     // address, so their turns store nothing (--download-archive).
     void Skip(std::function<bool(const Text& address)> skip) { skip_ = std::move(skip); }
 
+    // Only the pictures `chosen` holds have an address (--range,
+    // --accept-regex, --reject-regex); they keep their places.
+    void Choose(const ChosenPictures* chosen) { chosen_ = chosen; }
+
     std::optional<int> PictureCount() override { return pictures_.Count(); }
     std::optional<DownloadMode> Mode() override { return DownloadMode::Normal; }
     std::optional<Text> ChosenFolder() override { return folder_; }
@@ -36,6 +41,7 @@ private:
     const Text folder_;
     Terminal& terminal_;
     std::function<bool(const Text&)> skip_;
+    const ChosenPictures* chosen_ = nullptr;
 };
 
 }  // namespace ardelon

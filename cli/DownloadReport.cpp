@@ -60,7 +60,16 @@ void DownloadReport::BytesArrived(int, std::size_t bytes) {
 void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     std::lock_guard lock(mutex_);
     const platform::PictureFetch& fetch = *outcome.fetch;
-    done_ = outcome.index;
+    done_ = chosen_ ? chosen_->TakenUpTo(outcome.index) : outcome.index;
+    if (!outcome.skipped.empty()) {
+        // Neither stored nor failed: nothing is noted in the archive, and a
+        // later run asks for it again.
+        ++skipped_;
+        terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
+                          ShownAddress(platform::Cp936ToUtf8(outcome.address)) + ": skipped: " + outcome.skipped);
+        terminal_.Progress(ProgressLine(), true);
+        return;
+    }
     if (outcome.alreadyWhole) {
         if (Note(outcome)) ++stored_;
         terminal_.Progress(ProgressLine());
@@ -127,7 +136,10 @@ bool DownloadReport::Note(const PictureOutcome& outcome) {
     return false;
 }
 
-void DownloadReport::TurnEnded(int index) { terminal_.Log(ForTerminal(texts::DownloadedLine(index))); }
+void DownloadReport::TurnEnded(int index) {
+    if (chosen_ && !chosen_->Holds(index)) return;
+    terminal_.Log(ForTerminal(texts::DownloadedLine(index)));
+}
 
 bool DownloadReport::Failed() {
     std::lock_guard lock(mutex_);
@@ -140,7 +152,8 @@ void DownloadReport::Finish() {
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", seconds);
     terminal_.Summary(std::to_string(stored_) + " of " + std::to_string(pictures_) + " pictures stored, " +
-                      std::to_string(failedCount_) + " failed, " + Amount(bytes_) + " in " + time);
+                      std::to_string(failedCount_) + " failed, " +
+                      (skipped_ > 0 ? std::to_string(skipped_) + " skipped, " : "") + Amount(bytes_) + " in " + time);
 }
 
 std::string DownloadReport::ProgressLine() const {

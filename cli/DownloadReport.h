@@ -8,6 +8,7 @@
 #include <string>
 
 #include "album/DownloadEvents.h"
+#include "album/PictureSelection.h"
 #include "cli/Terminal.h"
 
 namespace ardelon {
@@ -22,6 +23,9 @@ public:
     using Noted = std::function<bool(const Text& address)>;
     explicit DownloadReport(Terminal& terminal, Noted noted = {}) : terminal_(terminal), noted_(std::move(noted)) {}
 
+    // Only the pictures `chosen` holds are counted and get their log line
+    // (--range, --accept-regex, --reject-regex); unset: all of them.
+    void Choose(const ChosenPictures* chosen) { chosen_ = chosen; }
     void Start(int pictures);
     void BytesArrived(int index, std::size_t bytes) override;
     void PictureStored(const PictureOutcome& outcome) override;
@@ -29,8 +33,9 @@ public:
     // says so and the job's answers stop it.
     void TurnEnded(int index) override;
     bool Failed();
-    // The summary line of the album: pictures stored and failed, the bytes
-    // stored and the time taken.
+    // The summary line of the album: pictures stored and failed (and
+    // skipped for their size, when any was), the bytes stored and the time
+    // taken.
     void Finish();
 
 private:
@@ -46,6 +51,8 @@ private:
     int done_ = 0;    // pictures whose turn is over
     int stored_ = 0;  // pictures stored whole (or found whole)
     int failedCount_ = 0;
+    int skipped_ = 0;  // pictures skipped for their size
+    const ChosenPictures* chosen_ = nullptr;
     double bytes_ = 0;    // of the pictures stored
     double arrived_ = 0;  // every byte that came, also of pictures still in flight
     bool failed_ = false;
