@@ -410,7 +410,10 @@ is a number of bytes, or of kibibytes, mebibytes or gibibytes when followed by
 .B M
 or
 .BR G .
-The default is far above any real picture.)roff",
+The default is far above any real picture.
+To leave larger pictures out instead, without a file and without a failure,
+see
+.BR \-\-max\-size .)roff",
          .set =
              [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  into.maxFileSize = ParseSize(value);
