@@ -10,6 +10,7 @@
 #include "album/DownloadEvents.h"
 #include "album/PageWalk.h"
 #include "album/PictureFaults.h"
+#include "album/PictureSelection.h"
 #include "platform/system/FolderHandle.h"
 
 namespace ardelon {
@@ -28,6 +29,9 @@ public:
     // The pages were walked and `count` pictures found (not with
     // addressesOnly). False: the front end takes no more, the run ends.
     virtual bool PicturesFound(int /*count*/) { return true; }
+    // With a selection: which of the pictures found are taken, told before
+    // AddressesFound or DownloadBegins; `chosen` lasts until the run ends.
+    virtual void PicturesChosen(const ChosenPictures& /*chosen*/) {}
     // With addressesOnly: the addresses found. False as for PicturesFound.
     virtual bool AddressesFound(const AlbumPictures& /*pictures*/) { return true; }
     // With folderAfterPage: the folder for the pictures, made inside
@@ -38,7 +42,7 @@ public:
         return std::nullopt;
     }
 
-    // The download of `pictures` pictures begins.
+    // The download of `pictures` pictures (those taken) begins.
     virtual void DownloadBegins(int /*pictures*/) {}
     virtual void BytesArrived(int /*index*/, std::size_t /*bytes*/) {}
     // A picture was stored, or failed: `faults` says how it went.

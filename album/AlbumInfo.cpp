@@ -18,6 +18,7 @@ std::string WhyNoFile(const PictureOutcome& outcome) {
     if (outcome.written == platform::WriteResult::NoSpace) return "no space left on the device";
     if (outcome.written == platform::WriteResult::Failed) return "could not be written";
     if (!outcome.earlierKept.empty()) return outcome.earlierKept;
+    if (!outcome.skipped.empty()) return "skipped: " + outcome.skipped;
     if (fetch.status == 0) return fetch.error.empty() ? "no answer" : "no answer (" + fetch.error + ")";
     return "HTTP status " + std::to_string(fetch.status);
 }

@@ -10,6 +10,8 @@
 #include "album/AlbumPage.h"
 #include "album/PageWalk.h"
 #include "album/PictureNames.h"
+#include "album/PictureSelection.h"
+#include "album/SizeBounds.h"
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/PictureReader.h"
@@ -38,6 +40,7 @@ struct AlbumDownload {
     bool keepExisting = false;                                  // a path that holds a file is not fetched
     bool failOnErrorStatus = false;                             // an answer of 400 or more stores no file
     PictureNaming naming;                                       // the files' names
+    SizeBounds sizes;  // a picture outside them is skipped: no file, neither stored nor failed
     // The extended attributes each stored picture gets (--xattr); none without.
     std::function<platform::FileAttributes(const Text& address)> attributes;
 };
@@ -65,6 +68,8 @@ struct AlbumOrder {
     // once the page has come (AlbumEvents::FolderDue).
     bool folderAfterPage = false;
     PageFinding finding;
+    // Which of the pictures found are taken, each keeping its place; null: every one.
+    const PictureSelection* selection = nullptr;
     AlbumRequests requests;
     AlbumDownload download;
     std::optional<ArchiveRule> archive;

@@ -26,6 +26,7 @@ struct AlbumOutcome {
     int pictures = 0;             // found on the pages
     int stored = 0;               // stored whole (or found whole)
     int failed = 0;               // not stored whole
+    int skipped = 0;              // outside the sizes kept: neither stored nor failed
     std::uint64_t bytes = 0;      // that came of the pictures fetched
     bool infoNotWritten = false;  // the info file asked for could not be written
 };

@@ -53,11 +53,22 @@ private:
 // stored whole in the archive, counts them, and notes each in the info file.
 class PictureTally : public DownloadEvents {
 public:
-    PictureTally(AlbumEvents& events, GuardedArchive* archive, AlbumInfo* info)
-        : events_(events), archive_(archive), info_(info) {}
+    PictureTally(AlbumEvents& events, GuardedArchive* archive, AlbumInfo* info, const ChosenPictures* chosen)
+        : events_(events), archive_(archive), info_(info), chosen_(chosen) {}
 
     void BytesArrived(int index, std::size_t bytes) override { events_.BytesArrived(index, bytes); }
     void PictureStored(const PictureOutcome& outcome) override {
+        // A picture skipped for its size is neither stored nor failed, and
+        // not noted in the archive: a later run asks for it again.
+        if (!outcome.skipped.empty()) {
+            {
+                std::lock_guard lock(mutex_);
+                ++skipped_;
+            }
+            events_.PictureStored(outcome, PictureFaults{});
+            if (info_) info_->Note(outcome);
+            return;
+        }
         PictureFaults faults = JudgePicture(outcome);
         if (!faults.Any() && archive_ && !archive_->Note(outcome.address)) faults.notNoted = true;
         {
@@ -68,12 +79,16 @@ public:
         events_.PictureStored(outcome, faults);
         if (info_) info_->Note(outcome);
     }
-    void TurnEnded(int index) override { events_.TurnEnded(index); }
+    // The turns of the pictures not taken are told to nobody.
+    void TurnEnded(int index) override {
+        if (!chosen_ || chosen_->Holds(index)) events_.TurnEnded(index);
+    }
 
     void CountInto(AlbumOutcome& outcome) {
         std::lock_guard lock(mutex_);
         outcome.stored = stored_;
         outcome.failed = failed_;
+        outcome.skipped = skipped_;
         outcome.bytes = bytes_;
     }
 
@@ -81,9 +96,11 @@ private:
     AlbumEvents& events_;
     GuardedArchive* archive_;
     AlbumInfo* info_;
+    const ChosenPictures* chosen_;
     std::mutex mutex_;
     int stored_ = 0;
     int failed_ = 0;
+    int skipped_ = 0;
     std::uint64_t bytes_ = 0;
 };
 
@@ -104,6 +121,7 @@ DownloadSettings JobSettings(const AlbumOrder& order, std::vector<platform::Fold
     download.rules.keepPartsOnStop = [stopped = order.stopped] { return stopped && stopped(); };
     if (order.requests.exchange) download.rules.exchange = *order.requests.exchange;
     download.rules.reader = order.requests.pictures;
+    download.rules.sizes = asked.sizes;
     if (const std::vector<FileCookie>* cookies = order.requests.cookies) {
         download.rules.cookies = [cookies](const Text& address) {
             return Utf8Text{CookiesForUrl(*cookies, platform::Cp936ToUtf8(address), std::time(nullptr))};
@@ -146,6 +164,8 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
     // Every address is ASCII (as it goes on the wire), the same bytes in GBK.
     const AlbumPictures pictures(std::move(walked.addresses));
     outcome.pictures = pictures.Count();
+    std::optional<ChosenPictures> chosen;
+    if (order.selection) chosen.emplace(pictures, *order.selection);
     if (!order.addressesOnly && !events.PicturesFound(pictures.Count())) {
         outcome.end = AlbumEnd::LogRefused;
         return outcome;
@@ -167,6 +187,7 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
     // A later page that did not come whole, or a page whose pictures could
     // not all be found, makes the album incomplete.
     outcome.incomplete = verdict.fetched == PageFetched::Partly || walked.laterPageProblem || walked.findingCut;
+    if (chosen) events.PicturesChosen(*chosen);
     if (order.addressesOnly) {
         if (!events.AddressesFound(pictures)) outcome.end = AlbumEnd::LogRefused;
         return outcome;
@@ -190,6 +211,7 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
     std::optional<GuardedArchive> archive;
     if (order.archive) archive.emplace(*order.archive);
     AlbumTurns turns(pictures, folder, [&order, &events] { return Stopped(order) || events.LogRefused(); });
+    turns.Choose(chosen ? &*chosen : nullptr);
     // A picture the archive holds counts as stored without a request.
     if (archive) turns.Skip([&archive](const Text& address) { return archive->Holds(address); });
     std::optional<AlbumInfo> info;
@@ -205,8 +227,8 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
         const std::string untrusted = keepsEarlier ? info->KeepEarlier() : std::string();
         if (!untrusted.empty()) events.InfoNotTaken(info->Path(), untrusted);
     }
-    PictureTally tally(events, archive ? &*archive : nullptr, info ? &*info : nullptr);
-    events.DownloadBegins(pictures.Count());
+    PictureTally tally(events, archive ? &*archive : nullptr, info ? &*info : nullptr, chosen ? &*chosen : nullptr);
+    events.DownloadBegins(chosen ? chosen->Taken() : pictures.Count());
     DownloadJob(JobSettings(order, std::move(pinned)), turns, tally).Run();
     tally.CountInto(outcome);
     events.DownloadEnded(outcome);

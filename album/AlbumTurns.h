@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "album/AlbumPage.h"
+#include "album/PictureSelection.h"
 #include "album/TurnAnswers.h"
 #include "common/Types.h"
 
@@ -21,6 +22,9 @@ public:
     // address, so their turns store nothing (an archive of earlier runs).
     void Skip(std::function<bool(const Text& address)> skip) { skip_ = std::move(skip); }
 
+    // Only the pictures `chosen` holds have an address; they keep their places.
+    void Choose(const ChosenPictures* chosen) { chosen_ = chosen; }
+
     std::optional<int> PictureCount() override { return pictures_.Count(); }
     std::optional<DownloadMode> Mode() override { return DownloadMode::Normal; }
     std::optional<platform::SystemPath> ChosenFolder() override { return folder_; }
@@ -35,6 +39,7 @@ private:
     const platform::SystemPath folder_;
     const std::function<bool()> stopped_;
     std::function<bool(const Text&)> skip_;
+    const ChosenPictures* chosen_ = nullptr;
 };
 
 }  // namespace ardelon

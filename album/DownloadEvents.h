@@ -23,6 +23,8 @@ struct PictureOutcome {
     bool named = false;         // a file written now was given its name `path`
     std::string sha256;         // with named and the rules' digests: the file's SHA-256, in hexadecimal
     int attributesError = 0;    // with named: the errno of the extended attribute not set; 0 if none
+    std::string skipped = {};   // why the picture was skipped for its size (no file, neither stored
+                                // nor failed); "" if it was not
 };
 
 // What a download job tells as it goes, on the job's thread; with its own

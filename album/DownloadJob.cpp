@@ -147,8 +147,10 @@ private:
         });
         if (!stored) KeepPartsIfStopped();
         const bool alreadyWhole = inFlight_.AlreadyWhole(i);
-        PictureOutcome outcome{i,     *address, committed, &fetch, written, alreadyWhole, std::move(earlierKept),
-                               false, {},       0};
+        std::string skipped = inFlight_.Skipped(i);
+        PictureOutcome outcome{
+            i,  *address, committed,         &fetch, written, alreadyWhole, std::move(earlierKept), false,
+            {}, 0,        std::move(skipped)};
         // Every task of the file has run: CommitAs waited for them.
         if (stored && file) NoteNaming(outcome, file->Staged());
         inFlight_.Drop(i);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "album/SizeBounds.h"
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/PictureReader.h"
@@ -38,6 +39,10 @@ struct PictureRules {
     // refused, host unknown), leaves no file (the terminal program); by
     // default it is stored empty.
     bool noFileWithoutAnswer = false;
+    // A picture whose size is outside these bounds is skipped: no file, and
+    // neither stored nor failed (--min-size, --max-size). A file already
+    // there that is kept as it is, is not judged.
+    SizeBounds sizes;
     // Asked once the job is stopped: true, and each picture in flight keeps
     // the bytes of it that came as a file named like its own with ".part"
     // added (the terminal program's interrupt). Set, and with `resume` such a

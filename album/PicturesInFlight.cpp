@@ -80,6 +80,7 @@ void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
     entry.stored = 0;
     entry.rangeEnd.reset();
     entry.passedCap = false;
+    entry.outside.clear();
     platform::PictureRequest request{entry.address, {}};
     if (ranged) {
         request.headers.push_back("Range: " + ResumeRange(entry.earlier->size).value_or(""));
@@ -93,6 +94,9 @@ void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
         if (!cookies.empty() && FitsOneHeaderLine(cookies)) request.headers.push_back("Cookie: " + cookies);
     }
     Entry* self = &entry;
+    if (rules_.sizes.Any()) {
+        request.admits = [this, self](const platform::PictureFetch& answer) { return AdmitsSize(*self, answer); };
+    }
     entry.inFlight = true;
     entry.ticket = reader_.Start(request, [this, self](const unsigned char* data, std::size_t size) {
         if (stopped_()) return false;
@@ -112,6 +116,12 @@ void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
                 self->passedCap = true;
                 return false;
             }
+        }
+        // Past the most, a picture without a length (or a longer one than
+        // announced) ends here: it is skipped, so none of it is kept.
+        if (self->answer >= 200 && self->answer <= 299 && self->use != BodyUse::Discard) {
+            self->outside = rules_.sizes.ComingOutside(self->stored + size);
+            if (!self->outside.empty()) return false;
         }
         self->stored += size;
         if (!self->file->Write(data, size)) return false;
@@ -176,8 +186,26 @@ std::string PicturesInFlight::WhyNotVerified(const Entry& entry, const platform:
     return "the server answered " + std::to_string(fetch.status);
 }
 
+bool PicturesInFlight::AdmitsSize(Entry& entry, const platform::PictureFetch& answer) const {
+    // The file of an earlier run that the answer says is whole stays, and is not judged.
+    if (entry.earlier && StepFor(entry.earlier->size, entry.ranged, answer) == ResumeStep::KeepFile) return true;
+    // A part's size is the whole picture's, as its Content-Range tells it.
+    std::optional<std::uint64_t> size = answer.contentLength;
+    if (answer.status == 206) {
+        const std::optional<ContentRange> range = ParseContentRange(answer.contentRange);
+        size = range ? range->total : std::nullopt;
+    }
+    if (size) entry.outside = rules_.sizes.AnnouncedOutside(*size);
+    return entry.outside.empty();
+}
+
 void PicturesInFlight::Settle(Entry& entry, platform::PictureFetch fetch) {
     entry.inFlight = false;
+    // Skipped for its size: no new attempt, and no file.
+    if (!entry.outside.empty()) {
+        entry.result = std::move(fetch);
+        return;
+    }
     // A server may end a connection that waited while its transfer was held
     // back: that break is ours, so a new attempt follows that is none of the
     // retries.
@@ -214,6 +242,18 @@ void PicturesInFlight::Settle(Entry& entry, platform::PictureFetch fetch) {
         // An answer refused for what it is comes the same again; only a
         // passing fault (no answer, 429, 5xx) is worth another attempt.
         if (step == ResumeStep::Refuse || step == ResumeStep::FetchWhole) fetch.complete = true;
+    }
+    // A picture that came whole is judged by what came; an answer that is
+    // not the picture (an error, one refused against the earlier file) is not.
+    const bool picture = fetch.status >= 200 && fetch.status <= 299 && fetch.complete && unverified.empty() &&
+                         (entry.use == BodyUse::Whole || entry.use == BodyUse::Append ||
+                          (entry.use == BodyUse::Undecided && !entry.earlier));
+    if (picture && rules_.sizes.Any()) {
+        entry.outside = rules_.sizes.WholeOutside(entry.stored);
+        if (!entry.outside.empty()) {
+            entry.result = std::move(fetch);
+            return;
+        }
     }
     // A file that could not be written is the caller's to handle; a
     // picture cut at the size cap would only be cut again, and an address
@@ -341,7 +381,10 @@ platform::PictureFetch PicturesInFlight::Wait(int index, const std::function<voi
 
 PictureFile* PicturesInFlight::File(int index) {
     auto found = ahead_.find(index);
-    if (found == ahead_.end() || found->second->whole || !found->second->earlierKept.empty()) return nullptr;
+    if (found == ahead_.end() || found->second->whole || !found->second->earlierKept.empty() ||
+        !found->second->outside.empty()) {
+        return nullptr;
+    }
     // An error page is no picture, whatever its body.
     const std::optional<platform::PictureFetch>& result = found->second->result;
     if (rules_.failOnErrorStatus && result && result->status >= 400) return nullptr;
@@ -362,6 +405,11 @@ bool PicturesInFlight::ContinuesPart(int index) const {
 bool PicturesInFlight::AlreadyWhole(int index) const {
     auto found = ahead_.find(index);
     return found != ahead_.end() && found->second->whole;
+}
+
+std::string PicturesInFlight::Skipped(int index) const {
+    auto found = ahead_.find(index);
+    return found == ahead_.end() ? std::string() : found->second->outside;
 }
 
 std::string PicturesInFlight::EarlierKept(int index) const {
@@ -418,7 +466,7 @@ void PicturesInFlight::KeepParts() {
 bool PicturesInFlight::PartWorthy(const Entry& entry) {
     const bool picture = (entry.use == BodyUse::Whole && entry.answer == 200) || entry.use == BodyUse::Append;
     const std::uint64_t own = entry.use == BodyUse::Append ? entry.stored - entry.earlier->size : entry.stored;
-    return picture && own > 0 && entry.file && entry.file->Usable();
+    return picture && own > 0 && entry.outside.empty() && entry.file && entry.file->Usable();
 }
 
 bool PicturesInFlight::KeepsPart(int index) const {

@@ -84,6 +84,9 @@ public:
     // After Wait: whether the server said the file of an earlier run is the
     // whole picture, so nothing was fetched.
     bool AlreadyWhole(int index) const;
+    // After Wait: why the picture is skipped, its size outside the rules'
+    // bounds (it then has no file); empty when it is not.
+    std::string Skipped(int index) const;
     // After Wait: why the file of an earlier run stays as it was although it
     // is not known to be whole (nothing that came is verifiably the picture);
     // empty when it does not.
@@ -131,6 +134,7 @@ private:
         std::optional<platform::PictureFetch> result;  // the last attempt's, once no other follows
         bool whole = false;                            // the earlier file is whole
         std::string earlierKept;                       // why the earlier file stays although not whole
+        std::string outside;                           // why its size is outside the bounds; "" if not
     };
     std::unique_ptr<Entry> Start(int index, const Text& address, const platform::SystemPath& path);
     static bool PartWorthy(const Entry& entry);
@@ -149,6 +153,9 @@ private:
     // A new attempt for `entry`: a fresh file, a range request with `ranged`.
     void Attempt(Entry& entry, bool ranged);
     BodyUse DecideBodyUse(Entry& entry);
+    // Whether the answer's announced size is within the bounds; if not,
+    // why not goes into `entry`.
+    bool AdmitsSize(Entry& entry, const platform::PictureFetch& answer) const;
     // Takes the end of an attempt: a result, another attempt now, or one after a pause.
     void Settle(Entry& entry, platform::PictureFetch fetch);
     // Whether the attempt that ended with `fetch` brought bytes that may take

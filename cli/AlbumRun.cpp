@@ -24,10 +24,10 @@ namespace {
 
 // The addresses of the pictures, one per line, in blocks; false once
 // standard output refused them.
-bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
+bool PrintAddresses(const AlbumPictures& pictures, const ChosenPictures* chosen, Terminal& terminal) {
     const int count = pictures.Count();
     for (int i = 1; i <= count; ++i) {
-        const std::optional<Text> address = pictures.Address(i);
+        const std::optional<Text> address = chosen ? chosen->Address(i) : pictures.Address(i);
         if (address && !terminal.Gather(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }
     return terminal.EndBlocks();
@@ -85,6 +85,7 @@ AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Ter
                       .keepExisting = settings.noClobber,
                       .failOnErrorStatus = settings.failOnError,
                       .naming = settings.naming,
+                      .sizes = settings.sizes,
                       .attributes = {}};
     if (settings.xattr) {
         order.download.attributes = [link = platform::Cp936ToUtf8(album.linkText)](const Text& address) {
@@ -102,6 +103,7 @@ AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Ter
             .note = [archive](
                         const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)) || Interrupted(); }};
     }
+    order.selection = settings.selection;
     order.addressesOnly = settings.printAddresses;
     order.stopped = Interrupted;
     order.walked = album.walked;
@@ -125,7 +127,11 @@ public:
     // The run log is standard output, oldest first: the analysis, then one
     // line per picture. With -g standard output holds the addresses alone.
     bool PicturesFound(int count) override { return terminal_.Log(ForTerminal(texts::FoundLine(count))); }
-    bool AddressesFound(const AlbumPictures& pictures) override { return PrintAddresses(pictures, terminal_); }
+    void PicturesChosen(const ChosenPictures& chosen) override {
+        chosen_ = &chosen;
+        report_.Choose(&chosen);
+    }
+    bool AddressesFound(const AlbumPictures& pictures) override { return PrintAddresses(pictures, chosen_, terminal_); }
     std::optional<platform::FolderHandle> FolderDue(const platform::FolderHandle& parent,
                                                     const std::string& pageTitle) override {
         const bool titleFolder = album_.newFolderName.empty() && settings_.titleFolders;
@@ -162,6 +168,7 @@ private:
     Terminal& terminal_;
     const std::string shownLink_;
     DownloadReport report_;
+    const ChosenPictures* chosen_ = nullptr;
 };
 
 // The album's pages, walked before its folder is made.

@@ -10,6 +10,8 @@
 #include "album/OriginAttributes.h"
 #include "album/PageWalk.h"
 #include "album/PictureNames.h"
+#include "album/PictureSelection.h"
+#include "album/SizeBounds.h"
 #include "cli/ArchiveNotes.h"
 #include "cli/Terminal.h"
 #include "common/Types.h"
@@ -40,8 +42,10 @@ struct AlbumRunSettings {
     bool failOnError = false;    // -f, --fail
     bool verbose = false;        // -v: the exchanges on standard error
     PageFinding finding;         // --pattern, --pictures, --next, --pages; the default: the picture pattern, one page
-    bool writeInfo = false;      // --write-info: each album's info file beside its pictures
-    AttributeNotice* xattr = nullptr;  // --xattr: what the run tells of attributes not set; null without
+    const PictureSelection* selection = nullptr;  // --range, --accept-regex, --reject-regex; null: every picture
+    SizeBounds sizes;                             // --min-size, --max-size
+    bool writeInfo = false;                       // --write-info: each album's info file beside its pictures
+    AttributeNotice* xattr = nullptr;             // --xattr: what the run tells of attributes not set; null without
 };
 
 // One album of the run: its link, and where its pictures go.

@@ -54,7 +54,12 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureF
     std::lock_guard lock(mutex_);
     const std::string named =
         "picture " + std::to_string(outcome.index) + " " + ShownAddress(platform::Cp936ToUtf8(outcome.address));
-    done_ = outcome.index;
+    done_ = chosen_ ? chosen_->TakenUpTo(outcome.index) : outcome.index;
+    if (!outcome.skipped.empty()) {
+        terminal_.Problem(named + ": skipped: " + outcome.skipped);
+        terminal_.Progress(ProgressLine(), true);
+        return;
+    }
     if (faults.notNoted) terminal_.Problem(named + ": stored, but not noted in the archive");
     if (outcome.alreadyWhole) {
         terminal_.Progress(ProgressLine());
@@ -101,8 +106,9 @@ void DownloadReport::Finish(const AlbumOutcome& outcome) {
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", seconds);
     terminal_.Summary(std::to_string(outcome.stored) + " of " + std::to_string(pictures_) + " pictures stored, " +
-                      std::to_string(outcome.failed) + " failed, " + Amount(static_cast<double>(outcome.bytes)) +
-                      " in " + time);
+                      std::to_string(outcome.failed) + " failed, " +
+                      (outcome.skipped > 0 ? std::to_string(outcome.skipped) + " skipped, " : "") +
+                      Amount(static_cast<double>(outcome.bytes)) + " in " + time);
 }
 
 std::string DownloadReport::ProgressLine() const {

@@ -412,12 +412,140 @@ is a number of bytes, or of kibibytes, mebibytes or gibibytes when followed by
 .B M
 or
 .BR G .
-The default is far above any real picture.)roff",
+The default is far above any real picture.
+To leave larger pictures out instead, without a file and without a failure,
+see
+.BR \-\-max\-size .)roff",
          .set =
              [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
                  into.maxFileSize = ParseSize(value);
                  if (!into.maxFileSize) error = "invalid size in '" + row.LongForm() + "=" + ShownText(value) + "'";
                  return into.maxFileSize.has_value();
+             }},
+        // Which pictures are taken: by place and address before any request,
+        // by size as they come.
+        {.name = "range",
+         .value = OptionValue::Required,
+         .valueName = "LIST",
+         .completion = ValueCompletion::Text,
+         .help = "take only the pictures at the places of LIST (1-10,15,20-; A:B:C from A before B every C-th), "
+                 "each keeping its number",
+         .manual = R"roff(Take only the pictures at the places
+.I LIST
+names, counted from 1 in page order over every page walked; the others are
+neither requested nor logged.
+Each picture keeps the number of its place: with
+.B \-\-range 15
+the one picture is
+.BR 15.jpg .
+.I LIST
+is a list of items joined by commas:
+.I N
+(that place),
+.IB A \- B
+(from
+.I A
+to
+.IR B ,
+both included;
+.BI \- B
+from the first,
+.IB A \-
+to the last), or
+.IB A : B : C
+(from
+.I A
+up to but not including
+.IR B ,
+every
+.IR C -th;
+each part may be left out), as gallery-dl reads its
+.BR \-\-range .
+A list that is none of these, names place 0, runs backwards or steps by 0
+ends the run with status 2 before any request.)roff",
+         .set =
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
+                 into.range = PictureRange::Parse(value, error);
+                 if (!into.range) error = Named(row) + ": " + ShownText(error);
+                 return into.range.has_value();
+             }},
+        {.name = "accept-regex",
+         .value = OptionValue::Required,
+         .valueName = "REGEX",
+         .completion = ValueCompletion::Text,
+         .help = "take only the pictures whose address REGEX (PCRE2 syntax) matches",
+         .manual = R"roff(Take only the pictures whose address
+.I REGEX
+matches anywhere (not only as a whole), a regular expression in PCRE2's own
+syntax in UTF mode, as
+.B \-\-pattern
+takes it; the address is the whole one that would be requested.
+The others are neither requested nor logged, and keep their numbers free.
+A pattern PCRE2 rejects ends the run with status 2 before any request, and an
+address the pattern cannot decide within its bounds is not taken.)roff",
+         .set = Keep<&Arguments::acceptRegex>},
+        {.name = "reject-regex",
+         .value = OptionValue::Required,
+         .valueName = "REGEX",
+         .completion = ValueCompletion::Text,
+         .help = "leave out the pictures whose address REGEX (PCRE2 syntax) matches; it wins over --accept-regex",
+         .manual = R"roff(Leave out the pictures whose address
+.I REGEX
+matches anywhere, read as with
+.BR \-\-accept\-regex ;
+a picture both patterns match is left out, as with wget.)roff",
+         .set = Keep<&Arguments::rejectRegex>},
+        {.name = "min-size",
+         .value = OptionValue::Required,
+         .valueName = "SIZE",
+         .completion = ValueCompletion::Text,
+         .help = "skip a picture smaller than SIZE bytes (K, M, G: KiB, MiB, GiB): no file, not failed",
+         .manual = R"roff(Skip a picture smaller than
+.I SIZE
+bytes (written as for
+.BR \-\-max\-filesize ),
+judged by the length its answer announces, else once it has come whole.
+A skipped picture leaves no file, counts neither as stored nor as failed (the
+exit status stays 0) and is named on standard error
+.RB ( "picture N ADDRESS: skipped: ..." );
+the summary counts it.
+It is not noted in the
+.B \-\-download\-archive
+and stays a picture to fetch for a later run and for
+.BR \-c .
+A file already in the folder is never removed or shortened for it.
+Only answers of 200 to 299 are judged: an error answer stays what it was.)roff",
+         .set =
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
+                 into.minSize = ParseSize(value);
+                 if (!into.minSize) error = "invalid size in '" + row.LongForm() + "=" + ShownText(value) + "'";
+                 return into.minSize.has_value();
+             }},
+        {.name = "max-size",
+         .value = OptionValue::Required,
+         .valueName = "SIZE",
+         .completion = ValueCompletion::Text,
+         .help = "skip a picture larger than SIZE bytes: no file, not failed (--max-filesize cuts and fails it)",
+         .manual = R"roff(Skip a picture larger than
+.I SIZE
+bytes, as
+.B \-\-min\-size
+skips a smaller one.
+A picture whose answer announces a larger length is skipped before any of its
+body is read; one without a length is broken off as soon as more than
+.I SIZE
+bytes have come, and nothing of it stays on the disk.
+Unlike
+.BR \-\-max\-filesize ,
+which keeps the first bytes of a longer picture and counts it as failed, a
+picture past
+.B \-\-max\-size
+is no fault: it is left out.)roff",
+         .set =
+             [](const OptionRow& row, Arguments& into, const std::string& value, std::string& error) {
+                 into.maxSize = ParseSize(value);
+                 if (!into.maxSize) error = "invalid size in '" + row.LongForm() + "=" + ShownText(value) + "'";
+                 return into.maxSize.has_value();
              }},
         {.name = "names",
          .value = OptionValue::Required,

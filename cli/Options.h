@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "album/PictureNames.h"
+#include "album/PictureRange.h"
 #include "platform/http/PictureReader.h"
 #include "web/RetryRule.h"
 
@@ -41,6 +42,12 @@ struct Arguments {
     std::optional<std::string> archiveFile;  // --download-archive
     bool writeInfo = false;                  // --write-info: each album's info file beside its pictures
     bool xattr = false;                      // --xattr: each picture's origin in extended attributes
+    // Which pictures are taken, and which sizes kept.
+    std::optional<PictureRange> range;       // --range
+    std::optional<std::string> acceptRegex;  // --accept-regex, UTF-8
+    std::optional<std::string> rejectRegex;  // --reject-regex, UTF-8
+    std::optional<std::uint64_t> minSize;    // --min-size
+    std::optional<std::uint64_t> maxSize;    // --max-size
     // How the requests go out.
     std::optional<std::chrono::milliseconds> timeout;         // --timeout; nothing: the default
     std::optional<std::chrono::milliseconds> connectTimeout;  // --connect-timeout; nothing: the default

@@ -240,6 +240,19 @@ int Run(const Arguments& args) {
         !(nextPattern = platform::UserPattern::Compile(*args.next, patternError))) {
         return ArgumentError("--next '" + ardelon::ShownText(*args.next) + "': " + patternError);
     }
+    // So are the choice of pictures and their sizes.
+    ardelon::PictureSelection selection;
+    selection.places = args.range;
+    if (args.acceptRegex && !(selection.accept = platform::UserPattern::Compile(*args.acceptRegex, patternError))) {
+        return ArgumentError("--accept-regex '" + ardelon::ShownText(*args.acceptRegex) + "': " + patternError);
+    }
+    if (args.rejectRegex && !(selection.reject = platform::UserPattern::Compile(*args.rejectRegex, patternError))) {
+        return ArgumentError("--reject-regex '" + ardelon::ShownText(*args.rejectRegex) + "': " + patternError);
+    }
+    // Bounds that no size passes would skip every picture.
+    if (args.minSize && args.maxSize && *args.minSize > *args.maxSize) {
+        return UsageError("--min-size is larger than --max-size: no picture would be kept");
+    }
     // So are the header lines, before FOLDER is made.
     ardelon::AlbumRunSettings settings;
     std::string error;
@@ -271,6 +284,8 @@ int Run(const Arguments& args) {
     settings.finding.nextAuto = args.next == "auto";
     settings.finding.nextPattern = nextPattern ? &*nextPattern : nullptr;
     settings.finding.pages = args.pages.value_or(ardelon::kDefaultPages);
+    if (selection.places || selection.accept || selection.reject) settings.selection = &selection;
+    settings.sizes = {args.minSize, args.maxSize};
 
     // NAME in any script: the command line's bytes are the system's own form.
     status = RunAlbums(args, *input, platform::SystemPathOf(ardelon::Utf8Text{args.name}), settings, terminal);

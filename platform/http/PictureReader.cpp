@@ -47,7 +47,26 @@ struct Transfer {
     bool refused = false;     // a callback refused the answer for what it is, not for a passing fault
     PictureFetch response;    // the header values of the current response
     ExchangeWatch watch;
+    CURL* curl = nullptr;                             // for the header values of the current response
+    std::function<bool(const PictureFetch&)> admits;  // PictureRequest::admits
+    bool asked = false;                               // admits was asked about the current response
 };
+
+void AnswerHeaders(CURL* curl, PictureFetch& answer);
+
+// At the end of a response's header lines: whether the caller takes its
+// body. Only a 2xx answer is asked about (once: trailers end the same way);
+// a redirect, an interim answer or an error is read as always.
+bool Admitted(Transfer& transfer) {
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) return true;
+    transfer.asked = true;
+    PictureFetch answer;
+    answer.status = status;
+    AnswerHeaders(transfer.curl, answer);
+    return transfer.admits(answer);
+}
 
 // Watches the header lines of every response on the way: the size of all
 // of them together and the transfer codings each one names. The values the
@@ -67,6 +86,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (line.substr(0, 5) == "HTTP/") {
         transfer->blockCoding.clear();
         transfer->response = PictureFetch();
+        transfer->asked = false;
     } else if (StartsWithIgnoringCase(line, "transfer-encoding:")) {
         // libcurl would inflate gzip and deflate unasked.
         std::string refused = ReadTransferCodings(line.substr(18)).refused;
@@ -74,6 +94,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     } else if (line.empty() && !transfer->blockCoding.empty()) {
         // Refused before any of the body is read.
         transfer->stopped = "transfer coding \"" + transfer->blockCoding + "\" is not accepted";
+        transfer->refused = true;
+        return 0;
+    } else if (line.empty() && transfer->admits && !transfer->asked && !Admitted(*transfer)) {
+        transfer->stopped = "the answer was not taken";
         transfer->refused = true;
         return 0;
     }
@@ -404,6 +428,8 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     // reads of 16 KiB.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     s.transfer.sink = std::move(sink);
+    s.transfer.curl = curl;
+    s.transfer.admits = request.admits;
     s.transfer.cap = e.cap;
     if (e.bucket) s.transfer.bucket = &*e.bucket;
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);

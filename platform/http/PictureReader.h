@@ -17,10 +17,16 @@ namespace ardelon::platform {
 
 class TransferShare;
 
+struct PictureFetch;
+
 // One picture to fetch.
 struct PictureRequest {
     Text address;                      // as found on the page
     std::vector<std::string> headers;  // extra request header lines, "Name: value" (a Cookie or a Range)
+    // Asked once the header lines of a 2xx answer have ended, with its status
+    // and header values: false ends the transfer before any of its body is
+    // read (an answer of the wrong size). Unset: every answer is read.
+    std::function<bool(const PictureFetch& answer)> admits = {};
 };
 
 // What one picture fetch brought. The header values are those of the final

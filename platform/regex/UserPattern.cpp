@@ -121,4 +121,15 @@ PatternPieces UserPattern::Pieces(std::string_view utf8, const std::function<boo
     return run;
 }
 
+std::optional<bool> UserPattern::Finds(std::string_view utf8) const {
+    const MatchResources resources(compiled_->code);
+    if (!resources.Ready()) return std::nullopt;
+    const std::string_view subject = WellFormedPart(utf8);
+    uint64_t budget = kRunBaseSteps + kRunStepsPerUnit * subject.size();
+    const int found = Search(compiled_->code, subject, 0, PCRE2_NO_UTF_CHECK, resources, budget);
+    if (found == PCRE2_ERROR_NOMATCH) return false;
+    if (found < 0) return std::nullopt;
+    return true;
+}
+
 }  // namespace ardelon::platform

@@ -57,6 +57,10 @@ public:
     // with the length of `utf8`; passing one ends the run there. `stop`, when
     // given, is asked before each search and ends the run when it says so.
     PatternPieces Pieces(std::string_view utf8, const std::function<bool()>& stop = {}) const;
+    // Whether the pattern matches anywhere in `utf8` (read as Pieces reads
+    // it, with the bounds of one run); nothing when a bound ended the search
+    // before that was known.
+    std::optional<bool> Finds(std::string_view utf8) const;
 
 private:
     struct Compiled;

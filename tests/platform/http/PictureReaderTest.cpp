@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,6 +95,57 @@ TEST(PictureReader, PicturesFromOneServerShareOneConnection) {
 
 // A server that closes after every answer: each picture comes whole over a
 // connection of its own, never over the one the server closed.
+// The caller is asked about each 2xx answer once its header lines are in,
+// before any of its body: a refusal ends the fetch with no byte handed on
+// (a server that then sends nothing cannot hold it), and it is marked as one
+// that would end the same way. Redirects and error answers are not asked about.
+TEST(PictureReader, AnAnswerTheCallerRefusesEndsBeforeItsBody) {
+    TestHttpServer server;
+    Reply silent = Reply::Make("HTTP/1.1 200 OK", {}, std::string(1000, 'x'));
+    silent.stallAfter = 0;
+    server.Route("/silent.jpg", silent);
+    server.Route("/whole.jpg", Reply::Make("HTTP/1.1 200 OK", {}, "0123456789"));
+    server.Route("/moved.jpg", Reply::Redirect("/whole.jpg"));
+    server.Route("/gone.jpg", Reply::Make("HTTP/1.1 404 Not Found", {}, "gone"));
+    server.Route("/chunked.jpg", Reply::Chunked("abcdef", 2, "image/jpeg"));
+    struct Case {
+        const char* path;
+        bool admit;
+        std::vector<std::optional<std::uint64_t>> asked;  // the lengths each question saw
+        std::string bytes;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"/silent.jpg", false, {1000}, "", false},      {"/whole.jpg", false, {10}, "", false},
+        {"/whole.jpg", true, {10}, "0123456789", true}, {"/moved.jpg", true, {10}, "0123456789", true},
+        {"/gone.jpg", false, {}, "gone", true},         {"/chunked.jpg", true, {std::nullopt}, "abcdef", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.admit ? " admitted" : " refused"));
+        // A bound for a reader that waited for the silent body, not a measure.
+        ReaderSettings settings;
+        settings.stallTimeout = std::chrono::seconds(20);
+        PictureReader reader(kPictureBytesCap, settings);
+        std::vector<std::optional<std::uint64_t>> asked;
+        PictureRequest request{server.Url(c.path), {}};
+        request.admits = [&](const PictureFetch& answer) {
+            EXPECT_EQ(answer.status, 200);
+            asked.push_back(answer.contentLength);
+            return c.admit;
+        };
+        std::string bytes;
+        const PictureFetch fetch =
+            reader.Wait(reader.Start(request, [&bytes](const unsigned char* data, std::size_t size) {
+                bytes.append(reinterpret_cast<const char*>(data), size);
+                return true;
+            }));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(fetch.complete, c.complete);
+        EXPECT_EQ(fetch.unfetchable, !c.admit && !c.asked.empty());
+    }
+}
+
 TEST(PictureReader, AServerThatClosesGetsANewConnectionPerPicture) {
     TestHttpServer server;
     Reply reply = Reply::Make("HTTP/1.0 200 OK", {}, "whole");
