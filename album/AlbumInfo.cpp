@@ -35,8 +35,7 @@ platform::SystemPath AlbumInfo::Path() const {
 std::string AlbumInfo::KeepEarlier() {
     std::string text;
     int error = 0;
-    switch (
-        platform::ReadRegularFile(platform::FolderEntry{folder_, kAlbumInfoName}, kAlbumInfoBytesCap, text, error)) {
+    switch (platform::ReadRegularFile(InfoEntry(), kAlbumInfoBytesCap, text, error)) {
         case platform::RegularFileRead::Missing:
             return std::string();
         case platform::RegularFileRead::Read:
@@ -98,7 +97,7 @@ std::string AlbumInfo::Write() {
         for (auto& [place, picture] : all) record.pictures.push_back(std::move(picture));
         text = platform::AlbumInfoJson(record);
     }
-    platform::StagedFile file(platform::FolderEntry{folder_, kAlbumInfoName});
+    platform::StagedFile file(InfoEntry());
     file.Write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     switch (file.Commit()) {
         case platform::WriteResult::Stored:
@@ -106,8 +105,7 @@ std::string AlbumInfo::Write() {
         case platform::WriteResult::NoSpace:
             return "no space left on the device";
         default:
-            return platform::Exists(platform::FolderEntry{folder_, kAlbumInfoName}) &&
-                           !platform::PlainFile(platform::FolderEntry{folder_, kAlbumInfoName})
+            return platform::Exists(InfoEntry()) && !platform::PlainFile(InfoEntry())
                        ? "something that is no plain file has its name"
                        : "it could not be written";
     }

@@ -45,6 +45,8 @@ public:
     platform::SystemPath Path() const;
 
 private:
+    // The info file's entry in the folder.
+    platform::FolderEntry InfoEntry() const { return {folder_, platform::SystemPath{kAlbumInfoName}}; }
     // The file the picture of `outcome` has in the folder after this run.
     platform::PictureInfo Entry(const PictureOutcome& outcome) const;
 
