@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/desktop/WaylandDesktop.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace ardelon::test {
@@ -49,7 +50,8 @@ std::optional<std::string> Between(const std::string& line, const std::string& b
 
 }  // namespace
 
-WaylandDesktop::WaylandDesktop(const fs::path& logFolder) : screen_(logFolder), socket_(runtime_.path() / "wayland-0") {
+WaylandDesktop::WaylandDesktop(const fs::path& logFolder)
+    : screen_(logFolder), socket_(runtime_.path() / "wayland-0"), protocolLog_(logFolder / "wayland-protocol.log") {
     if (!screen_.Ready()) {
         problem_ = screen_.Problem();
         return;
@@ -83,7 +85,22 @@ WaylandDesktop::WaylandDesktop(const fs::path& logFolder) : screen_(logFolder), 
         problem_ = "weston did not come up on " + screen_.Display() + "; see " + options.output.string();
     } else if (output->x != 0 || output->y != 0 || output->width != kScreenWidth || output->height != kScreenHeight) {
         problem_ = "weston's output is not the size of the X screen; see " + options.output.string();
+    } else {
+        RecordProtocol();
     }
+}
+
+void WaylandDesktop::RecordProtocol() {
+    SpawnOptions options;
+    options.output = protocolLog_;
+    options.environment = DisplayEnvironment();
+    protocol_ = std::make_unique<Subprocess>(std::vector<std::string>{"weston-debug", "proto"}, options);
+    // Recording once the requests of another client show in the record.
+    auto recording = [&] {
+        Tool({"weston-debug", "scene-graph"});
+        return ReadFileBytes(protocolLog_).find(" rq ") != std::string::npos;
+    };
+    if (!protocol_->Started() || !PollUntil(recording)) problem_ = "weston-debug recorded no protocol";
 }
 
 WaylandDesktop::~WaylandDesktop() = default;  // weston first, then the X server, then the folder
@@ -175,6 +192,37 @@ bool WaylandDesktop::HasKeyboard(const std::string& window) const {
         }
     }
     return false;
+}
+
+std::optional<SizeLimits> WaylandDesktop::Limits(const std::string& title) const {
+    // Lines as "... client 0x55d0 rq xdg_toplevel@19.set_min_size(331, 243)":
+    // the window is the toplevel object of the client that gave it the title.
+    std::vector<std::string> calls;
+    std::istringstream record(ReadFileBytes(protocolLog_));
+    for (std::string line; std::getline(record, line);) {
+        const size_t client = line.find("client ");
+        if (client != std::string::npos && line.find(" rq xdg_toplevel@", client) != std::string::npos) {
+            calls.push_back(line.substr(client));
+        }
+    }
+    const std::string titled = ".set_title(\"" + title + "\")";
+    std::optional<std::string> object;  // "client 0x55d0 rq xdg_toplevel@19"
+    for (const std::string& call : calls) {
+        if (const size_t at = call.find(titled); at != std::string::npos) object = call.substr(0, at);
+    }
+    if (!object) return std::nullopt;
+    std::optional<std::pair<int, int>> min;
+    std::optional<std::pair<int, int>> max;
+    for (const std::string& call : calls) {
+        if (call.rfind(*object + ".", 0) != 0) continue;
+        const std::string request = call.substr(object->size());
+        int width = 0;
+        int height = 0;
+        if (std::sscanf(request.c_str(), ".set_min_size(%d, %d)", &width, &height) == 2) min = {width, height};
+        if (std::sscanf(request.c_str(), ".set_max_size(%d, %d)", &width, &height) == 2) max = {width, height};
+    }
+    if (!min || !max) return std::nullopt;
+    return SizeLimits{min->first, min->second, max->first, max->second};
 }
 
 bool WaylandDesktop::Focus(const std::string& window) const {

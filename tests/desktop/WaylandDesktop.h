@@ -20,8 +20,9 @@ namespace ardelon::test {
 // turns the X server's keyboard and pointer into a Wayland seat, so xdotool's
 // keys and clicks on the screen reach the Wayland windows as a person's do,
 // with Wayland's keyboard focus and clipboard (wl-copy). Where the windows
-// are and how large comes from weston's own scene graph (its debug
-// protocol); pictures of the screen are what weston drew. Its socket and
+// are and how large comes from weston's own scene graph, what they ask of
+// weston from its record of the protocol (both by its debug protocol);
+// pictures of the screen are what weston drew. Its socket and
 // runtime files live in a temporary folder of its own; everything it starts
 // ends with it.
 class WaylandDesktop : public DesktopSession {
@@ -50,6 +51,9 @@ public:
     bool Focus(const std::string& window) const override;
     // Whether the window's decorations show that it has the keyboard.
     bool HasKeyboard(const std::string& window) const;
+    // The smallest and largest size the window titled `title` last asked
+    // weston for, from weston's record of the protocol.
+    std::optional<SizeLimits> Limits(const std::string& title) const;
     bool Click(int x, int y) const override { return screen_.Click(x, y); }
     bool Keys(const std::vector<std::string>& keys) const override { return screen_.Keys(keys); }
     bool Type(const std::string& ascii) const override { return screen_.Type(ascii); }
@@ -68,6 +72,8 @@ private:
         WindowGeometry outer;
         std::optional<WindowGeometry> opaque;
     };
+    // Starts weston-debug's record of the protocol and waits until it records.
+    void RecordProtocol();
     std::vector<View> Views() const;
     std::optional<View> FindView(const std::string& surface) const;
     CommandResult Tool(const std::vector<std::string>& argv) const;
@@ -75,7 +81,9 @@ private:
     TempDir runtime_;  // weston's XDG_RUNTIME_DIR
     XDesktop screen_;  // the X server weston draws on and the hands that work it
     std::filesystem::path socket_;
-    std::unique_ptr<Subprocess> weston_;  // declared after the X server: it ends first
+    std::unique_ptr<Subprocess> weston_;    // declared after the X server: it ends first
+    std::unique_ptr<Subprocess> protocol_;  // weston-debug's record of the protocol, into protocolLog_
+    std::filesystem::path protocolLog_;
     std::string problem_;
 };
 

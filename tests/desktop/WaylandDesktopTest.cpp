@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The main window's title as Wayland has it (UTF-8).
+const std::string kTitle = "Ardelon";
+
 // The form's outer size, decorations included.
 constexpr int kOuterWidth = 331;
 constexpr int kOuterHeight = 243;
@@ -62,6 +65,11 @@ protected:
             << "client width " << client->width << ", decorations " << frameWidth;
         EXPECT_EQ(outer->height, std::max(kOuterHeight, bottom + frameHeight))
             << "client height " << client->height << ", decorations " << frameHeight;
+        // Not resizable: the window asks for one size only.
+        const std::optional<SizeLimits> limits = static_cast<const WaylandDesktop&>(Session()).Limits(kTitle);
+        ASSERT_TRUE(limits.has_value()) << "the window asked for no size limits";
+        EXPECT_EQ(limits->minWidth, limits->maxWidth);
+        EXPECT_EQ(limits->minHeight, limits->maxHeight);
         // All of it on the screen, wherever weston put it.
         EXPECT_GE(outer->x, 0);
         EXPECT_GE(outer->y, 0);
