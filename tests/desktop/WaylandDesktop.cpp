@@ -133,10 +133,13 @@ std::vector<WaylandDesktop::View> WaylandDesktop::Views() const {
         if (line.find("View ") != std::string::npos && line.find("(role ") != std::string::npos) {
             current = nullptr;
             if (line.find("role xdg_toplevel,") == std::string::npos) continue;
+            // A surface's number is its client's own: with the process, it
+            // names one window.
+            const std::optional<std::string> process = Between(line, "PID ", ",");
             const std::optional<std::string> surface = Between(line, "surface ID ", ",");
             const std::optional<std::string> title = Between(line, "top-level window '", "' of ");
-            if (!surface || !title) continue;
-            views.push_back(View{*surface, *title, {}, std::nullopt});
+            if (!process || !surface || !title) continue;
+            views.push_back(View{*process + "/" + *surface, *title, {}, std::nullopt});
             current = &views.back();
         } else if (current && line.find("position: ") != std::string::npos) {
             current->outer = CornersAfter(line, "position: ").value_or(WindowGeometry{});
@@ -149,16 +152,16 @@ std::vector<WaylandDesktop::View> WaylandDesktop::Views() const {
     return views;
 }
 
-std::optional<WaylandDesktop::View> WaylandDesktop::FindView(const std::string& surface) const {
+std::optional<WaylandDesktop::View> WaylandDesktop::FindView(const std::string& window) const {
     for (const View& view : Views()) {
-        if (view.surface == surface) return view;
+        if (view.window == window) return view;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> WaylandDesktop::FindWindow(const std::string& title) const {
     for (const View& view : Views()) {
-        if (view.title == title && view.outer.width > 0) return view.surface;
+        if (view.title == title && view.outer.width > 0) return view.window;
     }
     return std::nullopt;
 }

@@ -38,7 +38,7 @@ public:
     std::vector<std::pair<std::string, std::optional<std::string>>> DisplayEnvironment() const override;
     std::string QtPlatform() const override { return "wayland"; }
 
-    // Windows by weston's surface id.
+    // Windows by their process and weston's surface id: "PID/ID".
     std::optional<std::string> FindWindow(const std::string& title) const override;
     std::optional<WindowGeometry> Geometry(const std::string& window) const override;
     // The part of the window's surface it declares opaque: Qt declares its
@@ -54,7 +54,10 @@ public:
     // The smallest and largest size the window titled `title` last asked
     // weston for, from weston's record of the protocol.
     std::optional<SizeLimits> Limits(const std::string& title) const;
-    bool Click(int x, int y) const override { return screen_.Click(x, y); }
+    // Weston follows the X pointer by its moves, not its place, and loses
+    // what it missed or what went beyond the screen's edge; from the
+    // screen's corner, where both meet, the move to the place is exact.
+    bool Click(int x, int y) const override { return screen_.MovePointer(0, 0) && screen_.Click(x, y); }
     bool Keys(const std::vector<std::string>& keys) const override { return screen_.Keys(keys); }
     bool Type(const std::string& ascii) const override { return screen_.Type(ascii); }
     // Offered by wl-copy.
@@ -67,7 +70,7 @@ public:
 private:
     // A mapped top-level window as weston's scene graph shows it.
     struct View {
-        std::string surface;
+        std::string window;  // "PID/surface id"
         std::string title;
         WindowGeometry outer;
         std::optional<WindowGeometry> opaque;
@@ -75,7 +78,7 @@ private:
     // Starts weston-debug's record of the protocol and waits until it records.
     void RecordProtocol();
     std::vector<View> Views() const;
-    std::optional<View> FindView(const std::string& surface) const;
+    std::optional<View> FindView(const std::string& window) const;
     CommandResult Tool(const std::vector<std::string>& argv) const;
 
     TempDir runtime_;  // weston's XDG_RUNTIME_DIR

@@ -241,13 +241,15 @@ bool XDesktop::HasFocus(const std::string& window) const {
     return focused.status == 0 && TrimEnd(focused.out) == window;
 }
 
-bool XDesktop::Click(int x, int y) const {
+bool XDesktop::MovePointer(int x, int y) const {
     // mousemove --sync waits for the pointer to move, and so without end
-    // when it is there already: then the click alone.
+    // when it is there already.
     const std::string at = "\n" + Tool({"xdotool", "getmouselocation", "--shell"}).out;
-    if (IntAfter(at, "\nX=") == x && IntAfter(at, "\nY=") == y) return Tool({"xdotool", "click", "1"}).status == 0;
-    return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}).status == 0;
+    if (IntAfter(at, "\nX=") == x && IntAfter(at, "\nY=") == y) return true;
+    return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}).status == 0;
 }
+
+bool XDesktop::Click(int x, int y) const { return MovePointer(x, y) && Tool({"xdotool", "click", "1"}).status == 0; }
 
 bool XDesktop::Move(const std::string& window, int x, int y) const {
     return Tool({"xdotool", "windowmove", "--sync", window, std::to_string(x), std::to_string(y)}).status == 0;

@@ -76,6 +76,8 @@ public:
     // Whether the window has the keyboard focus.
     bool HasFocus(const std::string& window) const;
     bool Click(int x, int y) const override;
+    // Moves the pointer to `x`, `y` on the screen.
+    bool MovePointer(int x, int y) const;
     // Moves the window's top-left corner to `x`, `y` on the screen, as a
     // person drags a window aside.
     bool Move(const std::string& window, int x, int y) const;
