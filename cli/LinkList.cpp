@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/LinkList.h"
 
-#include <algorithm>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "common/BoundedRead.h"
+#include <algorithm>
+
+#include "platform/system/StoppableRead.h"
 
 namespace ardelon {
 
@@ -26,25 +28,27 @@ std::vector<std::string> ParseLinkList(std::string_view text) {
     return links;
 }
 
-std::optional<std::vector<std::string>> ReadLinkList(const std::string& fileArg, std::istream& standardInput,
-                                                     std::string& error) {
+std::optional<std::vector<std::string>> ReadLinkList(const std::string& fileArg, int standardInput,
+                                                     const std::function<bool()>& stopped, std::string& error) {
     const bool fromStandardInput = fileArg == "-";
     const std::string shown = fromStandardInput ? "standard input" : "input file '" + fileArg + "'";
-    std::ifstream file;
-    if (!fromStandardInput) file.open(fileArg, std::ios::binary);
-    std::istream& in = fromStandardInput ? standardInput : file;
-    if (!in) {
+    const int fd = fromStandardInput ? standardInput : ::open(fileArg.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = shown + ": cannot be read";
         return std::nullopt;
     }
     std::string text;
-    switch (ReadAtMost(in, kMaxLinkListBytes, text)) {
-        case ReadOutcome::Read:
+    const platform::StoppableReadOutcome outcome = platform::ReadUntilEndOrStop(fd, kMaxLinkListBytes, text, stopped);
+    if (!fromStandardInput) ::close(fd);
+    switch (outcome) {
+        case platform::StoppableReadOutcome::Read:
             return ParseLinkList(text);
-        case ReadOutcome::TooLarge:
+        case platform::StoppableReadOutcome::TooLarge:
             error = shown + ": larger than " + std::to_string(kMaxLinkListBytes / (1024 * 1024)) + " MiB";
             return std::nullopt;
-        case ReadOutcome::Failed:
+        case platform::StoppableReadOutcome::Stopped:
+            return std::nullopt;
+        case platform::StoppableReadOutcome::Failed:
             break;
     }
     error = shown + ": cannot be read";

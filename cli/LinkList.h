@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,10 +20,12 @@ std::vector<std::string> ParseLinkList(std::string_view text);
 // argument such as /dev/zero cannot fill memory.
 constexpr std::size_t kMaxLinkListBytes = 16 * 1024 * 1024;
 
-// ParseLinkList of the file `fileArg`, or of `standardInput` when `fileArg`
-// is "-". An unreadable or too large input gives no links and an `error` that
-// names it, e.g. "input file 'links.txt': cannot be read".
-std::optional<std::vector<std::string>> ReadLinkList(const std::string& fileArg, std::istream& standardInput,
-                                                     std::string& error);
+// ParseLinkList of the file `fileArg`, or of the descriptor `standardInput`
+// when `fileArg` is "-". An unreadable or too large input gives no links and
+// an `error` that names it, e.g. "input file 'links.txt': cannot be read".
+// Once `stopped` holds, the reading ends too (a pipe or terminal may never
+// close): no links, and no error.
+std::optional<std::vector<std::string>> ReadLinkList(const std::string& fileArg, int standardInput,
+                                                     const std::function<bool()>& stopped, std::string& error);
 
 }  // namespace ardelon

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,7 +78,10 @@ bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, Run
     std::vector<std::string> links = words;
     for (const std::string& file : args.inputFiles) {
         std::string error;
-        const std::optional<std::vector<std::string>> listed = ardelon::ReadLinkList(file, std::cin, error);
+        const std::optional<std::vector<std::string>> listed = ardelon::ReadLinkList(
+            file, STDIN_FILENO, [] { return ardelon::InterruptSignal() != 0; }, error);
+        // An interrupt while the list is read is told as any other.
+        if (!listed && ardelon::InterruptSignal() != 0) return false;
         if (!listed) {
             status = ArgumentError(ardelon::ShownText(error));
             return false;

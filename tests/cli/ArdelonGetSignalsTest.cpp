@@ -2,8 +2,12 @@
 // A signal ends ardelon-get wherever it waits: a service manager's SIGTERM, a
 // closed terminal's SIGHUP and Ctrl-C alike end the run within moments, with
 // 128 + the signal, one message, and what came of the pictures kept.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -63,16 +67,17 @@ struct Scene {
     std::function<void()> check;
 };
 
-enum class Place { PageRequest, PageWalk, RetryPause, Wait, ArchiveWait, FullLookAhead };
+enum class Place { PageRequest, PageWalk, RetryPause, Wait, ArchiveWait, FullLookAhead, StandardInput };
 
 struct PlaceRow {
     Place place;
     const char* name;
 };
 constexpr PlaceRow kPlaces[] = {
-    {Place::PageRequest, "PageRequest"}, {Place::PageWalk, "PageWalk"},
-    {Place::RetryPause, "RetryPause"},   {Place::Wait, "Wait"},
-    {Place::ArchiveWait, "ArchiveWait"}, {Place::FullLookAhead, "FullLookAhead"},
+    {Place::PageRequest, "PageRequest"},     {Place::PageWalk, "PageWalk"},
+    {Place::RetryPause, "RetryPause"},       {Place::Wait, "Wait"},
+    {Place::ArchiveWait, "ArchiveWait"},     {Place::FullLookAhead, "FullLookAhead"},
+    {Place::StandardInput, "StandardInput"},
 };
 
 struct SignalRow {
@@ -186,6 +191,34 @@ protected:
                 }};
     }
 
+    // -i - reads a standard input that never closes: a FIFO whose writer,
+    // this test, keeps it open after one link. The signal comes once the
+    // program has read that link and waits for more.
+    Scene StandardInput(const std::shared_ptr<Interrupter>&) {
+        const fs::path fifo = temp_.path() / "links";
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        // Open for reading and writing, so that opening never waits.
+        stdinWriter_ = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(stdinWriter_, 0);
+        const std::string link = Album({Picture("1.jpg", kJpeg)}) + "\n";
+        EXPECT_EQ(::write(stdinWriter_, link.data(), link.size()), static_cast<ssize_t>(link.size()));
+        stdinFile_ = fifo.string();
+        return {{"-i", "-", folder_.string()},
+                [this] {
+                    int unread = -1;
+                    return ::ioctl(stdinWriter_, FIONREAD, &unread) == 0 && unread == 0;
+                },
+                [this] {
+                    EXPECT_EQ(server_.RequestCount(), 0u);
+                    EXPECT_EQ(Entries(folder_), std::set<std::string>{});
+                }};
+    }
+
+    void TearDown() override {
+        if (stdinWriter_ >= 0) ::close(stdinWriter_);
+        ArdelonGetTest::TearDown();
+    }
+
     Scene Build(Place place, const std::shared_ptr<Interrupter>& interrupter) {
         switch (place) {
             case Place::PageRequest:
@@ -200,12 +233,16 @@ protected:
                 return ArchiveWait(interrupter);
             case Place::FullLookAhead:
                 return FullLookAhead(interrupter);
+            case Place::StandardInput:
+                return StandardInput(interrupter);
         }
         return {};
     }
 
     std::unique_ptr<Subprocess> holder_;  // a program that holds the archive's lock
     std::string half_;
+    std::string stdinFile_;  // the run's standard input; empty: none
+    int stdinWriter_ = -1;   // keeps that standard input open
 };
 
 TEST_P(ArdelonGetSignalTest, EndsPromptlyWithOneMessage) {
@@ -227,6 +264,7 @@ TEST_P(ArdelonGetSignalTest, EndsPromptlyWithOneMessage) {
     });
     RunOptions options;
     options.started = [interrupter](int pid) { interrupter->pid = pid; };
+    options.stdinFile = stdinFile_;
     const ProgramRun run = Get(scene.args, options);
     ended = true;
     trigger.join();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The input list of links (-i FILE / --input-file FILE).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,32 @@ namespace ardelon {
 namespace {
 
 using Links = std::vector<std::string>;
+
+bool NeverStopped() { return false; }
+
+// A pipe holding `text`, its writing end closed: what a shell gives for `< file` or `printf ... |`.
+class FilledPipe {
+public:
+    explicit FilledPipe(const std::string& text) {
+        if (::pipe2(ends_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        if (::write(ends_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            throw std::runtime_error("write");
+        }
+        ::close(ends_[1]);
+    }
+    ~FilledPipe() { ::close(ends_[0]); }
+    FilledPipe(const FilledPipe&) = delete;
+    FilledPipe& operator=(const FilledPipe&) = delete;
+    int fd() const { return ends_[0]; }
+    int Unread() const {
+        int bytes = -1;
+        ::ioctl(ends_[0], FIONREAD, &bytes);
+        return bytes;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
 
 TEST(LinkListTest, OneLinkPerLineWithoutCommentsAndBlanks) {
     struct Case {
@@ -43,23 +71,39 @@ TEST(LinkListTest, ReadsAFileOrStandardInput) {
     test::TempDir dir;
     const std::string file = (dir.path() / "links.txt").string();
     std::ofstream(file) << "# two\nhttp://a/1\nhttp://a/2\n";
-    std::istringstream standardInput("http://b/1\r\n");
+    const FilledPipe standardInput("http://b/1\r\n");
     std::string error;
 
-    const auto fromFile = ReadLinkList(file, standardInput, error);
+    const auto fromFile = ReadLinkList(file, standardInput.fd(), NeverStopped, error);
     ASSERT_TRUE(fromFile) << error;
     EXPECT_EQ(*fromFile, (Links{"http://a/1", "http://a/2"}));
-    EXPECT_EQ(standardInput.tellg(), 0);  // standard input untouched
+    EXPECT_EQ(standardInput.Unread(), 12);  // standard input untouched
 
-    const auto fromInput = ReadLinkList("-", standardInput, error);
+    const auto fromInput = ReadLinkList("-", standardInput.fd(), NeverStopped, error);
     ASSERT_TRUE(fromInput) << error;
     EXPECT_EQ(*fromInput, Links{"http://b/1"});
 }
 
+// A standard input that never closes (a terminal, a pipe whose writer waits)
+// is left once the run is told to stop: no links and no error.
+TEST(LinkListTest, StandardInputThatNeverClosesIsLeftWhenStopped) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(ends[1], "http://a/1\n", 11), 11);
+    int asks = 0;
+    std::string error;
+    EXPECT_FALSE(ReadLinkList(
+        "-", ends[0], [&] { return ++asks > 1; }, error));
+    EXPECT_EQ(error, "");
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 TEST(LinkListTest, UnreadableInputsNameThemselves) {
     test::TempDir dir;
-    std::istringstream standardInput;
-    standardInput.setstate(std::ios::badbit);
+    // A descriptor open for writing only cannot be read.
+    const int standardInput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(standardInput, 0);
     struct Case {
         std::string arg;
         std::string error;
@@ -73,9 +117,10 @@ TEST(LinkListTest, UnreadableInputsNameThemselves) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(ReadLinkList(c.arg, standardInput, error)) << c.arg;
+        EXPECT_FALSE(ReadLinkList(c.arg, standardInput, NeverStopped, error)) << c.arg;
         EXPECT_EQ(error, c.error);
     }
+    ::close(standardInput);
 }
 
 }  // namespace

@@ -58,9 +58,15 @@ void DesktopFixture::SetUp() {
     std::error_code ignored;
     fs::remove_all(artifacts_, ignored);
     fs::create_directories(artifacts_);
-    desktop_ = std::make_unique<XDesktop>(artifacts_);
+    desktop_ = OpenDesktop(artifacts_);
     ASSERT_TRUE(desktop_->Ready()) << desktop_->Problem();
 }
+
+std::unique_ptr<DesktopSession> DesktopFixture::OpenDesktop(const fs::path& logFolder) {
+    return std::make_unique<XDesktop>(logFolder);
+}
+
+const XDesktop& DesktopFixture::Desktop() const { return dynamic_cast<const XDesktop&>(*desktop_); }
 
 void DesktopFixture::TearDown() {
     // The program first, then the display it is on.
@@ -90,7 +96,8 @@ bool DesktopFixture::Step(const std::string& name, const std::function<void()>& 
 }
 
 void DesktopFixture::StartWindowManager() {
-    ASSERT_TRUE(desktop_->StartWindowManager(artifacts_)) << desktop_->Problem();
+    XDesktop& x = dynamic_cast<XDesktop&>(*desktop_);
+    ASSERT_TRUE(x.StartWindowManager(artifacts_)) << x.Problem();
 }
 
 void DesktopFixture::StartProgram(const fs::path& program, int scale) {
@@ -104,7 +111,7 @@ void DesktopFixture::StartProgram(const fs::path& program, int scale) {
     options.output = artifacts_ / "ardelon.log";
     options.environment = desktop_->DisplayEnvironment();
     const std::pair<std::string, std::optional<std::string>> settings[] = {
-        {"QT_QPA_PLATFORM", "xcb"},
+        {"QT_QPA_PLATFORM", desktop_->QtPlatform()},
         {"QT_SCREEN_SCALE_FACTORS", std::nullopt},
         {"QT_FONT_DPI", std::nullopt},
         {"QT_SCALE_FACTOR", scale > 1 ? std::optional<std::string>(std::to_string(scale)) : std::nullopt},
@@ -141,10 +148,10 @@ void DesktopFixture::ExpectFixedCentredWindow() {
     const int height = kWindowHeight * scale_;
     EXPECT_EQ(geometry_.width, width);
     EXPECT_EQ(geometry_.height, height);
-    EXPECT_EQ(geometry_.x, (XDesktop::kScreenWidth / scale_ - kWindowWidth) / 2 * scale_);
-    EXPECT_EQ(geometry_.y, (XDesktop::kScreenHeight / scale_ - kWindowHeight) / 2 * scale_);
+    EXPECT_EQ(geometry_.x, (DesktopSession::kScreenWidth / scale_ - kWindowWidth) / 2 * scale_);
+    EXPECT_EQ(geometry_.y, (DesktopSession::kScreenHeight / scale_ - kWindowHeight) / 2 * scale_);
     // Not resizable: the window asks for one size only.
-    const std::optional<SizeLimits> limits = desktop_->Limits(window_);
+    const std::optional<SizeLimits> limits = Desktop().Limits(window_);
     ASSERT_TRUE(limits.has_value()) << "the window gives no size limits";
     EXPECT_EQ(limits->minWidth, width);
     EXPECT_EQ(limits->minHeight, height);
@@ -209,7 +216,7 @@ void DesktopFixture::PasteLinkUntil(const std::string& link, const std::function
     Press(kUrlBox);  // the mouse clicks into it; the keyboard tabs there
     ASSERT_TRUE(FocusMainWindow());
     ASSERT_TRUE(desktop_->Keys({"ctrl+a", "ctrl+v"}));
-    ASSERT_TRUE(XDesktop::PollUntil(taken)) << "nothing came of the pasted link";
+    ASSERT_TRUE(DesktopSession::PollUntil(taken)) << "nothing came of the pasted link";
 }
 
 void DesktopFixture::CoverAndUncover() {
@@ -217,13 +224,13 @@ void DesktopFixture::CoverAndUncover() {
     const std::string before = shown();
     ASSERT_TRUE(ShowsSomething(before)) << "the window cannot be seen";
     {
-        const std::unique_ptr<Subprocess> cover = desktop_->Cover(geometry_);
+        const std::unique_ptr<Subprocess> cover = Desktop().Cover(geometry_);
         ASSERT_NE(cover, nullptr) << "no window could be put over the main window";
         Snapshot("covered");
     }
     ASSERT_TRUE(desktop_->WaitUntilGone("xlogo")) << "the covering window stayed";
     // A hang guard, not a speed check: the window must paint itself again.
-    EXPECT_TRUE(XDesktop::PollUntil([&] { return shown() == before; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(DesktopSession::PollUntil([&] { return shown() == before; }, std::chrono::seconds(10)))
         << "the main window did not paint the place the other window had covered";
 }
 
@@ -257,7 +264,7 @@ void DesktopFixture::NameNewFolder(const std::string& name) {
 void DesktopFixture::WaitForQuietLog() {
     std::string last;
     int same = 0;
-    ASSERT_TRUE(XDesktop::PollUntil([&] {
+    ASSERT_TRUE(DesktopSession::PollUntil([&] {
         const std::string now = ShownLog();
         same = ShowsSomething(now) && now == last ? same + 1 : 0;
         last = now;
@@ -272,7 +279,7 @@ void DesktopFixture::CloseWithEsc() {
 }
 
 void DesktopFixture::CloseFromTheWindowSystem() {
-    ASSERT_TRUE(desktop_->AskToClose(window_));
+    ASSERT_TRUE(Desktop().AskToClose(window_));
     ExpectExitWithStatusZero();
 }
 
@@ -290,7 +297,7 @@ void DesktopFixture::ExpectPictures(const fs::path& folder, int count) {
         }
         return true;
     };
-    if (!XDesktop::PollUntil(arrived)) {
+    if (!DesktopSession::PollUntil(arrived)) {
         for (int i = 1; i <= count; ++i) {
             const fs::path file = folder / (std::to_string(i) + ".jpg");
             const std::string bytes = ReadFileBytes(file);

@@ -7,7 +7,6 @@
 
 #include <sstream>
 #include <string_view>
-#include <thread>
 
 namespace ardelon::test {
 namespace {
@@ -65,6 +64,11 @@ std::vector<std::string> PropertyParts(const std::string& out) {
         if (first != std::string::npos) parts.push_back(part.substr(first));
     }
     return parts;
+}
+
+// ImageMagick's geometry of a rectangle: "WxH+X+Y".
+std::string Crop(int x, int y, int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
 }
 
 }  // namespace
@@ -145,15 +149,6 @@ CommandResult XDesktop::Tool(const std::vector<std::string>& argv) const {
     return RunCommand(argv, options, std::chrono::seconds(20));
 }
 
-bool XDesktop::PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 std::optional<std::string> XDesktop::FindWindow(const std::string& title) const {
     const CommandResult found = Tool({"xdotool", "search", "--onlyvisible", "--name", WholeName(title)});
     if (found.status != 0) return std::nullopt;
@@ -163,16 +158,6 @@ std::optional<std::string> XDesktop::FindWindow(const std::string& title) const 
         if (!id.empty() && TrimEnd(Tool({"xdotool", "getwindowname", id}).out) == title) return id;
     }
     return std::nullopt;
-}
-
-std::optional<std::string> XDesktop::WaitForWindow(const std::string& title) const {
-    std::optional<std::string> window;
-    PollUntil([&] { return (window = FindWindow(title)).has_value(); });
-    return window;
-}
-
-bool XDesktop::WaitUntilGone(const std::string& title) const {
-    return PollUntil([&] { return !FindWindow(title); });
 }
 
 std::optional<WindowGeometry> XDesktop::Geometry(const std::string& window) const {
@@ -256,9 +241,15 @@ bool XDesktop::HasFocus(const std::string& window) const {
     return focused.status == 0 && TrimEnd(focused.out) == window;
 }
 
-bool XDesktop::Click(int x, int y) const {
-    return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}).status == 0;
+bool XDesktop::MovePointer(int x, int y) const {
+    // mousemove --sync waits for the pointer to move, and so without end
+    // when it is there already.
+    const std::string at = "\n" + Tool({"xdotool", "getmouselocation", "--shell"}).out;
+    if (IntAfter(at, "\nX=") == x && IntAfter(at, "\nY=") == y) return true;
+    return Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}).status == 0;
 }
+
+bool XDesktop::Click(int x, int y) const { return MovePointer(x, y) && Tool({"xdotool", "click", "1"}).status == 0; }
 
 bool XDesktop::Move(const std::string& window, int x, int y) const {
     return Tool({"xdotool", "windowmove", "--sync", window, std::to_string(x), std::to_string(y)}).status == 0;
@@ -308,10 +299,15 @@ bool XDesktop::WindowShot(const std::string& window, const std::filesystem::path
     return Tool({"import", "-window", window, "-strip", file.string()}).status == 0;
 }
 
+bool XDesktop::AreaShot(const WindowGeometry& area, const std::filesystem::path& file) const {
+    return Tool({"import", "-window", "root", "-crop", Crop(area.x, area.y, area.width, area.height), "+repage",
+                 "-strip", file.string()})
+               .status == 0;
+}
+
 std::string XDesktop::Pixels(const std::string& window, int x, int y, int width, int height) const {
-    const std::string crop =
-        std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y);
-    const CommandResult raw = Tool({"import", "-window", window, "-crop", crop, "-depth", "8", "rgb:-"});
+    const CommandResult raw =
+        Tool({"import", "-window", window, "-crop", Crop(x, y, width, height), "-depth", "8", "rgb:-"});
     const bool whole = raw.status == 0 && raw.out.size() == static_cast<size_t>(width) * height * 3;
     return whole ? raw.out : std::string();
 }
