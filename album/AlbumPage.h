@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "album/AddressList.h"
 #include "album/AlbumTexts.h"
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
@@ -60,7 +61,7 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies 
 class AlbumPictures {
 public:
     explicit AlbumPictures(std::shared_ptr<const Text> page, const Text& pattern = texts::PicturePattern());
-    explicit AlbumPictures(std::vector<Text> addresses);
+    explicit AlbumPictures(AddressList addresses);
     ~AlbumPictures();
     AlbumPictures(const AlbumPictures&) = delete;
     AlbumPictures& operator=(const AlbumPictures&) = delete;
@@ -68,10 +69,13 @@ public:
     int Count() const;
     // The address of picture `index` (1-based), as the page writes it.
     std::optional<Text> Address(int index) const;
+    // The address of picture `index` of a list, without a copy; none for a
+    // page's matches or an index out of range.
+    std::optional<std::string_view> Listed(int index) const;
 
 private:
     std::unique_ptr<PatternMatcher> matcher_;  // null for a list
-    std::vector<Text> listed_;
+    AddressList listed_;
 };
 
 }  // namespace ardelon

@@ -31,6 +31,11 @@ namespace {
 bool PrintAddresses(const AlbumPictures& pictures, Terminal& terminal) {
     const int count = pictures.Count();
     for (int i = 1; i <= count; ++i) {
+        // An address of printable ASCII is shown as it is, without a copy.
+        if (const std::optional<std::string_view> listed = pictures.Listed(i); listed && IsPrintableAscii(*listed)) {
+            if (!terminal.Gather(*listed) || !terminal.Gather("\n")) return false;
+            continue;
+        }
         const std::optional<Text> address = pictures.Address(i);
         if (address && !terminal.Gather(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }
@@ -107,7 +112,7 @@ int RunAlbum(const AlbumJob& album, const AlbumRunSettings& settings, Terminal& 
     FetchedPage& page = walked.first;
     // Interrupted while the page came: nothing of the album is begun.
     if (InterruptSignal() != 0) return kSomeFailed;
-    const bool pageEmpty = page.source.empty();
+    const bool pageEmpty = walked.firstEmpty;
     const bool titleFolder = album.newFolder && album.newFolderName.empty() && settings.titleFolders;
     const Text title = titleFolder ? platform::Utf8ToCp936(walked.firstTitle) : Text();
     // Every address is ASCII (as it goes on the wire), the same bytes in GBK.

@@ -141,6 +141,8 @@ void DownloadReport::Finish() {
     std::snprintf(time, sizeof time, "%.1f s", seconds);
     terminal_.Summary(std::to_string(stored_) + " of " + std::to_string(pictures_) + " pictures stored, " +
                       std::to_string(failedCount_) + " failed, " + Amount(bytes_) + " in " + time);
+    // The album's log is out before the run goes on to the next.
+    terminal_.EndBlocks();
 }
 
 std::string DownloadReport::ProgressLine() const {

@@ -30,7 +30,7 @@ public:
     void TurnEnded(int index) override;
     bool Failed();
     // The summary line of the album: pictures stored and failed, the bytes
-    // stored and the time taken.
+    // stored and the time taken. The album's log lines gathered are written.
     void Finish();
 
 private:

@@ -22,7 +22,7 @@ namespace {
 
 // What one page gives: its pictures' addresses and the page after it.
 struct PageFinds {
-    std::vector<Text> addresses;
+    AddressList addresses;
     std::optional<std::string> next;  // a request address
     std::vector<std::string> cuts;    // why not all of them could be found, for the user
     bool stopped = false;             // an interrupt ended the finding
@@ -53,13 +53,22 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     const std::string_view utf8 = text.text.bytes;
     const platform::WebEncoding queryEncoding = text.QueryEncoding();
     if (!finding.pattern && !finding.markup) {
-        const platform::PatternPieces run = Utf8PicturePattern().Pieces(utf8, Interrupted);
-        for (const std::string& piece : run.pieces) finds.addresses.push_back(WrittenAddress(piece, queryEncoding));
-        if (run.end == platform::PatternRunEnd::Stopped) {
+        // Each address is taken from its match in place; most go out as written.
+        const platform::PatternRunEnd end = Utf8PicturePattern().EachPiece(
+            utf8,
+            [&finds, &queryEncoding](std::string_view piece) {
+                if (WrittenAsIs(piece)) {
+                    finds.addresses.Add(piece);
+                } else {
+                    finds.addresses.Add(WrittenAddress(piece, queryEncoding));
+                }
+            },
+            Interrupted);
+        if (end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
             return finds;
         }
-        if (run.end != platform::PatternRunEnd::Whole) finds.cuts.push_back(PatternCut("the picture pattern", run.end));
+        if (end != platform::PatternRunEnd::Whole) finds.cuts.push_back(PatternCut("the picture pattern", end));
         if (!finding.Follows()) return finds;
     }
     const PageMarkup markup = ReadPageMarkup(utf8, Interrupted);
@@ -74,22 +83,23 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
         PageBase(platform::Cp936ToUtf8(page.finalUrl.empty() ? requested : page.finalUrl), markup.base);
     if (!base) return finds;
     if (finding.pattern) {
-        const platform::PatternPieces run = finding.pattern->Pieces(utf8, Interrupted);
-        for (const std::string& piece : run.pieces) {
-            if (std::optional<std::string> address = RequestAddress(*base, piece, queryEncoding)) {
-                finds.addresses.push_back(*address);
-            }
-        }
-        if (run.end == platform::PatternRunEnd::Stopped) {
+        const platform::PatternRunEnd end = finding.pattern->EachPiece(
+            utf8,
+            [&](std::string_view piece) {
+                if (std::optional<std::string> address = RequestAddress(*base, piece, queryEncoding)) {
+                    finds.addresses.Add(*address);
+                }
+            },
+            Interrupted);
+        if (end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
             return finds;
         }
-        if (run.end != platform::PatternRunEnd::Whole)
-            finds.cuts.push_back(PatternCut("the pattern of --pattern", run.end));
+        if (end != platform::PatternRunEnd::Whole) finds.cuts.push_back(PatternCut("the pattern of --pattern", end));
     } else if (finding.markup) {
         for (const std::vector<std::string>& choices : markup.pictures) {
             if (std::optional<std::string> address = FirstRequestAddress(*base, choices, queryEncoding)) {
-                finds.addresses.push_back(*address);
+                finds.addresses.Add(*address);
             }
         }
     }
@@ -144,6 +154,7 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
         if (number > 1) PauseBeforeRequest(rules, lastRequest);
         lastRequest = std::chrono::steady_clock::now();
         FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
+        if (number == 1) walked.firstEmpty = page.source.empty();
         // Stopped, the walk ends silently: the run tells the interrupt itself.
         if (rules.stopped && rules.stopped()) {
             if (number == 1) walked.first = std::move(page);
@@ -165,7 +176,9 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
             walked.first = std::move(page);
             break;
         }
-        // Decoded once; the finders all read the UTF-8 text.
+        // The finders read the body, decoded once into UTF-8; the page's
+        // own text is not needed again.
+        Text().swap(page.source);
         const PageText text = DecodePage(
             std::string_view(reinterpret_cast<const char*>(page.body.data()), page.body.size()), page.headers);
         ByteSet().swap(page.body);
@@ -179,8 +192,13 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
                                                         "' of the album '" + shownLink + "'";
             terminal.Problem(named + ": " + cut);
         }
-        for (Text& picture : finds.addresses) {
-            if (!finding.markup || seenPictures.insert(picture).second) walked.addresses.push_back(std::move(picture));
+        if (!finding.markup && walked.addresses.Count() == 0) {
+            walked.addresses = std::move(finds.addresses);
+        } else {
+            for (std::size_t k = 0; k < finds.addresses.Count(); ++k) {
+                const std::string_view picture = finds.addresses.At(k);
+                if (!finding.markup || seenPictures.emplace(picture).second) walked.addresses.Add(picture);
+            }
         }
         if (!page.finalUrl.empty()) seenPages.insert(page.finalUrl);
         if (number == 1) walked.first = std::move(page);

@@ -36,9 +36,10 @@ struct PageFinding {
 
 // An album's pages as they came.
 struct WalkedAlbum {
-    FetchedPage first;              // the first page, whose verdict is the album's
+    FetchedPage first;              // the first page, whose verdict is the album's; its text is not kept
+    bool firstEmpty = false;        // the first page came without any text
     std::string firstTitle;         // with PageFinding::title: a folder name after its title (UTF-8), or empty
-    std::vector<Text> addresses;    // the pictures of every page, in order
+    AddressList addresses;          // the pictures of every page, in order
     bool laterPageProblem = false;  // a later page did not come, or came incomplete (told)
     bool findingCut = false;        // the pictures of a page could not all be found (told)
 };

@@ -57,6 +57,10 @@ public:
     // with the length of `utf8`; passing one ends the run there. `stop`, when
     // given, is asked before each search and ends the run when it says so.
     PatternPieces Pieces(std::string_view utf8, const std::function<bool()>& stop = {}) const;
+    // The same run, each piece handed to `take` as it is found, as a view
+    // into `utf8`: nothing is copied. Returns how the run ended.
+    PatternRunEnd EachPiece(std::string_view utf8, const std::function<void(std::string_view piece)>& take,
+                            const std::function<bool()>& stop = {}) const;
 
 private:
     struct Compiled;
