@@ -23,7 +23,7 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     options.finalUrl = &fetched.finalUrl;
-    options.responseBody = &fetched.body;
+    if (rules.rawBody) options.rawBody = &fetched.body;
     options.responseHeaders = &fetched.headers;
     // In and out: the request adds what the response sets; only the page
     // request's own use of them is wanted here.

@@ -20,11 +20,11 @@ class PatternMatcher;
 // An album page as it came: its text, the request's status text ("200 OK",
 // "404 Not Found" or a numbered error text) and how its transfer ended.
 struct FetchedPage {
-    Text source;  // GBK; empty when no page came
+    Text source;  // GBK; empty when no page came, or when the body was asked for instead
     Text status;
     platform::TransferReport transfer;
     Text finalUrl;  // the address of the final response (ASCII); empty when none came
-    ByteSet body;   // the body as it came, undecoded
+    Text body;      // with PageRequestRules::rawBody: the body as it came, undecoded
     Text headers;   // the final response's status line and header lines, joined by CR LF
 };
 
@@ -48,6 +48,9 @@ struct PageRequestRules {
     // Host names, TLS sessions and connections shared with the pictures'
     // transfers; none: the request keeps its own.
     std::shared_ptr<const platform::TransferShare> share;
+    // The body as it came in FetchedPage::body, instead of the page's text in
+    // its source: the page is held once.
+    bool rawBody = false;
 };
 
 // Fetches the album page at `link` (GBK) with the program's page request and

@@ -150,17 +150,22 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
     Text address = link;
     const int pages = finding.Follows() ? finding.pages : 1;
     std::chrono::steady_clock::time_point lastRequest;
+    // The finders read each page's body, decoded once into UTF-8.
+    PageRequestRules bodyRules = rules;
+    bodyRules.rawBody = true;
     for (int number = 1; number <= pages; ++number) {
         if (number > 1) PauseBeforeRequest(rules, lastRequest);
         lastRequest = std::chrono::steady_clock::now();
-        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
-        if (number == 1) walked.firstEmpty = page.source.empty();
+        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, bodyRules);
+        // A page without text: no byte came before the first zero byte.
+        const bool empty = page.body.empty() || page.body.front() == '\0';
+        if (number == 1) walked.firstEmpty = empty;
         // Stopped, the walk ends silently: the run tells the interrupt itself.
         if (rules.stopped && rules.stopped()) {
             if (number == 1) walked.first = std::move(page);
             break;
         }
-        const PageVerdict verdict = JudgePage(page.status, page.transfer, page.source.empty());
+        const PageVerdict verdict = JudgePage(page.status, page.transfer, empty);
         if (number > 1 && verdict.fetched != PageFetched::Whole) {
             walked.laterPageProblem = true;
             const std::string shown = ShownAddress(platform::Cp936ToUtf8(address));
@@ -176,12 +181,7 @@ WalkedAlbum WalkAlbum(const Text& link, const std::string& shownLink, const Page
             walked.first = std::move(page);
             break;
         }
-        // The finders read the body, decoded once into UTF-8; the page's
-        // own text is not needed again.
-        Text().swap(page.source);
-        const PageText text = DecodePage(
-            std::string_view(reinterpret_cast<const char*>(page.body.data()), page.body.size()), page.headers);
-        ByteSet().swap(page.body);
+        const PageText text = DecodePage(std::move(page.body), page.headers);
         if (number == 1 && finding.title) walked.firstTitle = AlbumTitleBase(text.text);
         PageFinds finds = FindOnPage(page, text, address, finding);
         for (const std::string& cut : finds.cuts) {

@@ -36,7 +36,7 @@ struct PageFinding {
 
 // An album's pages as they came.
 struct WalkedAlbum {
-    FetchedPage first;              // the first page, whose verdict is the album's; its text is not kept
+    FetchedPage first;              // the first page, whose verdict is the album's; its body is not kept
     bool firstEmpty = false;        // the first page came without any text
     std::string firstTitle;         // with PageFinding::title: a folder name after its title (UTF-8), or empty
     AddressList addresses;          // the pictures of every page, in order

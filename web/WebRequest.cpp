@@ -233,6 +233,10 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     ProcessResponseHeaders(rawHeaders, {responseHeaders, statusText, newCookies, location, options.cookies},
                            platform::ProcessPendingEvents);
 
+    if (options.rawBody) {
+        *options.rawBody = std::move(body);
+        return leave(Text(), true);
+    }
     // A copy only for a caller who asked for the body: a page may be megabytes.
     if (options.responseBody) responseBody.assign(body.begin(), body.end());
     // The page is the body read as text, up to its first zero byte.
