@@ -48,13 +48,13 @@ void DownloadReport::Start(int pictures) {
     std::lock_guard lock(mutex_);
     pictures_ = pictures;
     started_ = std::chrono::steady_clock::now();
-    if (pictures_ > 0) terminal_.Progress(ProgressLine(), true);
+    if (pictures_ > 0) ShowProgress(true);
 }
 
 void DownloadReport::BytesArrived(int, std::size_t bytes) {
     std::lock_guard lock(mutex_);
     arrived_ += static_cast<double>(bytes);
-    terminal_.Progress(ProgressLine());
+    ShowProgress();
 }
 
 void DownloadReport::PictureStored(const PictureOutcome& outcome) {
@@ -63,7 +63,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
     done_ = outcome.index;
     if (outcome.alreadyWhole) {
         if (Note(outcome)) ++stored_;
-        terminal_.Progress(ProgressLine());
+        ShowProgress();
         return;
     }
     bytes_ += static_cast<double>(fetch.bytes);
@@ -76,7 +76,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
         terminal_.Problem("picture " + std::to_string(outcome.index) + " " +
                           ShownAddress(platform::Cp936ToUtf8(outcome.address)) +
                           ": the earlier file stays as it was: " + ShownText(outcome.earlierKept));
-        terminal_.Progress(ProgressLine());
+        ShowProgress();
         return;
     }
     if (outcome.written == platform::WriteResult::NoSpace) {
@@ -91,7 +91,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
                               "; pictures that find no room there are not stored");
         }
         toldNoSpace_ = true;
-        terminal_.Progress(ProgressLine(), true);
+        ShowProgress(true);
         return;
     }
     if (fetch.status >= 400) wrong.push_back("HTTP status " + std::to_string(fetch.status));
@@ -115,7 +115,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome) {
         for (size_t k = 0; k < wrong.size(); ++k) line += (k == 0 ? ": " : "; ") + wrong[k];
         terminal_.Problem(line);
     }
-    terminal_.Progress(ProgressLine(), true);
+    ShowProgress(true);
 }
 
 bool DownloadReport::Note(const PictureOutcome& outcome) {
@@ -143,6 +143,11 @@ void DownloadReport::Finish() {
                       std::to_string(failedCount_) + " failed, " + Amount(bytes_) + " in " + time);
     // The album's log is out before the run goes on to the next.
     terminal_.EndBlocks();
+}
+
+void DownloadReport::ShowProgress(bool now) {
+    // Made only where it is shown: bytes arrive many times a picture.
+    if (terminal_.ShowsProgress()) terminal_.Progress(ProgressLine(), now);
 }
 
 std::string DownloadReport::ProgressLine() const {

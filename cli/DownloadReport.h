@@ -35,6 +35,8 @@ public:
 
 private:
     std::string ProgressLine() const;
+    // The progress line to the terminal, as Terminal::Progress takes it.
+    void ShowProgress(bool now = false);
 
     // Tells `noted_` of a picture stored whole; false when it refused.
     bool Note(const PictureOutcome& outcome);

@@ -66,6 +66,8 @@ public:
     // terminal), so that drawing never holds back the transfers; `now`
     // draws it whatever the time since the last drawing.
     void Progress(std::string line, bool now = false);
+    // Whether the progress line is shown at all.
+    bool ShowsProgress() const { return showProgress_; }
     void EndProgress();
 
     static constexpr std::chrono::milliseconds kRedrawEvery{100};
