@@ -38,18 +38,18 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.share = rules.share;
     options.http2 = rules.http2;
     options.caFile = rules.caFile;
-    options.undecoded = rules.bytesOnly;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
     options.finalUrl = &fetched.finalUrl;
-    options.responseBody = &fetched.body;
+    if (rules.bytesOnly) options.rawBody = &fetched.body;
     options.responseHeaders = &fetched.headers;
     // In and out: the request adds what the response sets; only the page
     // request's own use of them is wanted here.
     Text sent = cookies.value_or(Text());
     if (cookies) options.cookies = &sent;
     fetched.source = WebRequest(link, options);
-    fetched.bodyCame = !fetched.body.empty();
+    fetched.textCame =
+        rules.bytesOnly ? !fetched.body.empty() && fetched.body.front() != '\0' : !fetched.source.empty();
     if (rules.bytesOnly && !fetched.headers.empty()) fetched.status = StatusOfLine(fetched.headers);
     return fetched;
 }
@@ -59,16 +59,22 @@ AlbumPictures::AlbumPictures(std::shared_ptr<const Text> page, const Text& patte
     matcher_->Create(pattern, std::move(page));
 }
 
-AlbumPictures::AlbumPictures(std::vector<Text> addresses) : listed_(std::move(addresses)) {}
+AlbumPictures::AlbumPictures(AddressList addresses) : listed_(std::move(addresses)) { listed_.Fit(); }
 
 AlbumPictures::~AlbumPictures() = default;
 
-int AlbumPictures::Count() const { return matcher_ ? matcher_->MatchCount() : static_cast<int>(listed_.size()); }
+int AlbumPictures::Count() const { return matcher_ ? matcher_->MatchCount() : static_cast<int>(listed_.Count()); }
 
 std::optional<Text> AlbumPictures::Address(int index) const {
     if (matcher_) return matcher_->SubMatchText(index, 1);
-    if (index < 1 || index > static_cast<int>(listed_.size())) return std::nullopt;
-    return listed_[static_cast<size_t>(index - 1)];
+    const std::optional<std::string_view> listed = Listed(index);
+    if (!listed) return std::nullopt;
+    return Text(*listed);
+}
+
+std::optional<std::string_view> AlbumPictures::Listed(int index) const {
+    if (matcher_ || index < 1 || index > static_cast<int>(listed_.Count())) return std::nullopt;
+    return listed_.At(static_cast<std::size_t>(index - 1));
 }
 
 }  // namespace ardelon

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "album/AddressList.h"
 #include "album/AlbumTexts.h"
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
@@ -24,9 +25,9 @@ struct FetchedPage {
     Text status;
     platform::TransferReport transfer;
     Text finalUrl;          // the address of the final response (ASCII); empty when none came
-    ByteSet body;           // the body as it came, undecoded
+    Text body;              // with PageRequestRules::bytesOnly: the body as it came, undecoded
     Text headers;           // the final response's status line and header lines, joined by CR LF
-    bool bodyCame = false;  // some of the body arrived
+    bool textCame = false;  // some of the page came before its first zero byte: its text is not empty
 };
 
 // What a page request sends beyond its defaults (ardelon-get's request
@@ -70,7 +71,7 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies 
 class AlbumPictures {
 public:
     explicit AlbumPictures(std::shared_ptr<const Text> page, const Text& pattern = texts::PicturePattern());
-    explicit AlbumPictures(std::vector<Text> addresses);
+    explicit AlbumPictures(AddressList addresses);
     ~AlbumPictures();
     AlbumPictures(const AlbumPictures&) = delete;
     AlbumPictures& operator=(const AlbumPictures&) = delete;
@@ -78,10 +79,13 @@ public:
     int Count() const;
     // The address of picture `index` (1-based), as the page writes it.
     std::optional<Text> Address(int index) const;
+    // The address of picture `index` of a list, without a copy; none for a
+    // page's matches or an index out of range.
+    std::optional<std::string_view> Listed(int index) const;
 
 private:
     std::unique_ptr<PatternMatcher> matcher_;  // null for a list
-    std::vector<Text> listed_;
+    AddressList listed_;
 };
 
 }  // namespace ardelon

@@ -171,7 +171,7 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
         return outcome;
     }
 
-    const PageVerdict verdict = JudgePage(page.status, page.transfer, !page.bodyCame);
+    const PageVerdict verdict = JudgePage(page.status, page.transfer, !page.textCame);
     outcome.page = verdict.fetched;
     if (verdict.fetched != PageFetched::Whole) {
         const bool came = verdict.fetched == PageFetched::Partly;

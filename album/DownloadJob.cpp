@@ -133,8 +133,9 @@ private:
             HandOverFile(i, *address, path, committed, std::move(fetch));
             return;
         }
-        // What is named here follows every file handed over before.
-        if (writer_) writer_->Drain();
+        // What is named here follows every file handed over before; a stop
+        // meanwhile is seen below, and nothing is named.
+        if (writer_) (void)writer_->Drain([this] { return answers_.Stopped(); });
         // Without a file to name, the file of an earlier run at `path` stays.
         platform::WriteResult written = platform::WriteResult::Stored;
         PictureFile* file = keepsEarlier ? nullptr : inFlight_.File(i);

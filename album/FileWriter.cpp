@@ -62,7 +62,8 @@ public:
         return Usable();
     }
     bool Usable() override {
-        if (last_) writer_.AwaitDone(*last_);
+        // Stopped meanwhile: what the writes told so far.
+        if (last_) (void)writer_.AwaitDone(*last_, stopped_);
         return !state_->failed;
     }
     void SetModified(std::int64_t secondsSince1970) override {
@@ -88,7 +89,8 @@ public:
             // On the writer's thread.
             state->committed = state->Made().CommitAs(other);
         });
-        writer_.AwaitDone(*last_);
+        // Stopped meanwhile, the name is still given once the disk moves.
+        if (!writer_.AwaitDone(*last_, stopped_)) return platform::WriteResult::Failed;
         return state_->committed;
     }
     platform::StagedFile& Staged() override { return state_->Made(); }
@@ -128,7 +130,18 @@ bool FileWriter::Fits(std::uint64_t bytes) const {
 bool FileWriter::AwaitRoom(std::uint64_t bytes, const std::function<bool()>& stopped) {
     // On the job's thread.
     std::unique_lock lock(mutex_);
-    while (!changed_.wait_for(lock, kStopCheck, [&] { return Fits(bytes); })) {
+    return AwaitUnless(
+        lock, [&] { return Fits(bytes); }, stopped);
+}
+
+bool FileWriter::AwaitUnless(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
+                             const std::function<bool()>& stopped) {
+    if (!stopped) {
+        changed_.wait(lock, done);
+        return true;
+    }
+    while (!changed_.wait_for(lock, kStopCheck, done)) {
+        // Asked without the lock: the stop check may take its own.
         lock.unlock();
         const bool stop = stopped();
         lock.lock();
@@ -160,16 +173,18 @@ void FileWriter::Put(std::unique_ptr<PictureFile> file, Step step) {
     });
 }
 
-void FileWriter::AwaitDone(Task task) {
+bool FileWriter::AwaitDone(Task task, const std::function<bool()>& stopped) {
     // On the job's thread.
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_ > task; });
+    return AwaitUnless(
+        lock, [&] { return done_ > task; }, stopped);
 }
 
-void FileWriter::Drain() {
+bool FileWriter::Drain(const std::function<bool()>& stopped) {
     // On the job's thread.
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return waiting_.empty(); });
+    return AwaitUnless(
+        lock, [&] { return waiting_.empty(); }, stopped);
 }
 
 void FileWriter::Work() {

@@ -44,8 +44,10 @@ public:
 
     // A picture file in the folder of `target` that this writer makes and
     // writes. A write waits for room, asking `stopped` at least every
-    // kStopCheck, and fails once it says true; Usable waits for the writes
-    // handed over.
+    // kStopCheck, and fails once it says true; Usable and CommitAs wait for
+    // the tasks handed over, asking `stopped` alike: once it says true,
+    // Usable tells what is known so far and CommitAs a failure, while the
+    // tasks still run.
     std::unique_ptr<PictureFile> Stage(const platform::FolderEntry& target, std::function<bool()> stopped);
     // Waits until a task holding `bytes` fits. `stopped` is asked at least
     // every kStopCheck meanwhile; false once it says true.
@@ -55,9 +57,11 @@ public:
     Task Enqueue(std::uint64_t bytes, std::function<void()> run);
     // Hands a turn's end over with the file it names (one of Stage's, or null).
     void Put(std::unique_ptr<PictureFile> file, Step step);
-    // Waits until `task` has run; Drain until every task has.
-    void AwaitDone(Task task);
-    void Drain();
+    // Waits until `task` has run; Drain until every task has. `stopped`,
+    // when given, is asked at least every kStopCheck meanwhile; false once
+    // it says true.
+    bool AwaitDone(Task task, const std::function<bool()>& stopped = {});
+    bool Drain(const std::function<bool()>& stopped = {});
     bool OnWriter() const { return std::this_thread::get_id() == thread_.get_id(); }
 
     static constexpr std::chrono::milliseconds kStopCheck{100};
@@ -68,6 +72,9 @@ private:
         std::uint64_t bytes;
     };
     bool Fits(std::uint64_t bytes) const;
+    // Waits under `lock` until `done` holds; false once `stopped` says true first.
+    bool AwaitUnless(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
+                     const std::function<bool()>& stopped);
     void Work();
 
     const Bounds bounds_;

@@ -45,7 +45,12 @@ std::optional<std::string> FirstRequestAddress(const platform::Url& base, const 
     return std::nullopt;
 }
 
+bool WrittenAsIs(std::string_view reference) {
+    return reference.find('?') == std::string_view::npos && platform::FitForUrl(reference);
+}
+
 std::string WrittenAddress(std::string_view reference, const platform::WebEncoding& queryEncoding) {
+    if (WrittenAsIs(reference)) return std::string(reference);
     const std::string written = WithQueryEncoded(reference, queryEncoding);
     std::string escaped = platform::EncodeForUrl(written);
     // An address that goes out as written stays as the page writes it.

@@ -35,5 +35,8 @@ std::optional<std::string> FirstRequestAddress(const platform::Url& base, const 
 // form) and any other with its non-ASCII bytes percent-escaped; the query in
 // `queryEncoding`. The result is ASCII.
 std::string WrittenAddress(std::string_view reference, const platform::WebEncoding& queryEncoding);
+// Whether WrittenAddress gives `reference` back as it is whatever the
+// encoding, told without a copy: it has no query and nothing to escape.
+bool WrittenAsIs(std::string_view reference);
 
 }  // namespace ardelon

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "album/PageText.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/http/HeaderText.h"
@@ -76,6 +77,20 @@ platform::WebEncoding PageEncoding(std::string_view head, std::string_view heade
     if (std::optional<platform::WebEncoding> sent = ContentTypeCharset(headers)) return *sent;
     if (std::optional<platform::WebEncoding> declared = MetaCharset(head)) return *declared;
     return platform::GbkEncoding();
+}
+
+PageText DecodePage(Text&& body, std::string_view headers) {
+    // The text ends at the first zero byte, whatever the encoding.
+    const platform::WebEncoding encoding = PageEncoding(body, headers);
+    const std::size_t end = std::min(body.find('\0'), body.size());
+    if (!platform::DecodesToItself(std::string_view(body).substr(0, end), encoding)) {
+        return DecodePage(std::string_view(body), headers);
+    }
+    body.resize(end);
+    PageText page;
+    page.encoding = encoding;
+    page.text = Utf8Text{std::move(body)};
+    return page;
 }
 
 PageText DecodePage(std::string_view body, std::string_view headers) {

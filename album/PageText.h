@@ -29,5 +29,9 @@ platform::WebEncoding PageEncoding(std::string_view head, std::string_view heade
 
 // The page `body` decoded by PageEncoding.
 PageText DecodePage(std::string_view body, std::string_view headers);
+// The same, taking the body over as the text where decoding would give the
+// same bytes (ASCII in the GB encodings, well-formed UTF-8 without a byte
+// order mark), so that the page is not held twice.
+PageText DecodePage(Text&& body, std::string_view headers);
 
 }  // namespace ardelon

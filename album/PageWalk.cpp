@@ -20,7 +20,7 @@ namespace {
 
 // What one page gives: its pictures' addresses and the page after it.
 struct PageFinds {
-    std::vector<Text> addresses;
+    AddressList addresses;
     std::optional<std::string> next;  // a request address
     std::vector<FindingCut> cuts;     // why not all of them could be found
     bool stopped = false;             // an interrupt ended the finding
@@ -34,14 +34,23 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     const std::string_view utf8 = text.text.bytes;
     const platform::WebEncoding queryEncoding = text.QueryEncoding();
     if (!finding.pattern && !finding.markup) {
-        const platform::PatternPieces run = Utf8PicturePattern().Pieces(utf8, stopped);
-        for (const std::string& piece : run.pieces) finds.addresses.push_back(WrittenAddress(piece, queryEncoding));
-        if (run.end == platform::PatternRunEnd::Stopped) {
+        // Each address is taken from its match in place; most go out as written.
+        const platform::PatternRunEnd end = Utf8PicturePattern().EachPiece(
+            utf8,
+            [&finds, &queryEncoding](std::string_view piece) {
+                if (WrittenAsIs(piece)) {
+                    finds.addresses.Add(piece);
+                } else {
+                    finds.addresses.Add(WrittenAddress(piece, queryEncoding));
+                }
+            },
+            stopped);
+        if (end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
             return finds;
         }
-        if (run.end != platform::PatternRunEnd::Whole)
-            finds.cuts.push_back({.finder = PageFinder::PicturePattern, .patternEnd = run.end});
+        if (end != platform::PatternRunEnd::Whole)
+            finds.cuts.push_back({.finder = PageFinder::PicturePattern, .patternEnd = end});
         if (!finding.Follows()) return finds;
     }
     const PageMarkup markup = ReadPageMarkup(utf8, stopped);
@@ -57,22 +66,24 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
         PageBase(platform::Cp936ToUtf8(page.finalUrl.empty() ? requested : page.finalUrl), markup.base);
     if (!base) return finds;
     if (finding.pattern) {
-        const platform::PatternPieces run = finding.pattern->Pieces(utf8, stopped);
-        for (const std::string& piece : run.pieces) {
-            if (std::optional<std::string> address = RequestAddress(*base, piece, queryEncoding)) {
-                finds.addresses.push_back(*address);
-            }
-        }
-        if (run.end == platform::PatternRunEnd::Stopped) {
+        const platform::PatternRunEnd end = finding.pattern->EachPiece(
+            utf8,
+            [&](std::string_view piece) {
+                if (std::optional<std::string> address = RequestAddress(*base, piece, queryEncoding)) {
+                    finds.addresses.Add(*address);
+                }
+            },
+            stopped);
+        if (end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;
             return finds;
         }
-        if (run.end != platform::PatternRunEnd::Whole)
-            finds.cuts.push_back({.finder = PageFinder::UserPattern, .patternEnd = run.end});
+        if (end != platform::PatternRunEnd::Whole)
+            finds.cuts.push_back({.finder = PageFinder::UserPattern, .patternEnd = end});
     } else if (finding.markup) {
         for (const std::vector<std::string>& choices : markup.pictures) {
             if (std::optional<std::string> address = FirstRequestAddress(*base, choices, queryEncoding)) {
-                finds.addresses.push_back(*address);
+                finds.addresses.Add(*address);
             }
         }
     }
@@ -124,16 +135,19 @@ WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
     Text address = link;
     const int pages = finding.Follows() ? finding.pages : 1;
     std::chrono::steady_clock::time_point lastRequest;
+    // Each page's bytes come undecoded: the walk decodes them once, into UTF-8.
+    PageRequestRules bodyRules = rules;
+    bodyRules.bytesOnly = true;
     for (int number = 1; number <= pages; ++number) {
         if (number > 1) PauseBeforeRequest(rules, lastRequest);
         lastRequest = std::chrono::steady_clock::now();
-        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
+        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, bodyRules);
         // Stopped, the walk ends silently: the run tells the interrupt itself.
         if (rules.stopped && rules.stopped()) {
             if (number == 1) walked.first = std::move(page);
             break;
         }
-        const PageVerdict verdict = JudgePage(page.status, page.transfer, !page.bodyCame);
+        const PageVerdict verdict = JudgePage(page.status, page.transfer, !page.textCame);
         if (number > 1 && verdict.fetched != PageFetched::Whole) {
             walked.laterPageProblem = true;
             const bool came = verdict.fetched != PageFetched::No;
@@ -148,17 +162,21 @@ WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
             break;
         }
         // Decoded once; the finders all read the UTF-8 text.
-        const PageText text = DecodePage(
-            std::string_view(reinterpret_cast<const char*>(page.body.data()), page.body.size()), page.headers);
-        ByteSet().swap(page.body);
+        const PageText text = DecodePage(std::move(page.body), page.headers);
+        Text().swap(page.body);
         if (number == 1 && finding.title) walked.firstTitle = platform::PageTitle(text.text.bytes).value_or("");
         PageFinds finds = FindOnPage(page, text, address, finding, rules.stopped);
         for (const FindingCut& cut : finds.cuts) {
             walked.findingCut = true;
             told({.kind = PageProblem::Kind::FindingCut, .page = number, .address = address, .cut = cut});
         }
-        for (Text& picture : finds.addresses) {
-            if (!finding.markup || seenPictures.insert(picture).second) walked.addresses.push_back(std::move(picture));
+        if (!finding.markup && walked.addresses.Count() == 0) {
+            walked.addresses = std::move(finds.addresses);
+        } else {
+            for (std::size_t k = 0; k < finds.addresses.Count(); ++k) {
+                const std::string_view picture = finds.addresses.At(k);
+                if (!finding.markup || seenPictures.emplace(picture).second) walked.addresses.Add(picture);
+            }
         }
         if (!page.finalUrl.empty()) seenPages.insert(page.finalUrl);
         if (number == 1) walked.first = std::move(page);

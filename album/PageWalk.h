@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "album/AddressList.h"
 #include "album/AlbumPage.h"
 #include "album/PageVerdict.h"
 #include "common/Types.h"
@@ -41,7 +42,7 @@ struct WalkedAlbum {
     FetchedPage first;              // the first page, whose verdict is the album's
     std::int64_t fetchedAt = 0;     // when its walk began, in seconds since 1970 (UTC)
     std::string firstTitle;         // with PageFinding::title: its title (UTF-8), or empty
-    std::vector<Text> addresses;    // the pictures of every page, in order
+    AddressList addresses;          // the pictures of every page, in order
     bool laterPageProblem = false;  // a later page did not come, or came incomplete (told)
     bool findingCut = false;        // the pictures of a page could not all be found (told)
 };

@@ -27,6 +27,12 @@ namespace {
 bool PrintAddresses(const AlbumPictures& pictures, const ChosenPictures* chosen, Terminal& terminal) {
     const int count = pictures.Count();
     for (int i = 1; i <= count; ++i) {
+        // An address of printable ASCII is shown as it is, without a copy.
+        if (const std::optional<std::string_view> listed = pictures.Listed(i);
+            listed && IsPrintableAscii(*listed) && (!chosen || chosen->Holds(i))) {
+            if (!terminal.Gather(*listed) || !terminal.Gather("\n")) return false;
+            continue;
+        }
         const std::optional<Text> address = chosen ? chosen->Address(i) : pictures.Address(i);
         if (address && !terminal.Gather(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
     }

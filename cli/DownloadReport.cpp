@@ -41,13 +41,13 @@ void DownloadReport::Start(int pictures) {
     std::lock_guard lock(mutex_);
     pictures_ = pictures;
     started_ = std::chrono::steady_clock::now();
-    if (pictures_ > 0) terminal_.Progress(ProgressLine(), true);
+    if (pictures_ > 0) ShowProgress(true);
 }
 
 void DownloadReport::BytesArrived(int, std::size_t bytes) {
     std::lock_guard lock(mutex_);
     arrived_ += static_cast<double>(bytes);
-    terminal_.Progress(ProgressLine());
+    ShowProgress();
 }
 
 void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureFaults& faults) {
@@ -57,17 +57,17 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureF
     done_ = chosen_ ? chosen_->TakenUpTo(outcome.index) : outcome.index;
     if (!outcome.skipped.empty()) {
         terminal_.Problem(named + ": skipped: " + outcome.skipped);
-        terminal_.Progress(ProgressLine(), true);
+        ShowProgress(true);
         return;
     }
     if (faults.notNoted) terminal_.Problem(named + ": stored, but not noted in the archive");
     if (outcome.alreadyWhole) {
-        terminal_.Progress(ProgressLine());
+        ShowProgress();
         return;
     }
     if (faults.earlierKept) {
         terminal_.Problem(named + ": the earlier file stays as it was: " + ShownText(outcome.earlierKept));
-        terminal_.Progress(ProgressLine());
+        ShowProgress();
         return;
     }
     if (faults.noSpace) {
@@ -79,7 +79,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureF
                               "; pictures that find no room there are not stored");
         }
         toldNoSpace_ = true;
-        terminal_.Progress(ProgressLine(), true);
+        ShowProgress(true);
         return;
     }
     const platform::PictureFetch& fetch = *outcome.fetch;
@@ -95,7 +95,7 @@ void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureF
         for (size_t k = 0; k < wrong.size(); ++k) line += (k == 0 ? ": " : "; ") + wrong[k];
         terminal_.Problem(line);
     }
-    terminal_.Progress(ProgressLine(), true);
+    ShowProgress(true);
 }
 
 void DownloadReport::TurnEnded(int index) { terminal_.Log(ForTerminal(texts::DownloadedLine(index))); }
@@ -109,6 +109,13 @@ void DownloadReport::Finish(const AlbumOutcome& outcome) {
                       std::to_string(outcome.failed) + " failed, " +
                       (outcome.skipped > 0 ? std::to_string(outcome.skipped) + " skipped, " : "") +
                       Amount(static_cast<double>(outcome.bytes)) + " in " + time);
+    // The album's log is out before the run goes on to the next.
+    terminal_.EndBlocks();
+}
+
+void DownloadReport::ShowProgress(bool now) {
+    // Made only where it is shown: bytes arrive many times a picture.
+    if (terminal_.ShowsProgress()) terminal_.Progress(ProgressLine(), now);
 }
 
 std::string DownloadReport::ProgressLine() const {

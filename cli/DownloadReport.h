@@ -32,11 +32,13 @@ public:
     void TurnEnded(int index);
     // The summary line of the album: pictures stored and failed (and
     // skipped for their size, when any was), the bytes stored and the time
-    // taken.
+    // taken. The album's log lines gathered are written.
     void Finish(const AlbumOutcome& outcome);
 
 private:
     std::string ProgressLine() const;
+    // The progress line to the terminal, as Terminal::Progress takes it.
+    void ShowProgress(bool now = false);
 
     Terminal& terminal_;
     std::mutex mutex_;

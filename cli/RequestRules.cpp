@@ -115,10 +115,8 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
         settings.page.caFile = *args.caFile;
         settings.reader.caFile = *args.caFile;
     }
-    // The page as the pictures go, over HTTP/2 where a TLS server offers it,
-    // its bytes handed on undecoded: the walk decodes each page once.
+    // The page as the pictures go, over HTTP/2 where a TLS server offers it.
     settings.page.http2 = true;
-    settings.page.bytesOnly = true;
     // The page and the pictures after it, all on the run's one thread, over
     // the same connections and caches.
     const auto share = std::make_shared<const platform::TransferShare>();

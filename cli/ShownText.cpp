@@ -35,6 +35,10 @@ std::string ShownText(std::string_view utf8) {
     return shown;
 }
 
+bool IsPrintableAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char byte) { return byte >= 0x20 && byte < 0x7F; });
+}
+
 std::string ShownProgramText(const Text& gbk) { return ShownText(platform::Cp936ToUtf8(gbk)); }
 
 std::string ShownAddress(std::string_view utf8) { return ShownText(platform::WithoutCredentials(utf8)); }

@@ -13,6 +13,9 @@ namespace ardelon {
 // \xNN, so that it cannot send escape sequences that retitle, clear or
 // recolour the terminal.
 std::string ShownText(std::string_view utf8);
+// Whether `text` is printable ASCII alone: the same in GBK and UTF-8, and
+// shown as it is.
+bool IsPrintableAscii(std::string_view text);
 
 // A program text (GBK) from elsewhere, as it may be shown.
 std::string ShownProgramText(const Text& gbk);

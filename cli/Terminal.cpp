@@ -2,6 +2,7 @@
 #include "cli/Terminal.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,12 @@ namespace ardelon {
 bool WriteAll(std::FILE* stream, std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     return std::fflush(stream) == 0 && written;
+}
+
+bool Terminal::StandardOutputTakesBlocks() {
+    struct stat facts {};
+    if (::fstat(STDOUT_FILENO, &facts) != 0) return false;
+    return S_ISREG(facts.st_mode) || (S_ISCHR(facts.st_mode) && ::isatty(STDOUT_FILENO) != 1);
 }
 
 bool Terminal::Output(const std::string& lines) {
@@ -26,9 +33,13 @@ bool Terminal::Output(const std::string& lines) {
 
 bool Terminal::Gather(std::string_view lines) {
     std::lock_guard lock(mutex_);
+    return GatherLocked(lines, false);
+}
+
+bool Terminal::GatherLocked(std::string_view lines, bool lagBound) {
     if (outputLost_) return false;
     gathered_ += lines;
-    if (gathered_.size() >= kBlock) {
+    if (gathered_.size() >= kBlock || (lagBound && std::chrono::steady_clock::now() - writtenAt_ >= kLogLag)) {
         HideProgress();
         WriteGathered();
         DrawProgress();
@@ -46,6 +57,7 @@ bool Terminal::WriteGathered() {
         gathered_.clear();
         return !outputLost_;
     }
+    writtenAt_ = std::chrono::steady_clock::now();
     if (!WriteAll(stdout, gathered_)) {
         outputLost_ = true;
         const std::string why = std::strerror(errno);
@@ -63,7 +75,9 @@ bool Terminal::OutputLost() {
 
 bool Terminal::Log(const std::string& lines) {
     if (quiet_) return !OutputLost();
-    return Output(lines);
+    if (!logInBlocks_) return Output(lines);
+    std::lock_guard lock(mutex_);
+    return GatherLocked(lines, true);
 }
 
 void Terminal::WriteLine(const std::string& line) {

@@ -263,7 +263,8 @@ int Run(const Arguments& args) {
     std::optional<RunInput> input = ReadInput(args, status);
     if (!input) return status;
 
-    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet);
+    ardelon::Terminal terminal(::isatty(STDERR_FILENO) == 1, args.quiet,
+                               ardelon::Terminal::StandardOutputTakesBlocks());
     settings.cookies = input->cookies ? &*input->cookies : nullptr;
     settings.printAddresses = args.printUrls;
     settings.pictureSizeCap = args.maxFileSize;
@@ -291,6 +292,8 @@ int Run(const Arguments& args) {
 
     // NAME in any script: the command line's bytes are the system's own form.
     status = RunAlbums(args, *input, platform::SystemPathOf(ardelon::Utf8Text{args.name}), settings, terminal);
+    // What the run log gathered last goes out before the run ends.
+    if (!terminal.EndBlocks()) status = ardelon::WorseStatus(status, ardelon::kOutputLost);
     // Addresses that waited for another program's lock on the archive go in now.
     if (archiveNotes && !archiveNotes->Finish()) status = ardelon::WorseStatus(status, ardelon::kSomeFailed);
     // FOLDER, when this run made it and stored nothing in it (the page did

@@ -235,8 +235,8 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
     ProcessResponseHeaders(rawHeaders, {responseHeaders, statusText, newCookies, location, options.cookies},
                            platform::ProcessPendingEvents);
 
-    if (options.undecoded) {
-        responseBody.assign(body.begin(), body.end());
+    if (options.rawBody) {
+        *options.rawBody = std::move(body);
         return leave(Text(), true);
     }
     // A copy only for a caller who asked for the body: a page may be megabytes.

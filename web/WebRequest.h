@@ -34,6 +34,10 @@ struct WebRequestOptions {
     Text* location = nullptr;           // out: target of a "Location: " line
     Text* statusText = nullptr;         // out: "200 OK", or a numbered error text
     ByteSet* responseBody = nullptr;    // out: the body as received
+    // out, instead of the result: the body as received, moved here, with no
+    // page text made of it; the result is then the empty text (a terminal
+    // front end decodes the page itself, and so holds it once)
+    Text* rawBody = nullptr;
     // out: how the transfer ended (not one of the routine's own arguments: a
     // terminal front end explains a missing or partial page from it)
     platform::TransferReport* transfer = nullptr;
@@ -67,10 +71,6 @@ struct WebRequestOptions {
     // bundle (a PEM file; empty: the system's)
     bool http2 = false;
     std::string caFile;
-    // in: the body is only handed back as it came, in `responseBody`, and not
-    // read as text: the result is empty (a terminal front end decodes the
-    // page once, itself)
-    bool undecoded = false;
 };
 
 // One HTTP or HTTPS exchange. Yields the page text (re-decoded into code page

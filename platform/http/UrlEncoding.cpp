@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/http/UrlEncoding.h"
 
+#include <algorithm>
+
 namespace ardelon::platform {
 namespace {
 
@@ -36,6 +38,11 @@ std::string EncodeForUrl(std::string_view utf8) {
         }
     }
     return out;
+}
+
+bool FitForUrl(std::string_view utf8) {
+    return std::none_of(utf8.begin(), utf8.end(),
+                        [](char ch) { return NeedsEncoding(static_cast<unsigned char>(ch)); });
 }
 
 }  // namespace ardelon::platform

@@ -11,5 +11,7 @@ namespace ardelon::platform {
 // byte by byte; everything else, "%" and the URL's own delimiters included,
 // is left as written.
 std::string EncodeForUrl(std::string_view utf8);
+// Whether EncodeForUrl leaves `utf8` as it is.
+bool FitForUrl(std::string_view utf8);
 
 }  // namespace ardelon::platform

@@ -81,33 +81,31 @@ std::optional<UserPattern> UserPattern::CompileProgramPattern(std::string_view u
 
 PatternPieces UserPattern::Pieces(std::string_view utf8, const std::function<bool()>& stop) const {
     PatternPieces run;
+    run.end = EachPiece(
+        utf8, [&run](std::string_view piece) { run.pieces.emplace_back(piece); }, stop);
+    return run;
+}
+
+PatternRunEnd UserPattern::EachPiece(std::string_view utf8, const std::function<void(std::string_view piece)>& take,
+                                     const std::function<bool()>& stop) const {
     const MatchResources resources(compiled_->code);
-    if (!resources.Ready()) {
-        run.end = PatternRunEnd::OutOfMemory;
-        return run;
-    }
+    if (!resources.Ready()) return PatternRunEnd::OutOfMemory;
     // Checked once here, so that no search checks the whole subject again.
     const std::string_view subject = WellFormedPart(utf8);
     uint64_t budget = kRunBaseSteps + kRunStepsPerUnit * subject.size();
     size_t start = 0;
     while (start <= subject.size()) {
-        if (stop && stop()) {
-            run.end = PatternRunEnd::Stopped;
-            break;
-        }
+        if (stop && stop()) return PatternRunEnd::Stopped;
         const int found = Search(compiled_->code, subject, start, PCRE2_NO_UTF_CHECK, resources, budget);
         if (found == PCRE2_ERROR_NOMATCH) break;
-        if (found < 0) {
-            run.end = EndOf(found);
-            break;
-        }
+        if (found < 0) return EndOf(found);
         const PCRE2_SIZE* spans = pcre2_get_ovector_pointer(resources.Data());
         const PCRE2_SIZE from = spans[2 * compiled_->piece];
         const PCRE2_SIZE to = spans[2 * compiled_->piece + 1];
         if (from != PCRE2_UNSET && to > from) {
-            run.pieces.emplace_back(subject.substr(from, to - from));
+            take(subject.substr(from, to - from));
         } else if (compiled_->keepEmpty) {
-            run.pieces.emplace_back();
+            take(std::string_view());
         }
         // An empty match moves on by one character, so it never repeats.
         if (spans[1] > spans[0]) {
@@ -118,7 +116,7 @@ PatternPieces UserPattern::Pieces(std::string_view utf8, const std::function<boo
             break;
         }
     }
-    return run;
+    return PatternRunEnd::Whole;
 }
 
 std::optional<bool> UserPattern::Finds(std::string_view utf8) const {

@@ -61,6 +61,10 @@ public:
     // it, with the bounds of one run); nothing when a bound ended the search
     // before that was known.
     std::optional<bool> Finds(std::string_view utf8) const;
+    // The same run, each piece handed to `take` as it is found, as a view
+    // into `utf8`: nothing is copied. Returns how the run ended.
+    PatternRunEnd EachPiece(std::string_view utf8, const std::function<void(std::string_view piece)>& take,
+                            const std::function<bool()>& stop = {}) const;
 
 private:
     struct Compiled;

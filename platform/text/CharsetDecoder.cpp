@@ -325,6 +325,15 @@ Utf8Text CleanUtf8(std::string_view bytes) {
 
 }  // namespace
 
+bool DecodesToItself(std::string_view bytes, const WebEncoding& encoding) {
+    if (bytes.find('\0') != std::string_view::npos) return false;
+    if (encoding.IsGbFamily()) {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    return encoding.IsUtf8() && bytes.substr(0, kByteOrderMarkUtf8.size()) != kByteOrderMarkUtf8 &&
+           u8_check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == nullptr;
+}
+
 Utf8Text DecodeToUtf8(std::string_view bytes, const WebEncoding& encoding) {
     if (encoding.IsUtf8()) return CleanUtf8(bytes);
     Iconv toUtf8("UTF-8", encoding.iconvName);

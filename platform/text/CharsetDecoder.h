@@ -38,6 +38,10 @@ bool DecodeToCp936InPlace(Text& text, std::string_view charset);
 // the euro sign, as the Encoding Standard's decoder does. One pass; pure, may
 // run on any thread.
 Utf8Text DecodeToUtf8(std::string_view bytes, const WebEncoding& encoding);
+// Whether DecodeToUtf8 gives `bytes` back as they are, told without
+// decoding: ASCII alone in GBK or gb18030, or well-formed UTF-8 without a
+// byte order mark; no zero byte in either.
+bool DecodesToItself(std::string_view bytes, const WebEncoding& encoding);
 
 // `utf8`, the query of an address on a page in `encoding`, as a browser
 // sends it: in the encoding's bytes, each byte above 0x7F percent-encoded

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -645,6 +646,67 @@ TEST_F(DownloadJobTest, AStopWhileTheWritersQueueIsFullKeepsThePartAndNamesNothi
         }
         EXPECT_EQ(script.Traced({"began", "stored", "ended"}), std::vector<std::string>{"began 1"});
     }
+}
+
+// Tells when picture 1 has come whole.
+class StopOnHeldDiskWhenWhole : public StopOnHeldDisk {
+public:
+    StopOnHeldDiskWhenWhole(std::function<void()> openDisk, std::function<void()> whole)
+        : StopOnHeldDisk(std::move(openDisk), [] {}), whole_(std::move(whole)) {}
+    void BytesArrived(int index, std::size_t size) override {
+        StopOnHeldDisk::BytesArrived(index, size);
+        if (index == 1 && bytes[1] == kLargePicture) whole_();
+    }
+
+private:
+    const std::function<void()> whole_;
+};
+
+// Picture 1 comes whole while the writer's disk does not answer, and the
+// queue has room for all of it, so its turn waits for its writes rather
+// than for room; a stop then ends that wait, and the run ends with the
+// part kept once the disk moves. Without the stop seen the disk never
+// opens: the bound only keeps a failing run from hanging the suite.
+TEST_F(DownloadJobTest, AStopWhileATurnWaitsForItsWritesEndsTheRun) {
+    Gate disk;
+    Gate whole;
+    StopOnHeldDiskWhenWhole script(disk.Opener(), whole.Opener());
+    // Picture 1 large, the ones after it small.
+    script.addresses = Pictures(3);
+    server_.Route("/1.jpg", Large());
+    script.count = 3;
+    script.modes = {DownloadMode::Normal};
+    script.folder = Folder("waits for its writes");
+    DownloadSettings settings;
+    settings.picturesInFlight = 1;
+    settings.ownWriter = true;
+    settings.writerBounds = {std::uint64_t{1} << 40, std::size_t{1} << 20};
+    settings.beforeEachWrite = [wait = disk.Waiter()](std::uint64_t, std::size_t) { wait(); };
+    settings.rules.keepPartsOnStop = [] { return true; };
+    std::thread stopper([&script, wait = whole.Waiter()] {
+        wait();
+        script.stopped = true;
+    });
+    std::promise<void> ended;
+    std::future<void> runEnded = ended.get_future();
+    std::thread job([&] {
+        DownloadJob(settings, script, script).Run();
+        ended.set_value();
+    });
+
+    const bool endedByItself = runEnded.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    disk.Open();
+    whole.Open();
+    job.join();
+    stopper.join();
+
+    EXPECT_TRUE(endedByItself);
+    const std::filesystem::path part = std::filesystem::path(script.folder) / "1.jpg.part";
+    const std::string kept = test::ReadFileBytes(part);
+    EXPECT_EQ(kept.size(), kLargePicture);
+    EXPECT_EQ(kept.find_first_not_of('b'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(script.folder) / "1.jpg"));
+    EXPECT_EQ(script.Traced({"began", "stored", "ended"}), std::vector<std::string>{"began 1"});
 }
 
 }  // namespace

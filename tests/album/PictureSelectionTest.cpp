@@ -77,8 +77,12 @@ TEST(PictureSelectionTest, AnAddressAPatternCannotDecideIsNotTaken) {
 }
 
 TEST(PictureSelectionTest, ChosenPicturesKeepTheirPlaces) {
-    const AlbumPictures pictures(
-        std::vector<Text>{"http://h/1.jpg", "http://h/2.png", "http://h/3.jpg", "http://h/4.jpg", "http://h/5.jpg"});
+    AddressList listed;
+    for (const char* address :
+         {"http://h/1.jpg", "http://h/2.png", "http://h/3.jpg", "http://h/4.jpg", "http://h/5.jpg"}) {
+        listed.Add(address);
+    }
+    const AlbumPictures pictures(std::move(listed));
     PictureSelection selection;
     std::string error;
     selection.places = PictureRange::Parse("2-", error);

@@ -123,6 +123,51 @@ TEST_F(ArdelonGetTest, QuietTellsOnlyProblems) {
     }
 }
 
+// Standard output and standard error into one file (`>log 2>&1`): the run
+// log, gathered in blocks for a file, still comes before each problem told
+// after it and is all there at the end, in the order a pipe gets it.
+TEST_F(ArdelonGetTest, LogIntoAFileKeepsItsPlaceBeforeEachProblem) {
+    server_.Route("/p/gone.jpg", Reply::Make("HTTP/1.1 404 Not Found", {}, "gone"));
+    server_.Route("/gone", Reply::Make("HTTP/1.1 404 Not Found", {"Content-Type: text/html"}, ""));
+    const std::string gone = server_.Url("/p/gone.jpg");
+    const std::string log = (temp_.path() / "log").string();
+    const auto downloaded = [](int i) { return kNumber + std::to_string(i) + kPiece; };
+    struct Case {
+        const char* what;
+        std::string link;
+        int status;
+        std::vector<std::string> lines;  // a problem line by its beginning
+    };
+    const Case cases[] = {
+        {"a picture fails among others",
+         Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB"), Picture("c.jpg", "CC"), gone, Picture("e.jpg", "EE"),
+                Picture("f.jpg", "FF")}),
+         1,
+         {kFound, "6" + kPictures, downloaded(1), downloaded(2), downloaded(3), "ardelon-get: picture 4 " + gone,
+          downloaded(4), downloaded(5), downloaded(6)}},
+        {"the page does not come",
+         server_.Url("/gone"),
+         3,
+         {kFound, "0" + kPictures, "ardelon-get: page '" + server_.Url("/gone") + "': 404 Not Found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        WriteFile(log, "");
+        RunOptions intoFile;
+        intoFile.stdoutFile = log;
+        intoFile.stderrIntoStdoutFile = true;
+
+        const ProgramRun run = Get({c.link, folder_.string()}, intoFile);
+
+        EXPECT_EQ(run.exitStatus, c.status);
+        const std::vector<std::string> lines = Lines(ReadFileBytes(log));
+        ASSERT_EQ(lines.size(), c.lines.size()) << ReadFileBytes(log);
+        for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k].rfind(c.lines[k], 0), 0u) << lines[k];
+    }
+}
+
 // The lines -v tells, against what the server received and what it sent.
 TEST_F(ArdelonGetTest, VerboseTellsEachRequestLineAndStatusLine) {
     server_.Route("/p/moved.jpg", Reply::Redirect("/p/a.jpg"));

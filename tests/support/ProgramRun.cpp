@@ -93,7 +93,11 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    if (options.stderrIntoStdoutFile && !options.stdoutFile.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    }
 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -25,6 +25,9 @@ struct RunOptions {
     std::string stdinFile;
     // Standard output into this file (/dev/full, say) instead of a pipe.
     std::string stdoutFile;
+    // With stdoutFile: standard error goes into that same open file, as with
+    // `>FILE 2>&1`, so that the order of the two streams' writes shows there.
+    bool stderrIntoStdoutFile = false;
     // Standard output's pipe is closed once its first line has arrived, as by
     // `| head -1`; then `outputClosed` is called, if set.
     bool closeOutputAfterFirstLine = false;

@@ -86,6 +86,40 @@ TEST(WebEncodingTest, PagesAreDecodedStraightIntoUtf8) {
     }
 }
 
+// Whether a page's bytes are already its UTF-8 text, from Python:
+// bytes.decode(codec).encode("utf-8") == bytes, with the byte order mark
+// dropped and the text ending at a zero byte as a page's does.
+TEST(WebEncodingTest, BytesThatDecodeToThemselvesAreToldWithoutDecoding) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        bool same;
+    };
+    const Case cases[] = {
+        {"gbk", "<img src='a.jpg' />\r\n", true},
+        {"gb18030", "abc~\x7F", true},
+        {"gbk", "\xD6\xD0", false},  // 中
+        {"gbk", "a\x80", false},     // the euro sign
+        {"gbk", std::string("a\0b", 3), false},
+        {"utf-8", "\xE4\xB8\xAD.jpg", true},  // 中, well-formed
+        {"utf-8",
+         "\xEF\xBB\xBF"
+         "ab",
+         false},
+        {"utf-8", "a\xFF", false},
+        {"utf-8", "\xE4\xB8", false},  // cut off
+        {"utf-8", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.bytes);
+        const WebEncoding encoding = *EncodingForLabel(c.label);
+        EXPECT_EQ(DecodesToItself(c.bytes, encoding), c.same);
+        if (c.same) {
+            EXPECT_EQ(DecodeToUtf8(c.bytes, encoding).bytes, c.bytes);
+        }
+    }
+}
+
 // Expected from Python: urllib.parse.quote(text.encode(codec), safe=" &=")
 // with the codecs cp1252, gb18030 and utf-8 (ASCII is left for the
 // address's own escaping); a character the encoding lacks as the URL
