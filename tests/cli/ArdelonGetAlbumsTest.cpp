@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
 // The folders that standard output names ("==> FOLDER <==") before each
 // album's log, in order.
 std::vector<fs::path> NamedFolders(const std::string& out) {
@@ -50,7 +48,7 @@ TEST_F(ArdelonGetTest, SeveralAlbumsGoEachIntoANewFolderOfItsOwn) {
     const std::string two = Album({Picture("c.jpg", "CC")}, "/two/album");
     const std::string three = Album({Picture("d.jpg", "DD"), Picture("e.jpg", "EE")}, "/three/list");
     const fs::path list = temp_.path() / "links.txt";
-    WriteFile(list, "# albums to fetch\n\n  " + three + "  \r\n");
+    WriteFileBytes(list, "# albums to fetch\n\n  " + three + "  \r\n");
     const std::vector<std::string> logs = {ExpectedOutput(2, 2), ExpectedOutput(1, 1), ExpectedOutput(2, 2)};
     const std::vector<std::vector<std::string>> contents = {{kJpeg, "BB"}, {"CC"}, {"DD", "EE"}};
 
@@ -178,17 +176,17 @@ TEST_F(ArdelonGetTest, SeveralAlbumsWithStandardOutputOnAFullDeviceFetchNothing)
 // longer paths first.
 TEST_F(ArdelonGetTest, CookiesOfTheFileThatMatchGoWithThePageRequest) {
     const std::string link = Album({}, "/album/42");
-    WriteFile(temp_.path() / "cookies.txt",
-              "# Netscape HTTP Cookie File\n"
-              "127.0.0.1\tFALSE\t/\tFALSE\t0\troot\tr1\n"
-              "127.0.0.1\tFALSE\t/album\tFALSE\t4102444800\tdeep\td1\n"  // expires in 2100
-              "127.0.0.1\tFALSE\t/album/4\tFALSE\t0\tpartial\tno\n"      // not a whole path segment
-              "127.0.0.1\tFALSE\t/other\tFALSE\t0\tother\tno\n"
-              "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure\tno\n"  // https only
-              "127.0.0.1\tFALSE\t/\tFALSE\t1000\texpired\tno\n"
-              "example.com\tTRUE\t/\tFALSE\t0\telsewhere\tno\n"
-              "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\thidden\th1\n");
-    WriteFile(temp_.path() / "none.txt", "example.com\tTRUE\t/\tFALSE\t0\telsewhere\tno\n");
+    WriteFileBytes(temp_.path() / "cookies.txt",
+                   "# Netscape HTTP Cookie File\n"
+                   "127.0.0.1\tFALSE\t/\tFALSE\t0\troot\tr1\n"
+                   "127.0.0.1\tFALSE\t/album\tFALSE\t4102444800\tdeep\td1\n"  // expires in 2100
+                   "127.0.0.1\tFALSE\t/album/4\tFALSE\t0\tpartial\tno\n"      // not a whole path segment
+                   "127.0.0.1\tFALSE\t/other\tFALSE\t0\tother\tno\n"
+                   "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure\tno\n"  // https only
+                   "127.0.0.1\tFALSE\t/\tFALSE\t1000\texpired\tno\n"
+                   "example.com\tTRUE\t/\tFALSE\t0\telsewhere\tno\n"
+                   "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\thidden\th1\n");
+    WriteFileBytes(temp_.path() / "none.txt", "example.com\tTRUE\t/\tFALSE\t0\telsewhere\tno\n");
     struct Case {
         const char* file;
         std::string cookieHeader;
@@ -259,13 +257,13 @@ TEST_F(ArdelonGetTest, BadInputStopsBeforeAnythingIsFetched) {
     const std::string link = Album({Picture("a.jpg", kJpeg)});
     const std::string folder = folder_.string();
     const fs::path malformed = temp_.path() / "malformed.txt";
-    WriteFile(malformed, "127.0.0.1\tFALSE\t/\tFALSE\t0\tok\t1\n127.0.0.1\tFALSE\t/\n");
+    WriteFileBytes(malformed, "127.0.0.1\tFALSE\t/\tFALSE\t0\tok\t1\n127.0.0.1\tFALSE\t/\n");
     // A cookie too large for any request header (15 MiB), on its second line.
     const fs::path large = temp_.path() / "large.txt";
-    WriteFile(large, "127.0.0.1\tFALSE\t/\tFALSE\t0\tok\t1\n127.0.0.1\tFALSE\t/\tFALSE\t0\tbig\t" +
-                         std::string(15 << 20, 'v') + "\n");
+    WriteFileBytes(large, "127.0.0.1\tFALSE\t/\tFALSE\t0\tok\t1\n127.0.0.1\tFALSE\t/\tFALSE\t0\tbig\t" +
+                              std::string(15 << 20, 'v') + "\n");
     const fs::path comments = temp_.path() / "comments.txt";
-    WriteFile(comments, "# nothing here\n\n");
+    WriteFileBytes(comments, "# nothing here\n\n");
     const std::string missing = (temp_.path() / "missing.txt").string();
     fs::create_directory(temp_.path() / "dir");
     const std::string dir = (temp_.path() / "dir").string();

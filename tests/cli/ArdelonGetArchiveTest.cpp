@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
 // SQLite's own check of the file, then each address it holds with how often,
 // one per line, in order.
 std::string ArchiveContents(const fs::path& archive) {
@@ -140,7 +138,7 @@ TEST_F(ArdelonGetTest, ArchiveLeavesOutWhatAnEarlierRunStored) {
 // An empty file is a new archive.
 TEST_F(ArdelonGetTest, ArchiveInAnEmptyFileIsMade) {
     const fs::path archive = temp_.path() / "empty.sqlite";
-    WriteFile(archive, "");
+    WriteFileBytes(archive, "");
     const std::string a = Picture("a.jpg", "AA");
     const ProgramRun run = Get({"--download-archive", archive.string(), Album({a}), folder_.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -252,7 +250,7 @@ TEST_F(ArdelonGetTest, ArchiveLockedToTheEndNamesTheAddressesNotNoted) {
 // A file that is no archive of ours stays as it was, and nothing is fetched.
 TEST_F(ArdelonGetTest, ArchiveThatIsNoneEndsTheRunBeforeAnyRequest) {
     const fs::path text = temp_.path() / "notes.txt";
-    WriteFile(text, "https://www.example.com/p/1.jpg\n");
+    WriteFileBytes(text, "https://www.example.com/p/1.jpg\n");
     const fs::path folder = temp_.path() / "a folder";
     fs::create_directory(folder);
     const fs::path foreign = temp_.path() / "other.sqlite";
@@ -266,7 +264,7 @@ TEST_F(ArdelonGetTest, ArchiveThatIsNoneEndsTheRunBeforeAnyRequest) {
     ASSERT_EQ(made.exitStatus, 0) << made.err;
     // A database whose file begins like ours but is cut short.
     const fs::path cut = temp_.path() / "cut.sqlite";
-    WriteFile(cut, ReadFileBytes(foreign).substr(0, 100));
+    WriteFileBytes(cut, ReadFileBytes(foreign).substr(0, 100));
 
     const std::string link = Album({Picture("a.jpg", "AA")});
     for (const fs::path& archive : {text, foreign, cut}) {

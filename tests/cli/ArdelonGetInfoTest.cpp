@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
 // The info file as Python's json module reads it: the album's fields, then
 // one line per picture, every value as json.dumps writes it (ASCII only).
 std::string InfoAsPythonReadsIt(const fs::path& file) {
@@ -44,7 +42,7 @@ std::string InfoAsPythonReadsIt(const fs::path& file) {
 // The SHA-256 of `bytes` by Python's hashlib, handed over in a file of `folder`.
 std::string PythonSha256(const std::string& bytes, const fs::path& folder) {
     const fs::path file = folder / "digest-input";
-    WriteFile(file, bytes);
+    WriteFileBytes(file, bytes);
     const ProgramRun run =
         RunProgram("/usr/bin/python3",
                    {"-c", "import hashlib, sys; print(hashlib.sha256(open(sys.argv[1], 'rb').read()).hexdigest())",
@@ -65,7 +63,7 @@ std::string Attribute(const fs::path& file, const char* name) {
 // Whether the file system of `folder` keeps user attributes.
 bool KeepsUserAttributes(const fs::path& folder) {
     const fs::path probe = folder / "probe";
-    WriteFile(probe, "x");
+    WriteFileBytes(probe, "x");
     const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
     fs::remove(probe);
     return kept;
@@ -147,11 +145,11 @@ TEST_F(ArdelonGetInfo, AKeepingRunUpdatesOnlyThePicturesItWrites) {
     const std::string b = Picture("b.jpg", "bbbb");
     const std::string link = Album({a, b});
     fs::create_directories(folder_);
-    WriteFile(folder_ / "1.jpg", "kept");
+    WriteFileBytes(folder_ / "1.jpg", "kept");
     const std::string earlier =
         "{\"link\": \"x\", \"pictures\": [{\"place\": 1, \"address\": \"earlier\", \"file\": \"1.jpg\", "
         "\"bytes\": 4, \"sha256\": \"feed\", \"status\": 200, \"complete\": true}]}";
-    WriteFile(folder_ / "ardelon-info.json", earlier);
+    WriteFileBytes(folder_ / "ardelon-info.json", earlier);
 
     const ProgramRun run = Get({"--write-info", "-nc", link, folder_.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -162,7 +160,7 @@ TEST_F(ArdelonGetInfo, AKeepingRunUpdatesOnlyThePicturesItWrites) {
                             " \"image/jpeg\" null 200 true");
 
     for (const std::string broken : {"{", "[1, 2]", "{\"link\": 1, \"pictures\": []}", "[[[[[[[[[[]]]]]]]]]]"}) {
-        WriteFile(folder_ / "ardelon-info.json", broken);
+        WriteFileBytes(folder_ / "ardelon-info.json", broken);
         const ProgramRun again = Get({"--write-info", "-nc", link, folder_.string()});
         EXPECT_EQ(again.exitStatus, 0) << broken << ": " << again.err;
         EXPECT_NE(again.err.find("ardelon-info.json' is not taken: "), std::string::npos) << broken << again.err;

@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
 // Every file of `folder` with its bytes.
 std::map<std::string, std::string> Files(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -161,8 +159,8 @@ TEST_F(ArdelonGetTest, ContinueWithTheAnswersExtensionFindsTheEarlierFile) {
             whole.substr(kPng.size()));
     });
     server_.Route("/p/2", Answer({"Content-Type: image/gif"}, kGif));
-    WriteFile(folder_ / "1.png", kPng);
-    WriteFile(folder_ / "2.txt", "not a picture's name");
+    WriteFileBytes(folder_ / "1.png", kPng);
+    WriteFileBytes(folder_ / "2.txt", "not a picture's name");
 
     const ProgramRun run =
         Get({"-c", "--ext", "auto", Album({server_.Url("/p/1"), server_.Url("/p/2")}), folder_.string()});
@@ -183,7 +181,7 @@ TEST_F(ArdelonGetTest, ContinueWithTheAnswersExtensionFindsTheEarlierFile) {
 TEST_F(ArdelonGetTest, NoClobberWithTheAnswersExtensionKeepsAFileOfAnyKnownExtension) {
     server_.Route("/p/1", Answer({"Content-Type: image/png"}, kPng));
     server_.Route("/p/2", Answer({"Content-Type: image/gif"}, kGif));
-    WriteFile(folder_ / "1.webp", "earlier");
+    WriteFileBytes(folder_ / "1.webp", "earlier");
     const ProgramRun run =
         Get({"-nc", "--ext", "auto", Album({server_.Url("/p/1"), server_.Url("/p/2")}), folder_.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;

@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // How often the server was asked for `path`.
 int RequestsFor(const TestHttpServer& server, const std::string& path) {
     int count = 0;
@@ -105,10 +100,10 @@ TEST_F(ArdelonGetPagesTest, TwoPagesJoinedByNextAreNumberedOnAndALoopEnds) {
     const ProgramRun run = Get({"--pictures", "--next", "auto", server_.Url("/g/1.html"), folder_.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(Entries(folder_), (std::set<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
-    EXPECT_EQ(ReadFile(folder_ / "1.jpg"), "AAAA");
-    EXPECT_EQ(ReadFile(folder_ / "2.jpg"), "BBBB");
-    EXPECT_EQ(ReadFile(folder_ / "3.jpg"), "CCCC");
-    EXPECT_EQ(ReadFile(folder_ / "4.jpg"), "DDDD");
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), "AAAA");
+    EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), "BBBB");
+    EXPECT_EQ(ReadFileBytes(folder_ / "3.jpg"), "CCCC");
+    EXPECT_EQ(ReadFileBytes(folder_ / "4.jpg"), "DDDD");
     EXPECT_EQ(RequestsFor(server_, "/g/1.html"), 1);
     EXPECT_EQ(RequestsFor(server_, "/g/2.html"), 1);
     EXPECT_EQ(Lines(run.out).front(), kFound);
@@ -135,7 +130,7 @@ TEST_F(ArdelonGetPagesTest, AFailedLaterPageKeepsThePicturesBeforeIt) {
     const ProgramRun run = Get({"--pictures", "--next", "auto", server_.Url("/f/1.html"), folder_.string()});
     EXPECT_EQ(run.exitStatus, 4) << run.err;
     EXPECT_EQ(Entries(folder_), (std::set<std::string>{"1.jpg"}));
-    EXPECT_EQ(ReadFile(folder_ / "1.jpg"), "ONE");
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), "ONE");
     EXPECT_NE(run.err.find("page 2 '" + server_.Url("/f/2.html") + "'"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("404"), std::string::npos) << run.err;
 }

@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 const std::string kWhole = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // a picture's 26 bytes
 
 Reply Jpeg(const std::string& bytes) { return Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, bytes); }
@@ -93,7 +86,7 @@ TEST_F(ArdelonGetTest, RangeAndAddressPatternsTakeOnlyTheirPictures) {
             const bool taken = std::find(c.places.begin(), c.places.end(), place) != c.places.end();
             EXPECT_EQ(RequestsAt(server_, paths[place - 1]).size(), taken ? 1u : 0u) << place;
             if (taken) {
-                EXPECT_EQ(ReadFile(folder / (std::to_string(place) + ".jpg")), kWhole + std::to_string(place));
+                EXPECT_EQ(ReadFileBytes(folder / (std::to_string(place) + ".jpg")), kWhole + std::to_string(place));
                 printed += addresses[place - 1] + "\n";
             }
         }
@@ -212,7 +205,7 @@ TEST_F(ArdelonGetTest, SizeBoundsSkipPicturesOutsideThem) {
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(1, 1));
         if (c.stored) {
-            EXPECT_EQ(ReadFile(folder_ / "1.jpg"), *c.stored);
+            EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), *c.stored);
         } else {
             EXPECT_TRUE(Entries(folder_).empty());
         }
@@ -292,13 +285,13 @@ TEST_F(ArdelonGetTest, SkippedPictureLeavesEarlierFilesAndIsNoStoredPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(folder_ / "1.jpg", c.earlier);
+        WriteFileBytes(folder_ / "1.jpg", c.earlier);
         const size_t before = RequestsAt(server_, "/p/one.jpg").size();
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {link, folder_.string()});
         const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(ReadFile(folder_ / "1.jpg"), c.earlier);
+        EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), c.earlier);
         EXPECT_EQ(Entries(folder_), std::set<std::string>{"1.jpg"});
         EXPECT_EQ(RequestsAt(server_, "/p/one.jpg").size() - before, c.requests);
     }
@@ -312,7 +305,7 @@ TEST_F(ArdelonGetTest, SkippedPictureLeavesEarlierFilesAndIsNoStoredPicture) {
     const ProgramRun later = Get({"--download-archive", archive, link, folder_.string()});
     EXPECT_EQ(later.exitStatus, 0) << later.err;
     EXPECT_EQ(RequestsAt(server_, "/p/one.jpg").size() - before, 1u);
-    EXPECT_EQ(ReadFile(folder_ / "1.jpg"), kWhole);
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kWhole);
 }
 
 // The summary of a terminal counts the skipped pictures, and only when there

@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The answers of `replies` in turn, the last one again for any later request.
 TestHttpServer::Handler InTurn(std::vector<Reply> replies) {
     auto served = std::make_shared<std::atomic<size_t>>(0);
@@ -133,8 +126,8 @@ TEST_F(ArdelonGetTest, FailedPictureIsFetchedAgainAsTheRetriesAllow) {
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(2, 2));
         EXPECT_EQ(RequestsAt(server_, path).size(), c.requests);
-        EXPECT_EQ(ReadFile(folder_ / "1.jpg"), c.stored);
-        EXPECT_EQ(ReadFile(folder_ / "2.jpg"), kJpeg);
+        EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), c.stored);
+        EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), kJpeg);
     }
 }
 
@@ -189,8 +182,8 @@ TEST_F(ArdelonGetTest, ContinueKeepsWholePicturesAndCompletesCutOnes) {
             addresses.push_back(server_.Url(path));
         }
         const std::string link = Album(addresses, base + "album");
-        WriteFile(folder_ / "1.jpg", one);
-        WriteFile(folder_ / "2.jpg", two.substr(0, 7));
+        WriteFileBytes(folder_ / "1.jpg", one);
+        WriteFileBytes(folder_ / "2.jpg", two.substr(0, 7));
         fs::remove(folder_ / "3.jpg");
 
         std::vector<std::string> args = c.options;
@@ -204,7 +197,7 @@ TEST_F(ArdelonGetTest, ContinueKeepsWholePicturesAndCompletesCutOnes) {
             const std::vector<ReceivedRequest> asked = RequestsAt(server_, base + std::to_string(k + 1) + ".jpg");
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].Header("Range"), c.rangeAsked[k]);
-            EXPECT_EQ(ReadFile(folder_ / (std::to_string(k + 1) + ".jpg")), bytes[k]);
+            EXPECT_EQ(ReadFileBytes(folder_ / (std::to_string(k + 1) + ".jpg")), bytes[k]);
         }
     }
 }
@@ -232,14 +225,14 @@ TEST_F(ArdelonGetTest, ContinueThatBreaksOffKeepsTheEarlierFile) {
         const std::string path = "/c/" + std::to_string(++album) + "/cut.jpg";
         server_.Route(path, c.reply);
         const std::string link = Album({server_.Url(path)}, "/album/" + std::to_string(album));
-        WriteFile(folder_ / "1.jpg", kWhole.substr(0, 5));
+        WriteFileBytes(folder_ / "1.jpg", kWhole.substr(0, 5));
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"-c", link, folder_.string()});
 
         const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, 1) << run.err;
         EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
-        EXPECT_EQ(ReadFile(folder_ / "1.jpg"), kWhole.substr(0, 5));
+        EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kWhole.substr(0, 5));
         // Neither is fetched again.
         const std::vector<ReceivedRequest> asked = RequestsAt(server_, path);
         ASSERT_EQ(asked.size(), 1u);
@@ -345,14 +338,14 @@ TEST_F(ArdelonGetTest, ContinueNeverLeavesTheEarlierFileWorse) {
         const std::string path = "/w/" + std::to_string(++album) + "/1.jpg";
         server_.Route(path, InTurn(c.replies));
         const std::string link = Album({server_.Url(path)}, "/album/" + std::to_string(album));
-        WriteFile(folder_ / "1.jpg", c.earlier);
+        WriteFileBytes(folder_ / "1.jpg", c.earlier);
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"-c", link, folder_.string()});
 
         const ProgramRun run = Get(args);
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
         EXPECT_EQ(run.out, ExpectedOutput(1, 1));
-        EXPECT_TRUE(ReadFile(folder_ / "1.jpg") == c.after) << ReadFile(folder_ / "1.jpg").size() << " bytes";
+        EXPECT_TRUE(ReadFileBytes(folder_ / "1.jpg") == c.after) << ReadFileBytes(folder_ / "1.jpg").size() << " bytes";
         const std::vector<ReceivedRequest> asked = RequestsAt(server_, path);
         EXPECT_EQ(asked.size(), c.requests);
         if (c.lastRange && !asked.empty()) {
@@ -415,8 +408,8 @@ TEST_F(ArdelonGetTest, FilesKeepTheServersTimeAndAContinuationAsksForTheSameVers
         EXPECT_EQ(asked[1].Header("Range"), "bytes=5-");
         EXPECT_EQ(asked[1].Header("If-Range"), dated);
     }
-    EXPECT_EQ(ReadFile(folder_ / "1.jpg"), kWhole);
-    EXPECT_EQ(ReadFile(folder_ / "2.jpg"), changed);
+    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), kWhole);
+    EXPECT_EQ(ReadFileBytes(folder_ / "2.jpg"), changed);
     EXPECT_EQ(modified(folder_ / "2.jpg"), 784111777 + 86400);
 }
 
@@ -448,11 +441,11 @@ TEST_F(ArdelonGetTest, PausesBeforeNewAttemptsRunSideBySide) {
 // Which cookies of the file go with each picture request: by host, path,
 // scheme and expiry; a host the file has no cookies for gets no Cookie line.
 TEST_F(ArdelonGetTest, CookiesOfTheFileGoWithPictureRequestsAsTheyMatch) {
-    WriteFile(temp_.path() / "cookies.txt",
-              "127.0.0.1\tFALSE\t/\tFALSE\t0\tall\ta1\n"
-              "127.0.0.1\tFALSE\t/p\tFALSE\t0\tpic\tp1\n"
-              "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure\tno\n"  // https only
-              "127.0.0.1\tFALSE\t/\tFALSE\t1000\texpired\tno\n");
+    WriteFileBytes(temp_.path() / "cookies.txt",
+                   "127.0.0.1\tFALSE\t/\tFALSE\t0\tall\ta1\n"
+                   "127.0.0.1\tFALSE\t/p\tFALSE\t0\tpic\tp1\n"
+                   "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure\tno\n"  // https only
+                   "127.0.0.1\tFALSE\t/\tFALSE\t1000\texpired\tno\n");
     struct Case {
         std::string address;
         std::string path;

@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
 // A picture of `pieces` pieces of `piece` bytes each, told apart by their letters.
 std::string Drip(int pieces, std::size_t piece) {
     std::string bytes;
@@ -154,7 +152,7 @@ TEST_F(ArdelonGetTest, LogIntoAFileKeepsItsPlaceBeforeEachProblem) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder_);
         fs::create_directory(folder_);
-        WriteFile(log, "");
+        WriteFileBytes(log, "");
         RunOptions intoFile;
         intoFile.stdoutFile = log;
         intoFile.stderrIntoStdoutFile = true;
@@ -241,8 +239,8 @@ TEST_F(ArdelonGetTest, NoClobberAndFailDecideWhatIsFetchedAndStored) {
         SCOPED_TRACE(c.options.empty() ? "(none)" : c.options[0] + " " + c.earlierFirst + " " + c.earlierThird);
         fs::remove_all(folder_);
         fs::create_directory(folder_);
-        if (!c.earlierFirst.empty()) WriteFile(folder_ / "1.jpg", c.earlierFirst);
-        if (!c.earlierThird.empty()) WriteFile(folder_ / "3.jpg", c.earlierThird);
+        if (!c.earlierFirst.empty()) WriteFileBytes(folder_ / "1.jpg", c.earlierFirst);
+        if (!c.earlierThird.empty()) WriteFileBytes(folder_ / "3.jpg", c.earlierThird);
         const std::size_t before = server_.RequestCount();
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {link, folder_.string()});

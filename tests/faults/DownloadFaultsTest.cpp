@@ -73,8 +73,6 @@ std::set<std::string> FolderOfPictures(const std::string& name, const std::vecto
                                          << ", differing from byte " << (diff.first - stored.begin());
 }
 
-void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
 // A small tmpfs mounted on a fresh folder for the length of a test; only root
 // may mount one. Unmounted (lazily, should a file still be open) when it goes.
 class Tmpfs {
@@ -385,7 +383,7 @@ TEST_F(DownloadFaultsTest, AFolderDeletedDuringTheDownloadIsNotMadeAgain) {
     });
     const fs::path folder = root_.path() / "chosen";
     fs::create_directory(folder);
-    WriteFile(root_.path() / "beside.txt", "the user's");
+    WriteFileBytes(root_.path() / "beside.txt", "the user's");
     const auto before = server_.RequestCount();
     DownloadInto(folder.string());
     ASSERT_TRUE(server_.WaitForRequests(before + 2, std::chrono::seconds(20)));  // held at picture 2
@@ -419,11 +417,11 @@ TEST_F(DownloadFaultsTest, AReadOnlyFolderKeepsWhatItHeld) {
     if (geteuid() == 0) {
         tmpfs = std::make_unique<Tmpfs>(folder, "64k");
         ASSERT_TRUE(tmpfs->Mounted()) << tmpfs->WhyNot();
-        WriteFile(folder / "1.jpg", "the user's picture");
+        WriteFileBytes(folder / "1.jpg", "the user's picture");
         ASSERT_TRUE(tmpfs->MakeReadOnly()) << std::strerror(errno);
     } else {
         fs::create_directory(folder);
-        WriteFile(folder / "1.jpg", "the user's picture");
+        WriteFileBytes(folder / "1.jpg", "the user's picture");
         fs::permissions(folder / "1.jpg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -522,12 +520,12 @@ TEST_F(DownloadFaultsTest, ANewFolderUnderAMissingFolderStoresNothing) {
 TEST_F(DownloadFaultsTest, OnlyPlainFilesInTheFolderAreWritten) {
     const fs::path folder = root_.path() / "chosen";
     fs::create_directory(folder);
-    WriteFile(root_.path() / "outside.txt", "the user's");
+    WriteFileBytes(root_.path() / "outside.txt", "the user's");
     fs::create_symlink("../outside.txt", folder / "1.jpg");
     fs::create_symlink("../made-through-a-link", folder / "2.jpg");
     ASSERT_EQ(mkfifo((folder / "3.jpg").c_str(), 0644), 0);
     fs::create_directory(folder / "4.jpg");
-    WriteFile(folder / "4.jpg" / "kept", "inside");
+    WriteFileBytes(folder / "4.jpg" / "kept", "inside");
     const auto listing = Listing(root_.path());
     PasteLink(ServeAlbum("/album", {3000, 3000, 3000, 3000, 3000}));
     DownloadInto(folder.string());
