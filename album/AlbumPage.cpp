@@ -36,6 +36,7 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.bytesPerSecond = rules.bytesPerSecond;
     options.environmentProxy = rules.environmentProxy;
     options.share = rules.share;
+    options.loop = rules.loop;
     options.http2 = rules.http2;
     options.caFile = rules.caFile;
     options.undecoded = rules.bytesOnly;

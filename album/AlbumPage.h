@@ -49,6 +49,9 @@ struct PageRequestRules {
     // Host names, TLS sessions and connections shared with the pictures'
     // transfers; none: the request keeps its own.
     std::shared_ptr<const platform::TransferShare> share;
+    // The multi handle the request goes through with the pictures' transfers
+    // (on this thread); none: the request keeps its own.
+    std::shared_ptr<platform::TransferLoop> loop;
     // HTTP/2 where a TLS server offers it; the authorities' certificates
     // trusted in place of the system's bundle (a PEM file; empty: the system's).
     bool http2 = false;

@@ -7,6 +7,7 @@
 #include "platform/http/HeaderText.h"
 #include "platform/http/ProxyList.h"
 #include "platform/http/RequestHeaders.h"
+#include "platform/http/TransferLoop.h"
 #include "platform/http/TransferShare.h"
 #include "platform/text/CodePage.h"
 
@@ -124,6 +125,11 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     const auto share = std::make_shared<const platform::TransferShare>();
     settings.page.share = share;
     settings.reader.share = share;
+    // Through one multi handle, so that HTTP/2 carries the page's and the
+    // pictures' streams side by side on one connection.
+    const auto loop = std::make_shared<platform::TransferLoop>();
+    settings.page.loop = loop;
+    settings.reader.loop = loop;
     return true;
 }
 

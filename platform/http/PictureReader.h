@@ -15,6 +15,7 @@
 
 namespace ardelon::platform {
 
+class TransferLoop;
 class TransferShare;
 
 // One picture to fetch.
@@ -89,6 +90,9 @@ struct ReaderSettings {
     // Host names, TLS sessions and connections shared with the run's other
     // transfers (of this reader's thread); none: the reader keeps its own.
     std::shared_ptr<const TransferShare> share;
+    // The multi handle the fetches go through, the run's with its page
+    // requests (of this reader's thread); none: the reader keeps its own.
+    std::shared_ptr<TransferLoop> loop;
 };
 
 // The HTTP file reader for pictures: one GET per address, HTTP/1.0 (or
