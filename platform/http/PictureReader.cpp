@@ -15,6 +15,7 @@
 #include "platform/http/ExchangeWatch.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/http/ProxyList.h"
 #include "platform/http/RateBucket.h"
 #include "platform/http/TransferLoop.h"
 #include "platform/http/TransferShare.h"
@@ -378,8 +379,10 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     if (settings.proxy) {
-        // Named by the user: it serves every address, whatever no_proxy says.
-        curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy->c_str());
+        // Named by the user: it serves every address, whatever no_proxy says;
+        // a list's entry for http serves https addresses too.
+        const std::string proxy = ProxyFor(*settings.proxy, false);
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
     }
