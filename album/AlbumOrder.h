@@ -32,6 +32,8 @@ struct AlbumRequests {
     // on its fetch as a whole (zero: none).
     std::chrono::milliseconds pictureStallTimeout{0};
     std::chrono::milliseconds pictureTimeLimit{0};
+    // A picture's bound on connecting when `transfers` names none.
+    std::chrono::milliseconds pictureConnectTimeout{0};
     // The pictures' Referer, sent ahead of the header lines, so that a line
     // naming another one wins; nothing: none but theirs.
     std::optional<std::string> pictureReferer;

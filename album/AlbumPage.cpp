@@ -42,7 +42,7 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.timeoutSeconds = rules.timeoutSeconds;
     if (rules.timeLimit.count() > 0) options.timeLimit = rules.timeLimit;
     options.stopped = rules.stopped;
-    if (rules.connectTimeout.count() > 0) options.connectTimeout = rules.connectTimeout;
+    options.connectTimeout = rules.connectTimeout;
     options.bytesPerSecond = rules.bytesPerSecond;
     options.share = rules.share;
     options.loop = rules.loop;

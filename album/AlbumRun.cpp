@@ -37,6 +37,7 @@ platform::ReaderSettings PictureSettings(const AlbumRequests& requests) {
     static_cast<platform::TransferSettings&>(settings) = requests.transfers;
     settings.stallTimeout = requests.pictureStallTimeout;
     settings.timeLimit = requests.pictureTimeLimit;
+    if (!settings.connectTimeout) settings.connectTimeout = requests.pictureConnectTimeout;
     if (requests.pictureReferer)
         settings.headers.insert(settings.headers.begin(), "Referer: " + *requests.pictureReferer);
     return settings;

@@ -63,8 +63,10 @@ bool ApplyRequestOptions(const Arguments& args, AlbumRunSettings& settings, std:
     // HTTP/1.1 and kept connections, and HTTP/2 where a TLS server offers it,
     // for the page as for the pictures.
     both.http11 = true;
-    // Connecting, the pace and the pauses go for the page as for the pictures.
-    both.connectTimeout = Bound(args.connectTimeout, kDefaultConnectTimeout);
+    // Connecting, the pace and the pauses go for the page as for the
+    // pictures. Untold, the page connects within its bound for each phase.
+    both.connectTimeout = args.connectTimeout;
+    requests.pictureConnectTimeout = kDefaultConnectTimeout;
     both.bytesPerSecond = args.limitRate;
     both.startGap = args.wait;
     both.randomGap = args.randomWait;

@@ -386,8 +386,8 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
     }
-    if (settings.connectTimeout.count() > 0) {
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    if (settings.connectTimeout && settings.connectTimeout->count() > 0) {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout->count()));
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, s.headers);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

@@ -31,8 +31,9 @@ struct TransferSettings {
     // of "[scheme=]host[:port]"); empty: none at all; nothing: the one the
     // usual environment variables name.
     std::optional<std::string> proxy;
-    // The bound on making a connection; zero: each request's own.
-    std::chrono::milliseconds connectTimeout{0};
+    // The bound on making a connection (zero: libcurl's own); nothing: each
+    // request's own (the page's bound for each phase, the pictures' none).
+    std::optional<std::chrono::milliseconds> connectTimeout;
     // The body bytes per second; zero: no bound.
     std::uint64_t bytesPerSecond = 0;
     // The least time between the starts of two requests, and whether each
