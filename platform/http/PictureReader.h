@@ -81,7 +81,8 @@ struct ReaderSettings : TransferSettings {
 // Several fetches may be in flight: Start begins one and Wait drives all of
 // them on the calling thread until the one asked for has ended, so a slow
 // picture never holds back the transfer of the others. Sinks run inside Wait
-// (and Fetch), on that thread. A fetch whose start the gap between starts
+// (and Fetch), on that thread, or while another user of the reader's loop
+// (ReaderSettings::loop) drives it. A fetch whose start the gap between starts
 // holds back begins there too, once its moment has come. Connections are kept and reused from picture to
 // picture. One reader per thread: it is not to be shared between threads.
 class PictureReader {
