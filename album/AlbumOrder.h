@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,11 +22,23 @@
 
 namespace ardelon {
 
-// What the requests of an album send and how they are bounded: the page's
-// and the pictures' settings, and what both take alike.
+// What the requests of an album send and how they are bounded: what the
+// page's and the pictures' take alike, and each one's own bounds.
 struct AlbumRequests {
-    PageRequestRules page;
-    platform::ReaderSettings pictures;
+    platform::TransferSettings transfers;
+    // A page request's bound for each phase (nothing: the request's own),
+    // and on it as a whole (zero: none).
+    std::optional<int> pageTimeoutSeconds;
+    std::chrono::milliseconds pageTimeLimit{0};
+    // A picture's longest silence once its request went out, and the bound
+    // on its fetch as a whole (zero: none).
+    std::chrono::milliseconds pictureStallTimeout{0};
+    std::chrono::milliseconds pictureTimeLimit{0};
+    // A picture's bound on connecting when `transfers` names none.
+    std::chrono::milliseconds pictureConnectTimeout{0};
+    // The pictures' Referer, sent ahead of the header lines, so that a line
+    // naming another one wins; nothing: none but theirs.
+    std::optional<std::string> pictureReferer;
     const std::vector<FileCookie>* cookies = nullptr;  // null: no cookies go with any request
     // Told of every request and status line, the page's and the pictures'.
     std::optional<platform::ExchangeObserver> exchange;

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "album/PageHeaders.h"
 #include "match/PatternMatcher.h"
 #include "web/WebRequest.h"
 
@@ -25,18 +26,27 @@ Text StatusOfLine(const Text& headers) {
 FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
                            const platform::ExchangeObserver* exchange, const PageRequestRules& rules) {
     FetchedPage fetched;
+    // Refused before any folder is made; a line that cannot go out as it
+    // was given sends no request at all.
+    const std::optional<Text> headers = PageHeaderBlock(rules.headers);
+    if (!headers) {
+        fetched.transfer = {platform::TransferEnd::BrokenBeforeBody,
+                            "a header line holds characters that GBK cannot represent"};
+        return fetched;
+    }
     WebRequestOptions options;
     options.exchange = exchange;
-    if (!rules.extraHeaders.empty()) options.extraHeaders = rules.extraHeaders;
-    if (!rules.proxy.empty()) options.proxy = rules.proxy;
+    if (!headers->empty()) options.extraHeaders = *headers;
+    if (rules.proxy && !rules.proxy->empty()) options.proxy = Text(*rules.proxy);
+    options.environmentProxy = !rules.proxy;
     options.timeoutSeconds = rules.timeoutSeconds;
     if (rules.timeLimit.count() > 0) options.timeLimit = rules.timeLimit;
     options.stopped = rules.stopped;
     options.connectTimeout = rules.connectTimeout;
     options.bytesPerSecond = rules.bytesPerSecond;
-    options.environmentProxy = rules.environmentProxy;
     options.share = rules.share;
-    options.http2 = rules.http2;
+    options.loop = rules.loop;
+    options.http2 = rules.http11;
     options.caFile = rules.caFile;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;

@@ -13,6 +13,7 @@
 #include "album/AlbumTexts.h"
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/http/TransferSettings.h"
 
 namespace ardelon {
 
@@ -31,29 +32,13 @@ struct FetchedPage {
 };
 
 // What a page request sends beyond its defaults (ardelon-get's request
-// options); the defaults are the window's.
-struct PageRequestRules {
-    Text extraHeaders;                       // GBK lines "Name: value" joined by CR LF; a default of the
-                                             // same name is then left out
-    Text proxy;                              // "host:port"; empty: none
+// options): what the pictures' requests take too, and the page's own. With
+// no proxy named the environment's serves it, and its header lines are sent
+// in GBK (PageHeaderBlock).
+struct PageRequestRules : platform::TransferSettings {
     std::optional<int> timeoutSeconds;       // each phase; nothing: the request's own
     std::chrono::milliseconds timeLimit{0};  // the whole request; zero: none
     std::function<bool()> stopped;           // true ends the request at once; unset: never
-    // The transfers' own bounds and pace, as the picture requests take them.
-    std::optional<std::chrono::milliseconds> connectTimeout;  // connecting alone; nothing: each phase's bound
-    std::uint64_t bytesPerSecond = 0;                         // the body's rate; zero: no bound
-    bool environmentProxy = false;                            // with no `proxy`: the environment's, not none
-    // The least time between the starts of two page requests of an album's
-    // walk, and whether each pause is drawn from 0.5 to 1.5 times it.
-    std::chrono::milliseconds startGap{0};
-    bool randomGap = false;
-    // Host names, TLS sessions and connections shared with the pictures'
-    // transfers; none: the request keeps its own.
-    std::shared_ptr<const platform::TransferShare> share;
-    // HTTP/2 where a TLS server offers it; the authorities' certificates
-    // trusted in place of the system's bundle (a PEM file; empty: the system's).
-    bool http2 = false;
-    std::string caFile;
     // The body alone, as it came, for the caller to decode once: `source`
     // stays empty, and the status text is read from the status line
     // whatever its protocol's name ("HTTP/2 200" gives "200").

@@ -18,11 +18,29 @@ namespace {
 
 bool Stopped(const AlbumOrder& order) { return order.stopped && order.stopped(); }
 
-// The page request's rules of the order, stopped when the order is.
+// The page request's rules of the order, stopped when the order is; the
+// walk decodes each page once, so the request hands on its bytes only.
 PageRequestRules PageRules(const AlbumOrder& order) {
-    PageRequestRules rules = order.requests.page;
+    const AlbumRequests& requests = order.requests;
+    PageRequestRules rules;
+    static_cast<platform::TransferSettings&>(rules) = requests.transfers;
+    rules.timeoutSeconds = requests.pageTimeoutSeconds;
+    rules.timeLimit = requests.pageTimeLimit;
     rules.stopped = order.stopped;
+    rules.bytesOnly = true;
     return rules;
+}
+
+// The picture reader's settings of the order.
+platform::ReaderSettings PictureSettings(const AlbumRequests& requests) {
+    platform::ReaderSettings settings;
+    static_cast<platform::TransferSettings&>(settings) = requests.transfers;
+    settings.stallTimeout = requests.pictureStallTimeout;
+    settings.timeLimit = requests.pictureTimeLimit;
+    if (!settings.connectTimeout) settings.connectTimeout = requests.pictureConnectTimeout;
+    if (requests.pictureReferer)
+        settings.headers.insert(settings.headers.begin(), "Referer: " + *requests.pictureReferer);
+    return settings;
 }
 
 // The cookie list (GBK) that goes with a request for `address` at this moment.
@@ -120,7 +138,7 @@ DownloadSettings JobSettings(const AlbumOrder& order, std::vector<platform::Fold
     download.rules.noFileWithoutAnswer = true;
     download.rules.keepPartsOnStop = [stopped = order.stopped] { return stopped && stopped(); };
     if (order.requests.exchange) download.rules.exchange = *order.requests.exchange;
-    download.rules.reader = order.requests.pictures;
+    download.rules.reader = PictureSettings(order.requests);
     download.rules.sizes = asked.sizes;
     if (const std::vector<FileCookie>* cookies = order.requests.cookies) {
         download.rules.cookies = [cookies](const Text& address) {

@@ -135,13 +135,10 @@ WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
     Text address = link;
     const int pages = finding.Follows() ? finding.pages : 1;
     std::chrono::steady_clock::time_point lastRequest;
-    // Each page's bytes come undecoded: the walk decodes them once, into UTF-8.
-    PageRequestRules bodyRules = rules;
-    bodyRules.bytesOnly = true;
     for (int number = 1; number <= pages; ++number) {
         if (number > 1) PauseBeforeRequest(rules, lastRequest);
         lastRequest = std::chrono::steady_clock::now();
-        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, bodyRules);
+        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
         // Stopped, the walk ends silently: the run tells the interrupt itself.
         if (rules.stopped && rules.stopped()) {
             if (number == 1) walked.first = std::move(page);

@@ -71,18 +71,14 @@ AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Ter
     order.finding = settings.finding;
     // The info file holds the page's title.
     order.finding.title = settings.titleFolders || settings.writeInfo;
-    order.requests.page = settings.page;
-    order.requests.pictures = settings.reader;
+    order.requests = settings.requests;
     order.requests.cookies = settings.cookies;
     if (settings.verbose) order.requests.exchange = ExchangeLines(terminal);
     if (settings.refererIsPage) {
-        // First, so that a Referer of -H still wins. The link's user name,
-        // password and fragment stay here: the pictures' hosts are others.
+        // A Referer of -H still wins. The link's user name, password and
+        // fragment stay here: the pictures' hosts are others.
         const std::optional<platform::Url> link = platform::Url::Parse(album.link.bytes);
-        if (link) {
-            std::vector<std::string>& headers = order.requests.pictures.headers;
-            headers.insert(headers.begin(), "Referer: " + link->Referrer());
-        }
+        if (link) order.requests.pictureReferer = link->Referrer();
     }
     order.download = {.pictureSizeCap = settings.pictureSizeCap,
                       .picturesInFlight = settings.picturesInFlight,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "album/AlbumOrder.h"
 #include "album/AlbumPage.h"
 #include "album/OriginAttributes.h"
 #include "album/PageWalk.h"
@@ -33,10 +34,9 @@ struct AlbumRunSettings {
     PictureNaming naming;                                       // --names, --pad, --ext
     bool titleFolders = false;                                  // --album-name title
     ArchiveNotes* archive = nullptr;                            // --download-archive; null when none
-    // The request options: what the page request and the picture requests
-    // send beyond their defaults, and the pictures' bounds and pace.
-    PageRequestRules page;
-    platform::ReaderSettings reader;
+    // The request options: what the page requests and the picture requests
+    // send beyond their defaults, and their bounds and pace.
+    AlbumRequests requests;
     bool refererIsPage = false;  // --referer=page: each album's link is its pictures' Referer
     bool noClobber = false;      // -nc, --no-clobber
     bool failOnError = false;    // -f, --fail

@@ -152,6 +152,7 @@ Text WebRequest(const Text& url, const WebRequestOptions& options) {
 
     if (!http.OpenSession(TextToWide(proxyString))) return fail(702);
     if (options.share && !http.UseShare(options.share)) return fail(702);
+    if (options.loop && !http.UseLoop(options.loop)) return fail(702);
     if (!http.Connect(TextToWide(host), parts.port)) return fail(703);
     if (!http.OpenRequest(TextToWide(VerbFor(options.method.value_or(0))), object, parts.secure)) {
         return fail(704);

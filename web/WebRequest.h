@@ -66,6 +66,9 @@ struct WebRequestOptions {
     // in: host names, TLS sessions and connections shared with a terminal
     // front end's other transfers on this thread (the window shares none)
     std::shared_ptr<const platform::TransferShare> share;
+    // in: the multi handle of a terminal front end's other transfers on this
+    // thread, which the request goes through with them (the window's has its own)
+    std::shared_ptr<platform::TransferLoop> loop;
     // in: a terminal front end's: HTTP/2 where a TLS server offers it, and
     // the certificates of the authorities trusted in place of the system's
     // bundle (a PEM file; empty: the system's)

@@ -23,6 +23,7 @@
 #include "platform/http/ProxyList.h"
 #include "platform/http/RequestHeaders.h"
 #include "platform/http/ResponseBlocks.h"
+#include "platform/http/TransferLoop.h"
 #include "platform/http/TransferShare.h"
 #include "platform/http/Url.h"
 #include "platform/http/UrlEncoding.h"
@@ -136,9 +137,10 @@ bool CrackUrl(const ByteSet& url, CrackedUrl& parts) {
 struct HttpRequest::State {
     // First, so that it goes after the handle that uses it.
     std::shared_ptr<const TransferShare> share;
+    // Its own, or the run's (UseLoop); made when the request is sent.
+    std::shared_ptr<TransferLoop> loop;
+    std::optional<TransferLoop::TenderId> tender;
     CURL* easy = nullptr;
-    CURLM* multi = nullptr;
-    bool inMulti = false;
     curl_slist* headerList = nullptr;
 
     // Request set-up.
@@ -184,9 +186,11 @@ struct HttpRequest::State {
     TransferReport report;
 
     ~State() {
-        if (inMulti) curl_multi_remove_handle(multi, easy);
+        if (loop) {
+            loop->Remove(easy);
+            if (tender) loop->RemoveTender(*tender);
+        }
         if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
         curl_slist_free_all(headerList);
     }
 
@@ -360,29 +364,32 @@ struct HttpRequest::State {
 
     std::size_t Pending() const { return pending.size() - pendingOffset; }
 
+    // Ends the transfer when a bound of the caller's has come, whoever
+    // drives the loop; wants to be looked at again within a poll slice.
+    TransferLoop::Clock::time_point Tend(TransferLoop::Clock::time_point now) {
+        if (done) return TransferLoop::Clock::time_point::max();
+        if (const std::optional<TransferEnd> why = CutOff()) {
+            Stop(*why);
+            Finish(CURLE_ABORTED_BY_CALLBACK);
+            loop->Remove(easy);
+        }
+        return now + std::chrono::milliseconds(kPollSliceMs);
+    }
+
     // Runs the transfer until `enough` holds, it has ended, or a bound of the
-    // caller's ends it.
+    // caller's ends it; the loop's other transfers move on meanwhile.
     template <typename Predicate>
     void Drive(Predicate enough) {
         while (!done && !enough()) {
-            if (const std::optional<TransferEnd> why = CutOff()) {
-                Stop(*why);
-                Finish(CURLE_ABORTED_BY_CALLBACK);
-                break;
-            }
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            if (!loop->Perform()) {
                 Finish(CURLE_FAILED_INIT);
+                loop->Remove(easy);
                 break;
-            }
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) Finish(message->data.result);
             }
             if (done || enough()) break;
             // A wait on the window thread must not freeze the window.
             KeepWindowAlive();
-            curl_multi_poll(multi, nullptr, 0, kPollSliceMs, nullptr);
+            loop->Poll(std::chrono::milliseconds(kPollSliceMs));
         }
     }
 
@@ -474,8 +481,7 @@ bool HttpRequest::OpenSession(const ByteSet& proxy) {
     State& s = *state_;
     if (s.easy || !EnsureCurl()) return false;
     s.easy = curl_easy_init();
-    s.multi = curl_multi_init();
-    if (!s.easy || !s.multi) return false;
+    if (!s.easy) return false;
     s.proxyList = WideToText(proxy);
     CURL* e = s.easy;
     bool ok = curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
@@ -625,6 +631,13 @@ bool HttpRequest::UseShare(std::shared_ptr<const TransferShare> share) {
     return true;
 }
 
+bool HttpRequest::UseLoop(std::shared_ptr<TransferLoop> loop) {
+    State& s = *state_;
+    if (!s.easy || s.started || !loop) return false;
+    s.loop = std::move(loop);
+    return true;
+}
+
 bool HttpRequest::SendRequest(const ByteSet& body) {
     State& s = *state_;
     if (!s.opened || s.started) return false;
@@ -638,12 +651,13 @@ bool HttpRequest::SendRequest(const ByteSet& body) {
     s.Touch();
     s.sentAt = Clock::now();
     s.watch.Attach(s.easy, &s.observer);
-    if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
+    if (!s.loop) s.loop = std::make_shared<TransferLoop>();
+    s.tender = s.loop->AddTender([&s](TransferLoop::Clock::time_point now) { return s.Tend(now); });
+    if (!s.loop->Add(s.easy, [&s](CURLcode result) { s.Finish(result); })) {
         s.done = true;
         s.failed = Step::Send;
         return false;
     }
-    s.inMulti = true;
     s.Drive([&s] { return s.blocks.StatusSeen(); });
     return s.failed != Step::Send;
 }

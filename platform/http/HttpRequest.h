@@ -13,6 +13,7 @@
 
 namespace ardelon::platform {
 
+class TransferLoop;
 class TransferShare;
 
 // The page request layer: one HTTP or HTTPS exchange in the steps of a
@@ -182,6 +183,11 @@ public:
     // leaves its own there, for the run's later transfers on this thread.
     // After OpenSession, before SendRequest.
     bool UseShare(std::shared_ptr<const TransferShare> share);
+    // Goes through `loop`, the multi handle of the run's other transfers on
+    // this thread, which move on while this request waits (and it while they
+    // wait); without, the request has a loop of its own. After OpenSession,
+    // before SendRequest.
+    bool UseLoop(std::shared_ptr<TransferLoop> loop);
 
 private:
     struct State;

@@ -15,7 +15,9 @@
 #include "platform/http/ExchangeWatch.h"
 #include "platform/http/HeaderText.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/http/ProxyList.h"
 #include "platform/http/RateBucket.h"
+#include "platform/http/TransferLoop.h"
 #include "platform/http/TransferShare.h"
 #include "platform/http/Url.h"
 #include "platform/text/CodePage.h"
@@ -206,7 +208,9 @@ struct Slot {
 };
 
 struct PictureReader::Engine {
-    CURLM* multi = nullptr;
+    // Its own, or the run's with the page requests (ReaderSettings::loop).
+    std::shared_ptr<TransferLoop> loop;
+    TransferLoop::TenderId tender = 0;
     std::uint64_t cap = kPictureBytesCap;
     ReaderSettings settings;
     std::optional<RateBucket> bucket;
@@ -223,7 +227,7 @@ struct PictureReader::Engine {
         CURL* curl = idle.back();
         idle.pop_back();
         // Reset keeps nothing of the last fetch's options; the connections
-        // belong to the multi handle and stay.
+        // belong to the loop (or the share) and stay.
         curl_easy_reset(curl);
         return curl;
     }
@@ -231,7 +235,7 @@ struct PictureReader::Engine {
     // Takes the handle out of the transfers; with `result`, the fetch ended.
     void Detach(Slot& slot) {
         if (!slot.curl) return;
-        if (!slot.queued) curl_multi_remove_handle(multi, slot.curl);
+        if (!slot.queued) loop->Remove(slot.curl);
         slot.queued = false;
         idle.push_back(slot.curl);
         slot.curl = nullptr;
@@ -254,22 +258,12 @@ struct PictureReader::Engine {
         ++ended;
     }
 
-    void CollectEnded() {
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            Slot* slot = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
-            if (slot) Finish(*slot, message->data.result);
-        }
-    }
-
     // Hands a prepared fetch to libcurl; false when it would not take it.
     bool Begin(Slot& slot) {
         slot.queued = false;
         slot.transfer.lastByte = Clock::now();
         slot.began = slot.transfer.lastByte;
-        if (curl_multi_add_handle(multi, slot.curl) == CURLM_OK) return true;
+        if (loop->Add(slot.curl, [this, &slot](CURLcode code) { Finish(slot, code); })) return true;
         idle.push_back(slot.curl);
         slot.curl = nullptr;
         curl_slist_free_all(slot.headers);
@@ -351,9 +345,13 @@ struct PictureReader::Engine {
 
 PictureReader::PictureReader(std::uint64_t sizeCap, ReaderSettings settings) : engine_(std::make_unique<Engine>()) {
     EnsureCurlGlobalInit();
-    engine_->multi = curl_multi_init();
-    // Several fetches over one HTTP/2 connection, when it is one.
-    if (engine_->multi) curl_multi_setopt(engine_->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+    Engine& e = *engine_;
+    e.loop = settings.loop ? settings.loop : std::make_shared<TransferLoop>();
+    // Its bounds are looked at whoever drives the loop, a page request too.
+    e.tender = e.loop->AddTender([&e](Clock::time_point now) {
+        e.Tend(now);
+        return now + e.PollFor(now, kLongestPoll);
+    });
     engine_->cap = sizeCap;
     if (settings.bytesPerSecond > 0) engine_->bucket.emplace(settings.bytesPerSecond, Clock::now());
     engine_->settings = std::move(settings);
@@ -364,7 +362,7 @@ void PictureReader::SetExchangeObserver(ExchangeObserver observer) { engine_->ob
 PictureReader::~PictureReader() {
     for (auto& [ticket, slot] : engine_->slots) engine_->Detach(*slot);
     for (CURL* curl : engine_->idle) curl_easy_cleanup(curl);
-    if (engine_->multi) curl_multi_cleanup(engine_->multi);
+    engine_->loop->RemoveTender(engine_->tender);
 }
 
 PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySink sink) {
@@ -381,7 +379,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
         s.result.unfetchable = true;
         return ticket;
     }
-    CURL* curl = e.multi ? e.TakeHandle() : nullptr;
+    CURL* curl = e.loop->Ready() ? e.TakeHandle() : nullptr;
     if (!curl) {
         s.result.error = "no connection handle";
         return ticket;
@@ -405,13 +403,15 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     if (settings.proxy) {
-        // Named by the user: it serves every address, whatever no_proxy says.
-        curl_easy_setopt(curl, CURLOPT_PROXY, settings.proxy->c_str());
+        // Named by the user: it serves every address, whatever no_proxy says;
+        // a list's entry for http serves https addresses too.
+        const std::string proxy = ProxyFor(*settings.proxy, false);
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
     }
-    if (settings.connectTimeout.count() > 0) {
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    if (settings.connectTimeout && settings.connectTimeout->count() > 0) {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout->count()));
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, s.headers);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -436,7 +436,6 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &s.transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s.transfer);
-    curl_easy_setopt(curl, CURLOPT_PRIVATE, &s);
     if (settings.share) settings.share->Attach(curl);
     s.transfer.watch.Attach(curl, &e.observer);
     s.done = false;
@@ -459,16 +458,11 @@ PictureFetch PictureReader::Wait(Ticket ticket) {
     }
     Slot& slot = *found->second;
     while (!slot.done) {
-        e.Tend(Clock::now());
-        if (slot.done) break;
-        int running = 0;
-        if (curl_multi_perform(e.multi, &running) != CURLM_OK) break;
-        e.CollectEnded();
+        if (!e.loop->Perform()) break;
         if (slot.done) break;
         // Wakes on any socket of the transfers; the time-out only bounds how
-        // long libcurl's own timers, and our own bounds, may wait.
-        const int wait = static_cast<int>(e.PollFor(Clock::now(), kLongestPoll).count());
-        if (curl_multi_poll(e.multi, nullptr, 0, wait, nullptr) != CURLM_OK) break;
+        // long libcurl's own timers, and the tenders' bounds, may wait.
+        if (!e.loop->Poll(kLongestPoll)) break;
     }
     if (!slot.done) {
         slot.result.error = "the transfers could not be driven";
@@ -484,20 +478,13 @@ bool PictureReader::Drive(std::chrono::milliseconds duration) {
     const auto until = std::chrono::steady_clock::now() + duration;
     const std::uint64_t endedBefore = e.ended;
     for (;;) {
-        e.Tend(Clock::now());
+        if (!e.loop->Perform()) return e.ended != endedBefore;
         if (e.ended != endedBefore) return true;
-        int running = 0;
-        if (curl_multi_perform(e.multi, &running) != CURLM_OK) return e.ended != endedBefore;
-        e.CollectEnded();
-        if (e.ended != endedBefore) return true;
-        using std::chrono::milliseconds;
-        const Clock::time_point now = Clock::now();
-        const auto left = std::chrono::duration_cast<milliseconds>(until - now);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0) return false;
         // Wakes on any socket of the transfers, and sleeps the rest of the
-        // time when none is in flight or our bounds are not due.
-        const int wait = static_cast<int>(e.PollFor(now, left).count());
-        if (curl_multi_poll(e.multi, nullptr, 0, wait, nullptr) != CURLM_OK) return false;
+        // time when none is in flight or no bound is due.
+        if (!e.loop->Poll(left)) return false;
     }
 }
 

@@ -12,10 +12,9 @@
 
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
+#include "platform/http/TransferSettings.h"
 
 namespace ardelon::platform {
-
-class TransferShare;
 
 struct PictureFetch;
 
@@ -64,37 +63,14 @@ inline constexpr int kDefaultPicturesInFlight = 6;
 inline constexpr int kMostPicturesInFlight = 16;
 
 // How a reader fetches beyond its defaults; the defaults are the window's.
-struct ReaderSettings {
-    // HTTP/1.1 with its connections kept from picture to picture, and HTTP/2
-    // (several pictures over one connection) where a TLS server offers it in
-    // its handshake; false: HTTP/1.0 asking to keep the connection, as the
-    // browser named by the user agent sends.
-    bool http11 = false;
-    std::vector<std::string> headers;  // "Name: value" lines sent with every request; one naming a
-                                       // header the reader or the request sets (User-Agent among
-                                       // them) replaces it, and "Name:" alone sends none of that name
-    std::optional<std::string> proxy;  // a proxy URL "http://host:port"; empty: none at all;
-                                       // nothing: the usual environment variables
+// The rate bounds all its transfers together.
+struct ReaderSettings : TransferSettings {
     // A transfer that has sent its request and then gets no byte for this
     // long is broken off; zero: no bound.
     std::chrono::milliseconds stallTimeout{0};
-    // The bound on making a connection; zero: libcurl's own.
-    std::chrono::milliseconds connectTimeout{0};
     // A transfer not done this long after it started is broken off, however
     // steadily its bytes come; zero: no bound.
     std::chrono::milliseconds timeLimit{0};
-    // The body bytes per second of all transfers together; zero: no bound.
-    std::uint64_t bytesPerSecond = 0;
-    // The least time between the starts of two requests, and whether each
-    // pause is drawn from 0.5 to 1.5 times it.
-    std::chrono::milliseconds startGap{0};
-    bool randomGap = false;
-    // The certificates of the authorities a TLS server's certificate may come
-    // from (a PEM file) in place of the system's bundle; empty: the system's.
-    std::string caFile;
-    // Host names, TLS sessions and connections shared with the run's other
-    // transfers (of this reader's thread); none: the reader keeps its own.
-    std::shared_ptr<const TransferShare> share;
 };
 
 // The HTTP file reader for pictures: one GET per address, HTTP/1.0 (or
@@ -111,7 +87,8 @@ struct ReaderSettings {
 // Several fetches may be in flight: Start begins one and Wait drives all of
 // them on the calling thread until the one asked for has ended, so a slow
 // picture never holds back the transfer of the others. Sinks run inside Wait
-// (and Fetch), on that thread. A fetch whose start the gap between starts
+// (and Fetch), on that thread, or while another user of the reader's loop
+// (ReaderSettings::loop) drives it. A fetch whose start the gap between starts
 // holds back begins there too, once its moment has come. Connections are kept and reused from picture to
 // picture. One reader per thread: it is not to be shared between threads.
 class PictureReader {

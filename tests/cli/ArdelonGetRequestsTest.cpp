@@ -3,8 +3,12 @@
 // and the proxy of --proxy / --no-proxy on the wire, the stall time-out, the
 // pause between starts, refused values, and the configuration file; the built
 // program as a child process against the loopback server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -344,6 +348,73 @@ TEST_F(ArdelonGetTest, TimeoutGivenBoundsThePageRequestToo) {
     const ProgramRun run = Get({"--timeout", "1", server_.Url("/album"), folder_.string()});
     EXPECT_EQ(run.exitStatus, 3) << run.err;
     EXPECT_NE(run.err.find("no response within the time-out of 1 s"), std::string::npos) << run.err;
+}
+
+// A loopback port where connections are never made: a listener that accepts
+// none, its queue of one filled at once, so that the kernel drops every
+// further attempt's SYN and a client waits until its own bound ends it.
+class UnansweringPort {
+public:
+    UnansweringPort() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(listener_, 0), 0);
+        EXPECT_EQ(getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port_ = ntohs(address.sin_port);
+        for (int& filler : fillers_) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            (void)connect(filler, reinterpret_cast<sockaddr*>(&address), size);
+        }
+    }
+    ~UnansweringPort() {
+        for (int filler : fillers_) close(filler);
+        close(listener_);
+    }
+    UnansweringPort(const UnansweringPort&) = delete;
+    UnansweringPort& operator=(const UnansweringPort&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int fillers_[3] = {-1, -1, -1};
+    int port_ = 0;
+};
+
+// --connect-timeout bounds the page's connecting as the pictures': against a
+// port that never lets a connection be made, each ends with the words curl
+// 7.88.1 writes for it (`curl --connect-timeout 1` there said "Failed to
+// connect to 127.0.0.1 port PORT after 1001 ms: Timeout was reached"; the
+// pictures tell libcurl's words for the code alone), not after the page's
+// own bound of 30 s for each phase.
+TEST_F(ArdelonGetTest, ConnectTimeoutBoundsThePageAsThePictures) {
+    struct Case {
+        const char* unanswering;  // "page" or "picture"
+        int exitStatus;           // no page (3), or a picture missing (1)
+        bool named;               // the port is named in the words
+    };
+    const Case cases[] = {{"page", 3, true}, {"picture", 1, false}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unanswering);
+        const UnansweringPort hole;
+        const std::string there = "http://127.0.0.1:" + std::to_string(hole.Port());
+        const std::string link = std::string(c.unanswering) == "page"
+                                     ? there + "/album"
+                                     : Album({there + "/1.jpg"}, "/album/" + std::to_string(run));
+        const ProgramRun result = Get({"--connect-timeout", "1", "--retries", "0",
+                                       "--new-folder=" + std::to_string(++run), link, folder_.string()});
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+        if (c.named) {
+            const std::string words = "Failed to connect to 127.0.0.1 port " + std::to_string(hole.Port()) + " after ";
+            EXPECT_NE(result.err.find(words), std::string::npos) << result.err;
+        }
+        EXPECT_NE(result.err.find("Timeout was reached"), std::string::npos) << result.err;
+    }
 }
 
 // With --wait each picture request starts at least that long after the one

@@ -181,8 +181,8 @@ TEST(RequestOptionsTest, MaxTimeBoundsEveryRequestAndThePageByDefault) {
         ASSERT_TRUE(args) << error;
         AlbumRunSettings settings;
         ASSERT_TRUE(ApplyRequestOptions(*args, settings, error)) << error;
-        EXPECT_EQ(settings.page.timeLimit, c.page);
-        EXPECT_EQ(settings.reader.timeLimit, c.picture);
+        EXPECT_EQ(settings.requests.pageTimeLimit, c.page);
+        EXPECT_EQ(settings.requests.pictureTimeLimit, c.picture);
     }
 }
 
