@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace ardelon::platform {
+
+// The number of bytes at the start of `bytes` that are ASCII, read a word
+// at a time: most of a page is markup.
+std::size_t AsciiPrefixLength(std::string_view bytes);
+
+// Where the first ill-formed UTF-8 sequence of `bytes` begins; bytes.size()
+// when there is none. The ASCII at the start is stepped over a word at a
+// time, the rest is checked by libunistring.
+std::size_t WellFormedUtf8Length(std::string_view bytes);
+
+}  // namespace ardelon::platform
