@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/text/Utf8Check.h"
 
-#include <unistr.h>
-
 #include <cstdint>
 #include <cstring>
+
+#include "platform/text/Utf8Decode.h"
 
 namespace ardelon::platform {
 
@@ -23,12 +23,17 @@ std::size_t AsciiPrefixLength(std::string_view bytes) {
 }
 
 std::size_t WellFormedUtf8Length(std::string_view bytes) {
-    // An ASCII byte is a whole character, so the check may start after them.
-    const std::size_t ascii = AsciiPrefixLength(bytes);
-    if (ascii == bytes.size()) return ascii;
-    const auto* rest = reinterpret_cast<const uint8_t*>(bytes.data() + ascii);
-    const uint8_t* bad = u8_check(rest, bytes.size() - ascii);
-    return bad ? ascii + static_cast<std::size_t>(bad - rest) : bytes.size();
+    const auto* const first = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        // An ASCII byte is a whole character; runs of them go a word at a time.
+        at += AsciiPrefixLength(bytes.substr(at));
+        if (at == bytes.size()) break;
+        const Utf8Step step = DecodeUtf8Step(first + at, bytes.size() - at);
+        if (!step.valid) return at;
+        at += step.length;
+    }
+    return bytes.size();
 }
 
 }  // namespace ardelon::platform

@@ -11,8 +11,9 @@ namespace ardelon::platform {
 std::size_t AsciiPrefixLength(std::string_view bytes);
 
 // Where the first ill-formed UTF-8 sequence of `bytes` begins; bytes.size()
-// when there is none. The ASCII at the start is stepped over a word at a
-// time, the rest is checked by libunistring.
+// when there is none. Runs of ASCII are stepped over a word at a time, the
+// rest goes through the program's UTF-8 decoder, which is as strict as the
+// Unicode standard.
 std::size_t WellFormedUtf8Length(std::string_view bytes);
 
 }  // namespace ardelon::platform
