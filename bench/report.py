@@ -215,6 +215,12 @@ def main():
             m = medians(results, f"analyse-{page}")
             label = "analysis of a big page (GBK)" if page == "gbk" else "analysis with re-decoding (UTF-8)"
             row(label, m["ardelon"], {"curl | grep | wc": m["curl | grep | wc"]}, target)
+        # The whole program: -g on each big page, its addresses written out.
+        for page, target in (("gbk", 1.0), ("utf8", 1.1)):
+            m = medians(results, f"analyse-{page}")
+            size = numbers(os.path.join(results, f"size-{page}.txt"))[0] / 1e6
+            row(f"-g on the big {page.upper()} page ({size:.0f} MB) vs curl | grep | wc", m["ardelon-get -g"],
+                {"curl | grep | wc": m["curl | grep | wc"]}, target)
 
         for page in ("gbk", "utf8"):
             size = numbers(os.path.join(results, f"size-{page}.txt"))[0]

@@ -417,12 +417,15 @@ for page in gbk utf8; do
   pipeline="curl -s '$url' | grep -aioP \"$grep_pattern\" | wc -l"
   ours=$("$bench_analyse" "$url")
   theirs=$(bash -c "$pipeline")
-  if [[ "$ours" != "$theirs" ]]; then
-    echo "error: the analysis counts $ours pictures, the pipeline $theirs" >&2
+  printed=$("$ardelon_get" -g "$url" | wc -l)
+  if [[ "$ours" != "$theirs" || "$printed" != "$theirs" ]]; then
+    echo "error: the analysis counts $ours pictures, -g prints $printed, the pipeline $theirs" >&2
     exit 1
   fi
+  # -g: the whole program on the page, its addresses written out.
   hf "analyse-$page" \
     -n ardelon "'$bench_analyse' '$url'" \
+    -n "ardelon-get -g" "'$ardelon_get' -g '$url' >/dev/null" \
     -n "curl | grep | wc" "$pipeline"
   for _ in $(seq "$rss_runs"); do
     "$bench_analyse" --idle --rss "$results/rss-idle-$page.txt" "$url" >/dev/null

@@ -4,9 +4,8 @@
 
 #include <pcre2.h>
 
-#include <unistr.h>
-
 #include "platform/regex/PcreSearch.h"
+#include "platform/text/Utf8Check.h"
 
 namespace ardelon::platform {
 namespace {
@@ -20,11 +19,7 @@ size_t CharacterLength(unsigned char lead) {
 }
 
 // The part of `utf8` before its first ill-formed sequence.
-std::string_view WellFormedPart(std::string_view utf8) {
-    const auto* units = reinterpret_cast<const uint8_t*>(utf8.data());
-    const uint8_t* bad = u8_check(units, utf8.size());
-    return bad ? utf8.substr(0, static_cast<size_t>(bad - units)) : utf8;
-}
+std::string_view WellFormedPart(std::string_view utf8) { return utf8.substr(0, WellFormedUtf8Length(utf8)); }
 
 PatternRunEnd EndOf(int rc) {
     if (rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY) return PatternRunEnd::OutOfMemory;

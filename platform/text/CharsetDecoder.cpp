@@ -2,7 +2,6 @@
 #include "platform/text/CharsetDecoder.h"
 
 #include <iconv.h>
-#include <unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/text/Cp936Encoder.h"
+#include "platform/text/Utf8Check.h"
 #include "platform/text/Utf8Decode.h"
 
 namespace ardelon::platform {
@@ -305,13 +305,13 @@ Utf8Text CleanUtf8(std::string_view bytes) {
     bytes = bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
     if (bytes.substr(0, kByteOrderMarkUtf8.size()) == kByteOrderMarkUtf8)
         bytes.remove_prefix(kByteOrderMarkUtf8.size());
-    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
-    const uint8_t* bad = u8_check(at, bytes.size());
-    if (!bad) return Utf8Text{std::string(bytes)};
-    Utf8Text out{std::string(bytes.substr(0, static_cast<std::size_t>(bad - at)))};
+    const std::size_t wellFormed = WellFormedUtf8Length(bytes);
+    if (wellFormed == bytes.size()) return Utf8Text{std::string(bytes)};
+    Utf8Text out{std::string(bytes.substr(0, wellFormed))};
     out.bytes.reserve(bytes.size() + 16);
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
     const uint8_t* const end = at + bytes.size();
-    for (const uint8_t* p = bad; p < end;) {
+    for (const uint8_t* p = at + wellFormed; p < end;) {
         const Utf8Step step = DecodeUtf8Step(p, static_cast<std::size_t>(end - p));
         if (step.valid) {
             out.bytes.append(reinterpret_cast<const char*>(p), step.length);
@@ -327,11 +327,9 @@ Utf8Text CleanUtf8(std::string_view bytes) {
 
 bool DecodesToItself(std::string_view bytes, const WebEncoding& encoding) {
     if (bytes.find('\0') != std::string_view::npos) return false;
-    if (encoding.IsGbFamily()) {
-        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    }
+    if (encoding.IsGbFamily()) return AsciiPrefixLength(bytes) == bytes.size();
     return encoding.IsUtf8() && bytes.substr(0, kByteOrderMarkUtf8.size()) != kByteOrderMarkUtf8 &&
-           u8_check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == nullptr;
+           WellFormedUtf8Length(bytes) == bytes.size();
 }
 
 Utf8Text DecodeToUtf8(std::string_view bytes, const WebEncoding& encoding) {
