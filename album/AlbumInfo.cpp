@@ -7,7 +7,6 @@
 
 #include "platform/system/FileStore.h"
 #include "platform/system/RegularFile.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -59,7 +58,7 @@ platform::PictureInfo AlbumInfo::Entry(const PictureOutcome& outcome) const {
     const platform::PictureFetch& fetch = *outcome.fetch;
     platform::PictureInfo picture;
     picture.place = outcome.index;
-    picture.address = platform::Cp936ToUtf8(outcome.address);
+    picture.address = outcome.address.bytes;
     // The file named now, or one an earlier run left that stays.
     const platform::SystemPath name = platform::LastNameOf(outcome.path);
     if (const auto file = platform::PlainFile(platform::FolderEntry{folder_, name})) {

@@ -55,7 +55,7 @@ struct AlbumDownload {
     PictureNaming naming;                                       // the files' names
     SizeBounds sizes;  // a picture outside them is skipped: no file, neither stored nor failed
     // The extended attributes each stored picture gets (--xattr); none without.
-    std::function<platform::FileAttributes(const Text& address)> attributes;
+    std::function<platform::FileAttributes(const WireAddress& address)> attributes;
 };
 
 // An info file beside the album's pictures (--write-info): where each came from.
@@ -67,13 +67,13 @@ struct InfoRule {
 // not fetched and counts as stored, and each picture stored whole is noted.
 // The run asks and tells it one call at a time, from its threads.
 struct ArchiveRule {
-    std::function<bool(const Text& address)> holds;
-    std::function<bool(const Text& address)> note;  // false: not noted, the picture counts as failed
+    std::function<bool(const WireAddress& address)> holds;
+    std::function<bool(const WireAddress& address)> note;  // false: not noted, the picture counts as failed
 };
 
 // One album for the engine to run.
 struct AlbumOrder {
-    Text link;  // the album page's address as it goes out (ASCII)
+    WireAddress link;  // the album page's address as it goes out
     // Where the pictures go: a folder opened before the page is asked for,
     // its Path() a full path in GBK; not open with addressesOnly.
     platform::FolderHandle folder;

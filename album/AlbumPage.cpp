@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "album/PageHeaders.h"
-#include "match/PatternMatcher.h"
 #include "web/WebRequest.h"
 
 namespace ardelon {
@@ -23,7 +22,7 @@ Text StatusOfLine(const Text& headers) {
 
 }  // namespace
 
-FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
+FetchedPage FetchAlbumPage(const WireAddress& link, const std::optional<Text>& cookies,
                            const platform::ExchangeObserver* exchange, const PageRequestRules& rules) {
     FetchedPage fetched;
     // Refused before any folder is made; a line that cannot go out as it
@@ -50,40 +49,35 @@ FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies,
     options.caFile = rules.caFile;
     options.statusText = &fetched.status;
     options.transfer = &fetched.transfer;
-    options.finalUrl = &fetched.finalUrl;
+    options.finalUrl = &fetched.finalUrl.bytes;
     if (rules.bytesOnly) options.rawBody = &fetched.body;
     options.responseHeaders = &fetched.headers;
     // In and out: the request adds what the response sets; only the page
     // request's own use of them is wanted here.
     Text sent = cookies.value_or(Text());
     if (cookies) options.cookies = &sent;
-    fetched.source = WebRequest(link, options);
+    // The request takes program text (GBK), whose ASCII is the address's own bytes.
+    fetched.source = WebRequest(link.bytes, options);
     fetched.textCame =
         rules.bytesOnly ? !fetched.body.empty() && fetched.body.front() != '\0' : !fetched.source.empty();
     if (rules.bytesOnly && !fetched.headers.empty()) fetched.status = StatusOfLine(fetched.headers);
     return fetched;
 }
 
-AlbumPictures::AlbumPictures(std::shared_ptr<const Text> page, const Text& pattern)
-    : matcher_(std::make_unique<PatternMatcher>()) {
-    matcher_->Create(pattern, std::move(page));
-}
-
 AlbumPictures::AlbumPictures(AddressList addresses) : listed_(std::move(addresses)) { listed_.Fit(); }
 
 AlbumPictures::~AlbumPictures() = default;
 
-int AlbumPictures::Count() const { return matcher_ ? matcher_->MatchCount() : static_cast<int>(listed_.Count()); }
+int AlbumPictures::Count() const { return static_cast<int>(listed_.Count()); }
 
-std::optional<Text> AlbumPictures::Address(int index) const {
-    if (matcher_) return matcher_->SubMatchText(index, 1);
+std::optional<WireAddress> AlbumPictures::Address(int index) const {
     const std::optional<std::string_view> listed = Listed(index);
     if (!listed) return std::nullopt;
-    return Text(*listed);
+    return WireAddress{std::string(*listed)};
 }
 
 std::optional<std::string_view> AlbumPictures::Listed(int index) const {
-    if (matcher_ || index < 1 || index > static_cast<int>(listed_.Count())) return std::nullopt;
+    if (index < 1 || index > static_cast<int>(listed_.Count())) return std::nullopt;
     return listed_.At(static_cast<std::size_t>(index - 1));
 }
 

@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "album/AddressList.h"
-#include "album/AlbumTexts.h"
 #include "common/Types.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/TransferSettings.h"
 
 namespace ardelon {
-
-class PatternMatcher;
 
 // An album page as it came: its text, the request's status text ("200 OK",
 // "404 Not Found" or a numbered error text) and how its transfer ended.
@@ -25,7 +22,7 @@ struct FetchedPage {
     Text source;  // GBK; empty when no page came, and with PageRequestRules::bytesOnly
     Text status;
     platform::TransferReport transfer;
-    Text finalUrl;          // the address of the final response (ASCII); empty when none came
+    WireAddress finalUrl;   // the address of the final response; empty when none came
     Text body;              // with PageRequestRules::bytesOnly: the body as it came, undecoded
     Text headers;           // the final response's status line and header lines, joined by CR LF
     bool textCame = false;  // some of the page came before its first zero byte: its text is not empty
@@ -45,31 +42,27 @@ struct PageRequestRules : platform::TransferSettings {
     bool bytesOnly = false;
 };
 
-// Fetches the album page at `link` (GBK) with the program's page request and
-// its defaults; with `cookies` (a cookie list) the request supplies them.
+// Fetches the album page at `link` with the program's page request and its
+// defaults; with `cookies` (a cookie list, GBK) the request supplies them.
 // `exchange`, when given, is told of the request and status lines.
-FetchedPage FetchAlbumPage(const Text& link, const std::optional<Text>& cookies = std::nullopt,
+FetchedPage FetchAlbumPage(const WireAddress& link, const std::optional<Text>& cookies = std::nullopt,
                            const platform::ExchangeObserver* exchange = nullptr, const PageRequestRules& rules = {});
 
-// The pictures of a page: sub-match 1 of every match of `pattern`, in order;
-// or the addresses of a list found otherwise.
+// The pictures of an album's pages: the addresses found on them, in order.
 class AlbumPictures {
 public:
-    explicit AlbumPictures(std::shared_ptr<const Text> page, const Text& pattern = texts::PicturePattern());
     explicit AlbumPictures(AddressList addresses);
     ~AlbumPictures();
     AlbumPictures(const AlbumPictures&) = delete;
     AlbumPictures& operator=(const AlbumPictures&) = delete;
 
     int Count() const;
-    // The address of picture `index` (1-based), as the page writes it.
-    std::optional<Text> Address(int index) const;
-    // The address of picture `index` of a list, without a copy; none for a
-    // page's matches or an index out of range.
+    // The address of picture `index` (1-based).
+    std::optional<WireAddress> Address(int index) const;
+    // The same without a copy; none for an index out of range.
     std::optional<std::string_view> Listed(int index) const;
 
 private:
-    std::unique_ptr<PatternMatcher> matcher_;  // null for a list
     AddressList listed_;
 };
 

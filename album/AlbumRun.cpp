@@ -43,9 +43,10 @@ platform::ReaderSettings PictureSettings(const AlbumRequests& requests) {
     return settings;
 }
 
-// The cookie list (GBK) that goes with a request for `address` at this moment.
-Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& address) {
-    return platform::Utf8ToCp936(CookiesForUrl(cookies, platform::Cp936ToUtf8(address), std::time(nullptr)));
+// The cookie list that goes with a page request for `address` at this
+// moment, in GBK: the page request sends its header lines as program text.
+Text RequestCookieList(const std::vector<FileCookie>& cookies, const WireAddress& address) {
+    return platform::Utf8ToCp936(CookiesForUrl(cookies, address.bytes, std::time(nullptr)));
 }
 
 // The archive of the order, asked on the job's thread and told on the
@@ -53,11 +54,11 @@ Text RequestCookieList(const std::vector<FileCookie>& cookies, const Text& addre
 class GuardedArchive {
 public:
     explicit GuardedArchive(const ArchiveRule& rule) : rule_(rule) {}
-    bool Holds(const Text& address) {
+    bool Holds(const WireAddress& address) {
         std::lock_guard lock(mutex_);
         return rule_.holds(address);
     }
-    bool Note(const Text& address) {
+    bool Note(const WireAddress& address) {
         std::lock_guard lock(mutex_);
         return rule_.note(address);
     }
@@ -141,8 +142,8 @@ DownloadSettings JobSettings(const AlbumOrder& order, std::vector<platform::Fold
     download.rules.reader = PictureSettings(order.requests);
     download.rules.sizes = asked.sizes;
     if (const std::vector<FileCookie>* cookies = order.requests.cookies) {
-        download.rules.cookies = [cookies](const Text& address) {
-            return Utf8Text{CookiesForUrl(*cookies, platform::Cp936ToUtf8(address), std::time(nullptr))};
+        download.rules.cookies = [cookies](const WireAddress& address) {
+            return Utf8Text{CookiesForUrl(*cookies, address.bytes, std::time(nullptr))};
         };
     }
     download.naming = asked.naming;
@@ -156,7 +157,7 @@ DownloadSettings JobSettings(const AlbumOrder& order, std::vector<platform::Fold
 }  // namespace
 
 WalkedAlbum WalkAlbumPages(const AlbumOrder& order, AlbumEvents& events) {
-    auto cookiesFor = [&order](const Text& address) -> std::optional<Text> {
+    auto cookiesFor = [&order](const WireAddress& address) -> std::optional<Text> {
         if (!order.requests.cookies) return std::nullopt;
         return RequestCookieList(*order.requests.cookies, address);
     };
@@ -231,16 +232,15 @@ AlbumOutcome RunAlbum(const AlbumOrder& order, AlbumEvents& events) {
     AlbumTurns turns(pictures, folder, [&order, &events] { return Stopped(order) || events.LogRefused(); });
     turns.Choose(chosen ? &*chosen : nullptr);
     // A picture the archive holds counts as stored without a request.
-    if (archive) turns.Skip([&archive](const Text& address) { return archive->Holds(address); });
+    if (archive) turns.Skip([&archive](const WireAddress& address) { return archive->Holds(address); });
     std::optional<AlbumInfo> info;
     if (order.info) {
         // No credential of the page's address goes into the info file.
-        info.emplace(pinned.back(),
-                     platform::AlbumInfoRecord{order.info->link,
-                                               platform::WithoutCredentials(platform::Cp936ToUtf8(page.finalUrl)),
-                                               walked.firstTitle,
-                                               platform::Rfc3339Utc(walked.fetchedAt),
-                                               {}});
+        info.emplace(pinned.back(), platform::AlbumInfoRecord{order.info->link,
+                                                              platform::WithoutCredentials(page.finalUrl.bytes),
+                                                              walked.firstTitle,
+                                                              platform::Rfc3339Utc(walked.fetchedAt),
+                                                              {}});
         const bool keepsEarlier = order.download.resume || order.download.keepExisting;
         const std::string untrusted = keepsEarlier ? info->KeepEarlier() : std::string();
         if (!untrusted.empty()) events.InfoNotTaken(info->Path(), untrusted);

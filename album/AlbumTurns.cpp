@@ -3,8 +3,8 @@
 
 namespace ardelon {
 
-std::optional<Text> AlbumTurns::PictureAddress(int index) {
-    std::optional<Text> address = chosen_ ? chosen_->Address(index) : pictures_.Address(index);
+std::optional<WireAddress> AlbumTurns::PictureAddress(int index) {
+    std::optional<WireAddress> address = chosen_ ? chosen_->Address(index) : pictures_.Address(index);
     if (address && skip_ && skip_(*address)) return std::nullopt;
     return address;
 }

@@ -20,7 +20,7 @@ public:
 
     // Pictures whose address `skip` holds are left out: they have no
     // address, so their turns store nothing (an archive of earlier runs).
-    void Skip(std::function<bool(const Text& address)> skip) { skip_ = std::move(skip); }
+    void Skip(std::function<bool(const WireAddress& address)> skip) { skip_ = std::move(skip); }
 
     // Only the pictures `chosen` holds have an address; they keep their places.
     void Choose(const ChosenPictures* chosen) { chosen_ = chosen; }
@@ -30,7 +30,7 @@ public:
     std::optional<platform::SystemPath> ChosenFolder() override { return folder_; }
     // Never asked: the mode stays Normal, whose folder is the chosen one.
     std::optional<platform::SystemPath> NewFolder() override { return std::nullopt; }
-    std::optional<Text> PictureAddress(int index) override;
+    std::optional<WireAddress> PictureAddress(int index) override;
     bool Stopped() override { return stopped_(); }
     bool UnlessStopped(const std::function<void()>& step) override;
 
@@ -38,7 +38,7 @@ private:
     const AlbumPictures& pictures_;
     const platform::SystemPath folder_;
     const std::function<bool()> stopped_;
-    std::function<bool(const Text&)> skip_;
+    std::function<bool(const WireAddress&)> skip_;
     const ChosenPictures* chosen_ = nullptr;
 };
 

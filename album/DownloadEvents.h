@@ -13,7 +13,7 @@ namespace ardelon {
 // What became of one picture of a download.
 struct PictureOutcome {
     int index = 0;              // i of i.jpg
-    Text address;               // as found on the page
+    WireAddress address;        // as it went out
     platform::SystemPath path;  // the file it was written to
     const platform::PictureFetch* fetch = nullptr;
     platform::WriteResult written = platform::WriteResult::Failed;

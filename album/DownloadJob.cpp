@@ -88,13 +88,13 @@ private:
     // Fetches picture i of the current matches (of `count`) into `folder`, and
     // starts the ones after it that fit in flight, while it comes too.
     void Store(const platform::SystemPath& folder, int i, int count) {
-        const std::optional<Text> address = answers_.PictureAddress(i);
+        const std::optional<WireAddress> address = answers_.PictureAddress(i);
         if (!address) {
             inFlight_.Drop(i);
             return;
         }
         const platform::SystemPath path = PathOf(folder, i, *address);
-        inFlight_.Begin(i, *address, path);
+        inFlight_.Begin(i, address->bytes, path);
         // The pictures after it start into the folder of this moment, the
         // nearest first, as transfers come free; each is checked again at its
         // own turn. A picture without an address is asked again at the next
@@ -103,8 +103,8 @@ private:
         const auto startLater = [&] {
             for (; next <= count && next < i + inFlight_.LookAhead() && inFlight_.HasRoom(); ++next) {
                 if (inFlight_.Holds(next)) continue;
-                if (const std::optional<Text> later = answers_.PictureAddress(next)) {
-                    inFlight_.Prefetch(next, *later, PathOf(folder, next, *later));
+                if (const std::optional<WireAddress> later = answers_.PictureAddress(next)) {
+                    inFlight_.Prefetch(next, later->bytes, PathOf(folder, next, *later));
                 }
             }
         };
@@ -117,7 +117,7 @@ private:
             // one again, alone, as it would have been written one at a time.
             inFlight_.DropAfter(i);
             inFlight_.Drop(i);
-            inFlight_.Begin(i, *address, path);
+            inFlight_.Begin(i, address->bytes, path);
             fetch = inFlight_.Wait(i);
         }
         const platform::SystemPath committed = names_.CommittedPath(i, path, fetch);
@@ -180,7 +180,7 @@ private:
     // once the files before it are, and its outcome told then. Stopped
     // meanwhile, the file keeps its bytes as a ".part" file where a picture
     // in flight would.
-    void HandOverFile(int i, const Text& address, const platform::SystemPath& path,
+    void HandOverFile(int i, const WireAddress& address, const platform::SystemPath& path,
                       const platform::SystemPath& committed, platform::PictureFetch fetch) {
         const bool keepsPart = inFlight_.KeepsPart(i);
         // The file stays in flight until there is room, so that a stop
@@ -227,9 +227,9 @@ private:
     // Picture i's file in `folder`. When files of an earlier run are
     // continued or kept, one is looked for under each name the naming may
     // have given it.
-    platform::SystemPath PathOf(const platform::SystemPath& folder, int i, const Text& address) {
-        if (!rules_.resume && !rules_.keepExisting) return names_.PathFor(folder, i, address);
-        return names_.PathFor(folder, i, address,
+    platform::SystemPath PathOf(const platform::SystemPath& folder, int i, const WireAddress& address) {
+        if (!rules_.resume && !rules_.keepExisting) return names_.PathFor(folder, i, address.bytes);
+        return names_.PathFor(folder, i, address.bytes,
                               [this](const platform::SystemPath& path) { return HoldsBytes(path); });
     }
 

@@ -5,13 +5,12 @@
 #include <system_error>
 
 #include "platform/http/Url.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon {
-platform::FileAttributes OriginAttributes(const Text& address, std::string_view link) {
+platform::FileAttributes OriginAttributes(const WireAddress& address, std::string_view link) {
     platform::FileAttributes attributes;
     // Url's Referrer is the address without credentials and fragment.
-    if (const std::optional<platform::Url> origin = platform::Url::Parse(platform::Cp936ToUtf8(address))) {
+    if (const std::optional<platform::Url> origin = platform::Url::Parse(address.bytes)) {
         attributes.emplace_back("user.xdg.origin.url", origin->Referrer());
     }
     if (const std::optional<platform::Url> referrer = platform::Url::Parse(link)) {

@@ -15,7 +15,7 @@ namespace ardelon {
 // picture's address, and user.xdg.referrer.url, the album's link (UTF-8),
 // each without user name, password and fragment. An address that is no http
 // or https address gives no attribute.
-platform::FileAttributes OriginAttributes(const Text& address, std::string_view link);
+platform::FileAttributes OriginAttributes(const WireAddress& address, std::string_view link);
 
 // What is told of the pictures whose attributes were not set: once in a run
 // that their file system keeps none (the pictures are stored all the same),

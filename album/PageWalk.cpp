@@ -13,7 +13,6 @@
 #include "album/PageVerdict.h"
 #include "album/PicturePattern.h"
 #include "platform/html/PageTitle.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -63,7 +62,7 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     if (markup.end != platform::HtmlReadEnd::Whole && markupUsed)
         finds.cuts.push_back({.finder = PageFinder::Markup, .markupEnd = markup.end});
     const std::optional<platform::Url> base =
-        PageBase(platform::Cp936ToUtf8(page.finalUrl.empty() ? requested : page.finalUrl), markup.base);
+        PageBase(page.finalUrl.bytes.empty() ? requested : page.finalUrl.bytes, markup.base);
     if (!base) return finds;
     if (finding.pattern) {
         const platform::PatternRunEnd end = finding.pattern->EachPiece(
@@ -125,20 +124,20 @@ void PauseBeforeRequest(const PageRequestRules& rules, std::chrono::steady_clock
 
 }  // namespace
 
-WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
-                      const std::function<std::optional<Text>(const Text& address)>& cookies,
+WalkedAlbum WalkAlbum(const WireAddress& link, const PageFinding& finding,
+                      const std::function<std::optional<Text>(const WireAddress& address)>& cookies,
                       const platform::ExchangeObserver* exchange, const PageRequestRules& rules,
                       const PageProblemSink& told) {
     WalkedAlbum walked;
-    std::set<Text> seenPages = {link};
+    std::set<Text> seenPages = {link.bytes};
     std::set<Text> seenPictures;  // --pictures: each address once, over all pages
-    Text address = link;
+    Text address = link.bytes;
     const int pages = finding.Follows() ? finding.pages : 1;
     std::chrono::steady_clock::time_point lastRequest;
     for (int number = 1; number <= pages; ++number) {
         if (number > 1) PauseBeforeRequest(rules, lastRequest);
         lastRequest = std::chrono::steady_clock::now();
-        FetchedPage page = FetchAlbumPage(address, cookies(address), exchange, rules);
+        FetchedPage page = FetchAlbumPage({address}, cookies({address}), exchange, rules);
         // Stopped, the walk ends silently: the run tells the interrupt itself.
         if (rules.stopped && rules.stopped()) {
             if (number == 1) walked.first = std::move(page);
@@ -150,7 +149,7 @@ WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
             const bool came = verdict.fetched != PageFetched::No;
             told({.kind = came ? PageProblem::Kind::CamePartly : PageProblem::Kind::NotCame,
                   .page = number,
-                  .address = address,
+                  .address = {address},
                   .verdict = verdict});
             if (!came) break;
         }
@@ -165,7 +164,7 @@ WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
         PageFinds finds = FindOnPage(page, text, address, finding, rules.stopped);
         for (const FindingCut& cut : finds.cuts) {
             walked.findingCut = true;
-            told({.kind = PageProblem::Kind::FindingCut, .page = number, .address = address, .cut = cut});
+            told({.kind = PageProblem::Kind::FindingCut, .page = number, .address = {address}, .cut = cut});
         }
         if (!finding.markup && walked.addresses.Count() == 0) {
             walked.addresses = std::move(finds.addresses);
@@ -175,11 +174,11 @@ WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
                 if (!finding.markup || seenPictures.emplace(picture).second) walked.addresses.Add(picture);
             }
         }
-        if (!page.finalUrl.empty()) seenPages.insert(page.finalUrl);
+        if (!page.finalUrl.bytes.empty()) seenPages.insert(page.finalUrl.bytes);
         if (number == 1) walked.first = std::move(page);
         if (!finds.next || !seenPages.insert(*finds.next).second) break;
         if (number == pages) {
-            told({.kind = PageProblem::Kind::PageLimit, .page = number, .address = address});
+            told({.kind = PageProblem::Kind::PageLimit, .page = number, .address = {address}});
             break;
         }
         address = *finds.next;

@@ -68,14 +68,14 @@ struct PageProblem {
     };
     Kind kind = Kind::NotCame;
     int page = 1;           // the page's number in the walk, from 1
-    Text address{};         // the page's request address (ASCII)
+    WireAddress address{};  // the page's request address
     PageVerdict verdict{};  // NotCame, CamePartly
     FindingCut cut{};       // FindingCut
 };
 
 using PageProblemSink = std::function<void(const PageProblem& problem)>;
 
-// Fetches the album page at `link` (GBK) and, with a rule for the next page,
+// Fetches the album page at `link` and, with a rule for the next page,
 // the pages that follow it, until a page names no next page, names one
 // already fetched, or `finding.pages` pages came; the requests of two pages
 // start at least the gap of `rules` apart. A later page that does not come
@@ -84,8 +84,8 @@ using PageProblemSink = std::function<void(const PageProblem& problem)>;
 // request sends beyond its defaults, and when the walk is stopped. The
 // problems of the pages go to `told` as they arise, but for the first page's
 // verdict, which is the album's and left to the caller.
-WalkedAlbum WalkAlbum(const Text& link, const PageFinding& finding,
-                      const std::function<std::optional<Text>(const Text& address)>& cookies,
+WalkedAlbum WalkAlbum(const WireAddress& link, const PageFinding& finding,
+                      const std::function<std::optional<Text>(const WireAddress& address)>& cookies,
                       const platform::ExchangeObserver* exchange, const PageRequestRules& rules,
                       const PageProblemSink& told);
 

@@ -7,7 +7,6 @@
 #include "common/AsciiCase.h"
 #include "common/TextOps.h"
 #include "platform/http/Url.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -98,7 +97,7 @@ PictureNamer::Named& PictureNamer::NameOf(int index, const Text& address) {
     }
     Named named{address, platform::SystemPath{NumberOf(index)}, std::string(kPictureExtensions[0])};
     if (naming_.style == PictureNaming::Style::Original) {
-        const OriginalName original = OriginalNameOf(platform::Cp936ToUtf8(address));
+        const OriginalName original = OriginalNameOf(address);
         if (!original.stem.empty()) {
             named.stem = platform::SystemPathOf(Utf8Text{original.stem});
             named.extension = original.extension.empty() ? named.extension : original.extension;

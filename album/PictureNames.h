@@ -51,7 +51,7 @@ class PictureNamer {
 public:
     explicit PictureNamer(PictureNaming naming) : naming_(naming) {}
 
-    // The path of picture `index` at `address` (GBK) in `folder`. With an
+    // The path of picture `index` at `address` (as it goes out) in `folder`. With an
     // extension from the answer, `earlier` (when set) is asked for each known
     // extension in turn whether a file of an earlier run to continue has that
     // path; the first one found is the picture's path, and it keeps it.

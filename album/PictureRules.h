@@ -51,7 +51,7 @@ struct PictureRules {
     // Told of each picture request line and answer status line (-v).
     platform::ExchangeObserver exchange;
     // The Cookie header value for a picture address; empty: none.
-    std::function<Utf8Text(const Text& address)> cookies;
+    std::function<Utf8Text(const WireAddress& address)> cookies;
     // Folders opened before the run began, each standing for its Path()
     // (ardelon-get's folders). What goes into one of them is made
     // relative to the open folder, so a folder replaced meanwhile by a link
@@ -66,7 +66,7 @@ struct PictureRules {
     bool digests = false;
     // The extended attributes each picture's file gets as it is named, from
     // the picture's address (--xattr); unset: none.
-    std::function<platform::FileAttributes(const Text& address)> attributes;
+    std::function<platform::FileAttributes(const WireAddress& address)> attributes;
 
     // The file or folder at `path`: in the pinned folder whose path `path`
     // begins with (the longest), else in the folder the path leads to now.

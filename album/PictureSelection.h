@@ -24,7 +24,7 @@ struct PictureSelection {
     // Whether the picture at `place` (1-based) with `address` (as it is
     // fetched) is taken. A pattern that cannot tell within its bounds takes
     // nothing: a picture is fetched only when its address is known to pass.
-    bool Takes(int place, const Text& address) const;
+    bool Takes(int place, const WireAddress& address) const;
 };
 
 // The pictures of a page as a selection leaves them: each keeps its place,
@@ -35,7 +35,7 @@ public:
 
     // Every place of the page, taken or not.
     int Count() const { return static_cast<int>(takenUpTo_.size()) - 1; }
-    std::optional<Text> Address(int place) const;
+    std::optional<WireAddress> Address(int place) const;
     bool Holds(int place) const;
     // How many pictures are taken, in all and up to `place` included.
     int Taken() const { return takenUpTo_.back(); }

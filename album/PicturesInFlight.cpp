@@ -90,7 +90,7 @@ void PicturesInFlight::Attempt(Entry& entry, bool ranged) {
         request.headers.push_back("If-Range: " + FormatHttpDate(entry.earlier->modified));
     }
     if (rules_.cookies) {
-        const std::string cookies = rules_.cookies(entry.address).bytes;
+        const std::string cookies = rules_.cookies(WireAddress{entry.address}).bytes;
         if (!cookies.empty() && FitsOneHeaderLine(cookies)) request.headers.push_back("Cookie: " + cookies);
     }
     Entry* self = &entry;

@@ -28,7 +28,7 @@ public:
     // The folder of DownloadMode::NewFolder; nothing: the job ends.
     virtual std::optional<platform::SystemPath> NewFolder() = 0;
     // Picture `index`'s address (1-based); nothing: it is not stored.
-    virtual std::optional<Text> PictureAddress(int index) = 0;
+    virtual std::optional<WireAddress> PictureAddress(int index) = 0;
     // True once the job is to end: it ends after the picture it is storing,
     // and no transfer writes any more.
     virtual bool Stopped() = 0;

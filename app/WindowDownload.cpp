@@ -4,6 +4,8 @@
 #include "album/AlbumTexts.h"
 #include "app/AppTexts.h"
 #include "app/MainForm.h"
+#include "platform/http/Url.h"
+#include "platform/text/CodePage.h"
 
 namespace ardelon {
 
@@ -39,7 +41,15 @@ std::optional<platform::SystemPath> WindowDownload::NewFolder() {
     return platform::SystemPathOf(GbkText{std::move(*path)});
 }
 
-std::optional<Text> WindowDownload::PictureAddress(int index) { return state_.ImageSubMatch(index, 1); }
+// The page's text is GBK; the address goes out in its wire form, escaped as
+// a browser escapes it. One that is no http or https address goes on as the
+// empty address, which the reader refuses as it would have refused the text.
+std::optional<WireAddress> WindowDownload::PictureAddress(int index) {
+    const std::optional<Text> found = state_.ImageSubMatch(index, 1);
+    if (!found) return std::nullopt;
+    const std::optional<platform::Url> address = platform::Url::Parse(platform::Cp936ToUtf8(*found));
+    return WireAddress{address ? address->Wire() : std::string()};
+}
 
 bool WindowDownload::Stopped() { return state_.Released(); }
 

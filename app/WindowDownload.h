@@ -29,7 +29,7 @@ public:
     std::optional<DownloadMode> Mode() override;
     std::optional<platform::SystemPath> ChosenFolder() override;
     std::optional<platform::SystemPath> NewFolder() override;
-    std::optional<Text> PictureAddress(int index) override;
+    std::optional<WireAddress> PictureAddress(int index) override;
     bool Stopped() override;
     bool UnlessStopped(const std::function<void()>& step) override;
 

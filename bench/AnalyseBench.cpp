@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     if (!idle) {
         // The addresses only, as -g asks: the page, its pictures found, nothing fetched.
         ardelon::AlbumOrder order;
-        order.link = ardelon::platform::Utf8ToCp936(link);
+        order.link = {link};  // a local test address: ASCII
         order.addressesOnly = true;
         ardelon::AlbumEvents quiet;
         count = ardelon::RunAlbum(order, quiet).pictures;

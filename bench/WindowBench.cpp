@@ -144,7 +144,7 @@ private:
 // from the moment the page was in and the download began.
 std::optional<Outcome> DownloadOnConsole(const std::string& link, const std::string& folder) {
     ardelon::AlbumOrder order;
-    order.link = ardelon::platform::Utf8ToCp936(link);
+    order.link = {link};  // a local test address: ASCII
     order.folder = ardelon::platform::FolderHandle::Open(ardelon::platform::SystemPathOf(ardelon::Utf8Text{folder}));
     if (!order.folder.IsOpen()) return std::nullopt;
     StoreTimes times;

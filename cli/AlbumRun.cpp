@@ -33,8 +33,8 @@ bool PrintAddresses(const AlbumPictures& pictures, const ChosenPictures* chosen,
             if (!terminal.Gather(*listed) || !terminal.Gather("\n")) return false;
             continue;
         }
-        const std::optional<Text> address = chosen ? chosen->Address(i) : pictures.Address(i);
-        if (address && !terminal.Gather(ShownText(platform::Cp936ToUtf8(*address)) + "\n")) return false;
+        const std::optional<WireAddress> address = chosen ? chosen->Address(i) : pictures.Address(i);
+        if (address && !terminal.Gather(ShownText(address->bytes) + "\n")) return false;
     }
     return terminal.EndBlocks();
 }
@@ -90,7 +90,7 @@ AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Ter
                       .sizes = settings.sizes,
                       .attributes = {}};
     if (settings.xattr) {
-        order.download.attributes = [link = platform::Cp936ToUtf8(album.linkText)](const Text& address) {
+        order.download.attributes = [link = album.linkText.bytes](const WireAddress& address) {
             return OriginAttributes(address, link);
         };
     }
@@ -98,12 +98,11 @@ AlbumOrder OrderFor(const AlbumJob& album, const AlbumRunSettings& settings, Ter
     if (settings.writeInfo) order.info = InfoRule{platform::WithoutCredentials(album.link.bytes)};
     if (ArchiveNotes* archive = settings.archive) {
         order.archive = ArchiveRule{
-            .holds = [archive](const Text& address) { return archive->Holds(platform::Cp936ToUtf8(address)); },
+            .holds = [archive](const WireAddress& address) { return archive->Holds(address.bytes); },
             // A wait for another run's lock that an interrupt cut short is not
             // told: the run ends with its one message, and the next run
             // fetches that picture again.
-            .note = [archive](
-                        const Text& address) { return archive->Add(platform::Cp936ToUtf8(address)) || Interrupted(); }};
+            .note = [archive](const WireAddress& address) { return archive->Add(address.bytes) || Interrupted(); }};
     }
     order.selection = settings.selection;
     order.addressesOnly = settings.printAddresses;
@@ -209,7 +208,7 @@ int RunAlbumJob(const AlbumJob& album, const AlbumRunSettings& settings, Termina
     return AlbumStatus(RunAlbum(OrderFor(album, settings, terminal), events));
 }
 
-int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<WireAddress>& linkTexts,
                           const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal) {
     const std::string parentPath = parent.Path().bytes;
     AlbumFolders names(

@@ -50,8 +50,8 @@ struct AlbumRunSettings {
 
 // One album of the run: its link, and where its pictures go.
 struct AlbumJob {
-    Utf8Text link{};  // as given
-    Text linkText{};  // the same as it goes out: its wire form (ASCII)
+    Utf8Text link{};         // as given
+    WireAddress linkText{};  // the same as it goes out
     // Where the pictures go: a folder opened before the page is asked for,
     // its Path() a full path; not open with printAddresses.
     platform::FolderHandle folder{};
@@ -77,7 +77,7 @@ int RunAlbumJob(const AlbumJob& album, const AlbumRunSettings& settings, Termina
 // come and named after its title) and never one that was there before;
 // standard output names the folder before the album's log. An album whose page did not come leaves no folder behind.
 // Gives the worst of the albums' statuses; after standard output was lost no further album is fetched.
-int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<Text>& linkTexts,
+int RunAlbumsInOwnFolders(const std::vector<std::string>& links, const std::vector<WireAddress>& linkTexts,
                           const platform::FolderHandle& parent, const AlbumRunSettings& settings, Terminal& terminal);
 
 // A folder made for a run: its name inside its parent, and the folder opened.

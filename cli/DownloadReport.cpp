@@ -6,7 +6,6 @@
 
 #include "album/AlbumTexts.h"
 #include "cli/ShownText.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -52,8 +51,7 @@ void DownloadReport::BytesArrived(int, std::size_t bytes) {
 
 void DownloadReport::PictureStored(const PictureOutcome& outcome, const PictureFaults& faults) {
     std::lock_guard lock(mutex_);
-    const std::string named =
-        "picture " + std::to_string(outcome.index) + " " + ShownAddress(platform::Cp936ToUtf8(outcome.address));
+    const std::string named = "picture " + std::to_string(outcome.index) + " " + ShownAddress(outcome.address.bytes);
     done_ = chosen_ ? chosen_->TakenUpTo(outcome.index) : outcome.index;
     if (!outcome.skipped.empty()) {
         terminal_.Problem(named + ": skipped: " + outcome.skipped);

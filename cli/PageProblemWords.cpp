@@ -5,7 +5,6 @@
 
 #include "cli/PageVerdictWords.h"
 #include "cli/ShownText.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon {
 namespace {
@@ -45,10 +44,10 @@ std::string CutWords(const FindingCut& cut) {
 
 std::string PageProblemWords(const PageProblem& problem, const std::string& shownLink, bool addressesOnly) {
     using Kind = PageProblem::Kind;
-    const std::string page = problem.page == 1 ? "page '" + shownLink + "'"
-                                               : "page " + std::to_string(problem.page) + " '" +
-                                                     ShownAddress(platform::Cp936ToUtf8(problem.address)) +
-                                                     "' of the album '" + shownLink + "'";
+    const std::string page = problem.page == 1
+                                 ? "page '" + shownLink + "'"
+                                 : "page " + std::to_string(problem.page) + " '" + ShownAddress(problem.address.bytes) +
+                                       "' of the album '" + shownLink + "'";
     switch (problem.kind) {
         case Kind::NotCame:
             return page + ": " + VerdictWords(problem.verdict) +

@@ -62,10 +62,10 @@ int ArgumentError(const std::string& message) {
 
 // Everything a run needs, read and checked before anything is fetched.
 struct RunInput {
-    std::vector<std::string> links;    // UTF-8
-    std::vector<Text> linkTexts;       // the same as they go out: in their wire form (ASCII)
-    platform::FolderHandle folder;     // FOLDER, opened by its full path; none with -g
-    ardelon::MadeFolders madeFolders;  // FOLDER and its parents as this run made them
+    std::vector<std::string> links;               // UTF-8
+    std::vector<ardelon::WireAddress> linkTexts;  // the same as they go out
+    platform::FolderHandle folder;                // FOLDER, opened by its full path; none with -g
+    ardelon::MadeFolders madeFolders;             // FOLDER and its parents as this run made them
     std::optional<std::vector<ardelon::FileCookie>> cookies;
     std::optional<platform::DownloadArchive> archive;
 };
@@ -124,7 +124,7 @@ bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, Run
             return false;
         }
         input.links.push_back(*address);
-        input.linkTexts.push_back(*wire);
+        input.linkTexts.push_back({*wire});
     }
     return true;
 }

@@ -25,6 +25,14 @@ struct Utf8Text {
     bool operator==(const Utf8Text&) const = default;
 };
 
+// An address as it goes out on the wire: printable ASCII, escaped as a
+// browser escapes it, so the same bytes in GBK and in UTF-8. Kept apart from
+// both so that no address is converted as if it were either.
+struct WireAddress {
+    std::string bytes;
+    bool operator==(const WireAddress&) const = default;
+};
+
 // A length and that many bytes. Kept distinct from Text so that the point
 // where bytes are read as text (ending at the first zero) stays visible.
 using ByteSet = std::vector<unsigned char>;

@@ -20,7 +20,6 @@
 #include "platform/http/TransferLoop.h"
 #include "platform/http/TransferShare.h"
 #include "platform/http/Url.h"
-#include "platform/text/CodePage.h"
 
 namespace ardelon::platform {
 namespace {
@@ -373,7 +372,7 @@ PictureReader::Ticket PictureReader::Start(const PictureRequest& request, BodySi
     e.slots.emplace(ticket, std::move(slot));
     s.done = true;  // until the transfer is under way
     // A relative or non-web address is never guessed into a host name.
-    const std::optional<Url> address = Url::Parse(Cp936ToUtf8(request.address));
+    const std::optional<Url> address = Url::Parse(request.address);
     if (!address) {
         s.result.error = "not a well-formed http or https address";
         s.result.unfetchable = true;

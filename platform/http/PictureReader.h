@@ -20,7 +20,7 @@ struct PictureFetch;
 
 // One picture to fetch.
 struct PictureRequest {
-    Text address;                      // as found on the page
+    std::string address;               // as it goes out: its wire form (ASCII)
     std::vector<std::string> headers;  // extra request header lines, "Name: value" (a Cookie or a Range)
     // Asked once the header lines of a 2xx answer have ended, with its status
     // and header values: false ends the transfer before any of its body is

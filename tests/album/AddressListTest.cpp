@@ -35,7 +35,7 @@ TEST(AddressListTest, EveryAddressComesBackWholeAndInOrder) {
         ASSERT_EQ(pictures.Count(), static_cast<int>(addresses.size()));
         for (std::size_t k = 0; k < addresses.size(); ++k) {
             EXPECT_EQ(pictures.Listed(static_cast<int>(k + 1)), std::string_view(addresses[k])) << k;
-            EXPECT_EQ(pictures.Address(static_cast<int>(k + 1)), addresses[k]) << k;
+            EXPECT_EQ(pictures.Address(static_cast<int>(k + 1)), WireAddress{addresses[k]}) << k;
         }
         EXPECT_EQ(pictures.Listed(0), std::nullopt);
         EXPECT_EQ(pictures.Listed(static_cast<int>(addresses.size() + 1)), std::nullopt);

@@ -205,8 +205,9 @@ TEST(AlbumRunTest, EndsAsThePageAndThePicturesWent) {
              test::ServeAlbum(server, "/album", 3);
              const std::string held = PictureAddress(server, 2);
              const std::string refused = PictureAddress(server, 3);
-             order.archive = ArchiveRule{.holds = [held](const Text& address) { return address == held; },
-                                         .note = [refused](const Text& address) { return address != refused; }};
+             order.archive =
+                 ArchiveRule{.holds = [held](const WireAddress& address) { return address.bytes == held; },
+                             .note = [refused](const WireAddress& address) { return address.bytes != refused; }};
          },
          AlbumEnd::Done,
          PageFetched::Whole,
@@ -237,7 +238,7 @@ TEST(AlbumRunTest, EndsAsThePageAndThePicturesWent) {
         TestHttpServer server;
         TempDir folder;
         AlbumOrder order;
-        order.link = server.Url("/album");
+        order.link.bytes = server.Url("/album");
         order.folder = platform::FolderHandle::Open(platform::SystemPath{folder.str()});
         ASSERT_TRUE(order.folder.IsOpen());
         order.download.picturesInFlight = 2;
@@ -274,7 +275,7 @@ TEST(AlbumRunTest, StoresTheBytesThatCameAndCountsThem) {
     ServePicture(server, 1);
     server.Route("/p/2.jpg", Reply::Make("HTTP/1.1 404 Not Found", {}, "no such picture"));
     AlbumOrder order;
-    order.link = server.Url("/album");
+    order.link.bytes = server.Url("/album");
     order.folder = platform::FolderHandle::Open(platform::SystemPath{folder.str()});
     RecordedEvents events;
 
@@ -291,7 +292,8 @@ TEST(AlbumRunTest, AddressesOnlyHandsTheAddressesOnWithoutFetching) {
     class Addresses : public AlbumEvents {
     public:
         bool AddressesFound(const AlbumPictures& pictures) override {
-            for (int i = 1; i <= pictures.Count(); ++i) found.push_back(pictures.Address(i).value_or("?"));
+            for (int i = 1; i <= pictures.Count(); ++i)
+                found.push_back(pictures.Address(i).value_or(WireAddress{"?"}).bytes);
             return true;
         }
         std::vector<Text> found;
@@ -301,7 +303,7 @@ TEST(AlbumRunTest, AddressesOnlyHandsTheAddressesOnWithoutFetching) {
                                        "<a rel=\"next\" href=\"/album/2\">next</a>"));
     server.Route("/album/2", Reply::Page(test::AlbumPage({PictureAddress(server, 7)})));
     AlbumOrder order;
-    order.link = server.Url("/album");
+    order.link.bytes = server.Url("/album");
     order.addressesOnly = true;
     order.finding.nextAuto = true;
     Addresses events;

@@ -45,7 +45,7 @@ TEST(AttributeNotice, ARefusingFileSystemIsToldOnceAValueNotKeptEachTime) {
 // and fragment.
 TEST(AttributeNotice, OriginsLeaveCredentialsAndFragmentsOut) {
     const platform::FileAttributes attributes =
-        OriginAttributes("http://u:p@img.example/a/1.jpg?s=2#f", "https://me@www.example.com/album/42#top");
+        OriginAttributes({"http://u:p@img.example/a/1.jpg?s=2#f"}, "https://me@www.example.com/album/42#top");
     const platform::FileAttributes expected = {{"user.xdg.origin.url", "http://img.example/a/1.jpg?s=2"},
                                                {"user.xdg.referrer.url", "https://www.example.com/album/42"}};
     EXPECT_EQ(attributes, expected);

@@ -76,10 +76,10 @@ public:
         if (!newFolder) return std::nullopt;
         return platform::SystemPath{*newFolder};
     }
-    std::optional<Text> PictureAddress(int index) override {
+    std::optional<WireAddress> PictureAddress(int index) override {
         Note("address " + std::to_string(index));
-        if (index < 1 || index > static_cast<int>(addresses.size())) return Text();
-        return addresses[static_cast<size_t>(index - 1)];
+        if (index < 1 || index > static_cast<int>(addresses.size())) return WireAddress{};
+        return WireAddress{addresses[static_cast<size_t>(index - 1)]};
     }
     bool Stopped() override { return stopped; }
     bool UnlessStopped(const std::function<void()>& step) override {

@@ -49,9 +49,11 @@ TEST(PictureSelectionTest, TakesWhatPlaceAndBothPatternsAllow) {
         {"case counts", nullptr, "JPG", nullptr, 1, jpg, false},
         {"inline caseless flag", nullptr, "(?i)JPG", nullptr, 1, jpg, true},
         {"an empty match is a match", nullptr, "x*", nullptr, 1, jpg, true},
-        // An address is GBK (Python: '图'.encode('gbk')); the pattern reads
-        // it as characters in UTF mode.
-        {"a character, not a byte", nullptr, "/\\x{56fe}\\.png$", nullptr, 1, "http://h.example/\xcd\xbc.png", true},
+        // An address is read as it goes out, escaped (Python:
+        // urllib.parse.quote('图') == '%E5%9B%BE'): the pattern meets the
+        // escape, never the character, and never a GBK byte of it.
+        {"the escape as written", nullptr, "/%E5%9B%BE\\.png$", nullptr, 1, "http://h.example/%E5%9B%BE.png", true},
+        {"not the character", nullptr, "\\x{56fe}", nullptr, 1, "http://h.example/%E5%9B%BE.png", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,7 +62,7 @@ TEST(PictureSelectionTest, TakesWhatPlaceAndBothPatternsAllow) {
         if (c.range) selection.places = PictureRange::Parse(c.range, error);
         selection.accept = Pattern(c.accept);
         selection.reject = Pattern(c.reject);
-        EXPECT_EQ(selection.Takes(c.place, c.address), c.taken);
+        EXPECT_EQ(selection.Takes(c.place, {c.address}), c.taken);
     }
 }
 
@@ -72,7 +74,7 @@ TEST(PictureSelectionTest, AnAddressAPatternCannotDecideIsNotTaken) {
         SCOPED_TRACE(rejecting ? "reject" : "accept");
         PictureSelection selection;
         (rejecting ? selection.reject : selection.accept) = Pattern("^http://h\\.example/(a+)+$");
-        EXPECT_FALSE(selection.Takes(1, address));
+        EXPECT_FALSE(selection.Takes(1, {address}));
     }
 }
 
@@ -90,8 +92,9 @@ TEST(PictureSelectionTest, ChosenPicturesKeepTheirPlaces) {
     const ChosenPictures chosen(pictures, selection);
     EXPECT_EQ(chosen.Count(), 5);
     EXPECT_EQ(chosen.Taken(), 3);
-    const std::vector<std::optional<Text>> addresses = {std::nullopt, "http://h/2.png", "http://h/3.jpg", std::nullopt,
-                                                        "http://h/5.jpg"};
+    const std::vector<std::optional<WireAddress>> addresses = {std::nullopt, WireAddress{"http://h/2.png"},
+                                                               WireAddress{"http://h/3.jpg"}, std::nullopt,
+                                                               WireAddress{"http://h/5.jpg"}};
     const std::vector<int> takenUpTo = {0, 1, 2, 2, 3};
     for (int place = 1; place <= 5; ++place) {
         SCOPED_TRACE(place);

@@ -278,12 +278,12 @@ TEST(PictureReader, AFailureThatWouldRepeatIsMarkedAsSuch) {
 TEST(PictureReader, AddressesAreEncodedAsABrowserEncodesThem) {
     struct Case {
         const char* why;
-        std::string path;    // as on the page, GBK
+        std::string path;    // as handed to the reader, UTF-8
         std::string target;  // as it goes out (echo -n 中 | iconv -t UTF-8 | xxd: e4 b8 ad)
     };
     const Case cases[] = {
         {"a space", "/my picture.jpg", "/my%20picture.jpg"},
-        {"Chinese characters", "/\xd6\xd0.jpg", "/%E4%B8%AD.jpg"},
+        {"Chinese characters", "/\xe4\xb8\xad.jpg", "/%E4%B8%AD.jpg"},
         {"an escape already written", "/a%20b.jpg", "/a%20b.jpg"},
         {"quotes and angle brackets", "/\"<x>\".jpg?q={1}", "/%22%3Cx%3E%22.jpg?q=%7B1%7D"},
         {"a query with a space", "/p.jpg?name=a b", "/p.jpg?name=a%20b"},
@@ -307,7 +307,8 @@ TEST(PictureReader, AnInternationalHostNameGoesOutInItsAsciiForm) {
     server.Route("/a.jpg", Reply::Make("HTTP/1.1 200 OK", {}, "found"));
     PictureReader reader;
     const std::string port = std::to_string(server.Port());
-    const Fetched got = FetchInto(reader, "http://\xd6\xd0\xce\xc4.localhost:" + port + "/a.jpg");  // GBK 中文
+    const Fetched got =
+        FetchInto(reader, "http://\xe4\xb8\xad\xe6\x96\x87.localhost:" + port + "/a.jpg");  // UTF-8 中文
     EXPECT_TRUE(got.fetch.complete) << got.fetch.error;
     EXPECT_EQ(got.bytes, "found");
     EXPECT_EQ(server.LastRequest().Header("Host"), "xn--fiq228c.localhost:" + port);
