@@ -71,6 +71,23 @@ TEST_F(DownloadTest, EveryPictureOfTheAlbumArrivesWithItsExactBytes) {
     EXPECT_EQ(Log(), DownloadedLines(1, 5) + kInitialLog + kFound + "5" + kPictures);
 }
 
+// A picture address the GBK page writes in Chinese goes out as a browser
+// sends it: its path as UTF-8 percent-escapes (Python's
+// urllib.parse.quote('/图片/1.jpg')).
+TEST_F(DownloadTest, AChinesePictureAddressGoesOutAsUtf8Escapes) {
+    const std::string escaped = "/%E5%9B%BE%E7%89%87/1.jpg";
+    server_.Route(escaped, Reply::Make("HTTP/1.1 200 OK", {"Content-Type: image/jpeg"}, PictureBytes(1)));
+    // 图片 in GBK (from Python's codecs).
+    const std::string written = server_.Url("/\xcd\xbc\xc6\xac/1.jpg");
+    server_.Route("/album", Reply::Page(AlbumPage({written})));
+    PasteLink(server_.Url("/album"));
+    ChooseFolder(dir_.str());
+    Click("按钮_下载");
+    ASSERT_TRUE(WaitForWorkers());
+    EXPECT_EQ(server_.LastRequest().path, escaped);
+    EXPECT_EQ(File(dir_.path(), 1), PictureBytes(1));
+}
+
 TEST_F(DownloadTest, FolderNamesWithChineseCharactersAndATrailingSeparatorWork) {
     PasteLink(ServeAlbum("/album", 2));
     const fs::path chinese = dir_.path() / fs::u8path("相册 第一辑");
