@@ -116,7 +116,10 @@ bool ReadLinks(const Arguments& args, const std::vector<std::string>& words, Run
             return false;
         }
         // The request goes out in the wire form (ASCII, the same bytes in
-        // GBK), so a link in any script is asked for as a browser asks.
+        // GBK), so a link in any script is asked for as a browser asks. One
+        // that is no http or https address goes on as written (in program
+        // text, the only place its bytes may be other than ASCII): the page
+        // request refuses it in its own words.
         const std::optional<platform::Url> url = platform::Url::Parse(*address);
         const std::optional<Text> wire = url ? std::optional<Text>(url->Wire()) : ardelon::ToProgramText(*address);
         if (!wire) {
