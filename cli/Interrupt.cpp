@@ -49,9 +49,25 @@ void WriteBounded(std::string_view text) {
         pollfd ready{STDERR_FILENO, POLLOUT, 0};
         if (::poll(&ready, 1, kMessageWaitMs) <= 0 || (ready.revents & POLLOUT) == 0) return;
         const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// Writes `message` unless the other teller (the run or the backstop) has
+// begun to; then waits a little for its line to go out whole, since the
+// program ends right after.
+void TellOnce(std::string_view message) {
+    int untold = kUntold;
+    if (telling.compare_exchange_strong(untold, kTelling)) {
+        WriteBounded(message);
+        telling.store(kTold);
+        return;
+    }
+    for (int round = 0; round < 2 * kMessageWaitMs && telling.load() != kTold; ++round) {
+        const timespec ms{0, 1'000'000};
+        ::nanosleep(&ms, nullptr);
     }
 }
 
@@ -72,16 +88,7 @@ void Backstop() {
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
     }
 
-    int untold = kUntold;
-    if (telling.compare_exchange_strong(untold, kTelling)) {
-        WriteBounded(messages[signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2]);
-    } else {
-        // The run is telling it itself: its line goes out whole first.
-        for (int round = 0; round < kMessageWaitMs && telling.load() != kTold; ++round) {
-            const timespec ms{0, 1'000'000};
-            ::nanosleep(&ms, nullptr);
-        }
-    }
+    TellOnce(messages[signal == SIGINT ? 0 : signal == SIGTERM ? 1 : 2]);
     ::_exit(128 + signal);
 }
 
@@ -125,11 +132,6 @@ std::string InterruptMessage(int signal) {
            "; the pictures in flight keep what came as N.jpg.part, which -c completes\n";
 }
 
-void TellInterrupt() {
-    int untold = kUntold;
-    if (!telling.compare_exchange_strong(untold, kTelling)) return;
-    WriteBounded(InterruptMessage(InterruptSignal()));
-    telling.store(kTold);
-}
+void TellInterrupt() { TellOnce(InterruptMessage(InterruptSignal())); }
 
 }  // namespace ardelon

@@ -20,7 +20,7 @@ int InterruptSignal();
 std::string InterruptMessage(int signal);
 
 // Writes InterruptMessage(InterruptSignal()) to standard error, unless the
-// backstop has told it already; once per process.
+// backstop has begun to (then its line is let out whole first); once per process.
 void TellInterrupt();
 
 }  // namespace ardelon
