@@ -32,7 +32,9 @@ std::optional<std::vector<std::string>> ReadLinkList(const std::string& fileArg,
                                                      const std::function<bool()>& stopped, std::string& error) {
     const bool fromStandardInput = fileArg == "-";
     const std::string shown = fromStandardInput ? "standard input" : "input file '" + fileArg + "'";
-    const int fd = fromStandardInput ? standardInput : ::open(fileArg.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting in open(2) for a FIFO's writer, which may never come:
+    // the read that follows waits for it, and for the stop.
+    const int fd = fromStandardInput ? standardInput : ::open(fileArg.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = shown + ": cannot be read";
         return std::nullopt;

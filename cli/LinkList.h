@@ -24,7 +24,7 @@ constexpr std::size_t kMaxLinkListBytes = 16 * 1024 * 1024;
 // when `fileArg` is "-". An unreadable or too large input gives no links and
 // an `error` that names it, e.g. "input file 'links.txt': cannot be read".
 // Once `stopped` holds, the reading ends too (a pipe or terminal may never
-// close): no links, and no error.
+// close, a FIFO may never get a writer): no links, and no error.
 std::optional<std::vector<std::string>> ReadLinkList(const std::string& fileArg, int standardInput,
                                                      const std::function<bool()>& stopped, std::string& error);
 

@@ -186,19 +186,6 @@ std::optional<RunInput> ReadInput(const Arguments& args, int& status) {
     return input;
 }
 
-const char* SignalName(int signal) {
-    switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "a signal";
-    }
-}
-
 // Every album of the run, each into its folder; the worst of their statuses.
 int RunAlbums(const Arguments& args, RunInput& input, const platform::SystemPath& name,
               const ardelon::AlbumRunSettings& settings, ardelon::Terminal& terminal) {
@@ -346,8 +333,7 @@ int main(int argc, char** argv) {
     ardelon::CatchInterrupts();
     const int status = Run(*args);
     if (const int signal = ardelon::InterruptSignal()) {
-        WriteAll(stderr, std::string(ardelon::kProgramName) + ": interrupted by " + SignalName(signal) +
-                             "; the pictures in flight keep what came as N.jpg.part, which -c completes\n");
+        ardelon::TellInterrupt();
         return 128 + signal;
     }
     return status;

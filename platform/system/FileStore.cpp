@@ -44,18 +44,27 @@ bool Link(int fd, int folder, const std::string& name) {
 }
 
 // Gives the unnamed file `fd` the name `name` in `folder`, in place of a
-// plain file of that name. The link comes first: a link never replaces, so
-// what has the name is looked at only when it fails for it. A plain file's
-// name is taken away and given again, so a reader may find no file for a
-// moment, never a mixed one; a writer that links in between makes this one
-// try again.
-bool LinkInPlace(int fd, int folder, const std::string& name) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (Link(fd, folder, name)) return true;
-        if (errno != EEXIST || !MayReplace(folder, name)) return false;
-        if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) return false;
-    }
-    return false;
+// plain file of that name. A free name is taken by a link, which never
+// replaces. A plain file is replaced in one step: the new file is linked
+// under a hidden name of this process, then renamed over it, so that the name
+// shows the old file or the new one at every moment, also when the process
+// ends in between (a later run then removes the hidden name).
+bool LinkInPlace(int fd, const FolderHandle& folder, const std::string& name) {
+    const int at = folder.Descriptor();
+    if (Link(fd, at, name)) return true;
+    if (errno != EEXIST || !MayReplace(at, name)) return false;
+    std::string hidden;
+    const int reserved = CreateStagedName(folder, hidden);
+    if (reserved < 0) return false;
+    ::close(reserved);
+    // The reserved name is this process's alone: it is freed for the link.
+    const bool linked = ::unlinkat(at, hidden.c_str(), 0) == 0 && Link(fd, at, hidden);
+    const bool renamed = linked && MayReplace(at, name) && ::renameat(at, hidden.c_str(), at, name.c_str()) == 0;
+    const int why = errno;
+    if (linked && !renamed) ::unlinkat(at, hidden.c_str(), 0);
+    ForgetStagedName(folder, hidden);
+    errno = why;
+    return renamed;
 }
 
 // Errors of a file system that has no room left for the bytes.
@@ -150,7 +159,7 @@ WriteResult StagedFile::Commit() {
     int why = 0;
     if (target_.folder.IsOpen() && !name.empty()) {
         if (tempName_.empty()) {
-            stored = LinkInPlace(fd_, folder, name);
+            stored = LinkInPlace(fd_, target_.folder, name);
         } else {
             // rename never follows a link at the target; the check keeps a
             // pipe or a link named like the file from being replaced.

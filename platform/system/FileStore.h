@@ -29,7 +29,7 @@ enum class WriteResult { Stored, Failed, NoSpace };
 // bytes go into an unnamed temporary file in the target's folder (a named one,
 // removed on every path, where the file system has no unnamed ones), and
 // Commit puts it in place of `path`. So the file at `path` holds all that one
-// writer wrote (it is missing only for the moment it is replaced), two writers
+// writer wrote (the old file or the new one, never none), two writers
 // of one name never mix (the last to commit wins), and nothing is left behind
 // when the program ends mid-write (a quick exit removes the named ones with
 // RemoveStagedNames; those a killed process left go when a later run stages

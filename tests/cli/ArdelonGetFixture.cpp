@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace ardelon::test {
@@ -48,6 +49,13 @@ std::vector<std::string> Lines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string> PreloadEnvironment(const std::string& library) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    // The libraries only wrap calls of libc's, which AddressSanitizer needs not see first.
+    return {"LD_PRELOAD=" + library,
+            std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"};
 }
 
 bool WaitForOpenFileOfSize(int pid, std::uintmax_t size) {

@@ -44,6 +44,11 @@ std::vector<ReceivedRequest> RequestsAt(const TestHttpServer& server, const std:
 // Whether the head holds `line` as a whole header line.
 bool HasLine(const ReceivedRequest& request, const std::string& line);
 
+// The environment entries that put the library `library` into the program
+// under test (LD_PRELOAD), also under AddressSanitizer, which otherwise
+// wants its own library first.
+std::vector<std::string> PreloadEnvironment(const std::string& library);
+
 // Waits until the program `pid` has a plain file open that holds `size`
 // bytes (the staged file of a picture, which has no name): then the bytes
 // sent have been written. False when that did not happen in twenty seconds.

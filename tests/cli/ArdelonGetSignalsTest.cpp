@@ -65,9 +65,30 @@ struct Scene {
     std::vector<std::string> args;
     std::function<bool()> ready;
     std::function<void()> check;
+    std::vector<std::string> environment = {};  // added to the program's
 };
 
-enum class Place { PageRequest, PageWalk, RetryPause, Wait, ArchiveWait, FullLookAhead, StandardInput };
+// Whether the program `pid` has the file `file` open.
+bool HasOpen(int pid, const fs::path& file) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (fs::read_symlink(entry.path(), error) == file) return true;
+    }
+    return false;
+}
+
+enum class Place {
+    PageRequest,
+    PageWalk,
+    RetryPause,
+    Wait,
+    ArchiveWait,
+    FullLookAhead,
+    StandardInput,
+    InputFifo,
+    SlowResolve,
+    StuckDisk,
+};
 
 struct PlaceRow {
     Place place;
@@ -77,7 +98,8 @@ constexpr PlaceRow kPlaces[] = {
     {Place::PageRequest, "PageRequest"},     {Place::PageWalk, "PageWalk"},
     {Place::RetryPause, "RetryPause"},       {Place::Wait, "Wait"},
     {Place::ArchiveWait, "ArchiveWait"},     {Place::FullLookAhead, "FullLookAhead"},
-    {Place::StandardInput, "StandardInput"},
+    {Place::StandardInput, "StandardInput"}, {Place::InputFifo, "InputFifo"},
+    {Place::SlowResolve, "SlowResolve"},     {Place::StuckDisk, "StuckDisk"},
 };
 
 struct SignalRow {
@@ -214,6 +236,51 @@ protected:
                 }};
     }
 
+    // -i names a FIFO that no program ever opens for writing.
+    Scene InputFifo(const std::shared_ptr<Interrupter>& interrupter) {
+        const fs::path fifo = temp_.path() / "links";
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        return {{"-i", fifo.string(), folder_.string()},
+                [interrupter, fifo] { return HasOpen(interrupter->pid, fifo); },
+                [this] {
+                    EXPECT_EQ(server_.RequestCount(), 0u);
+                    EXPECT_EQ(Entries(folder_), std::set<std::string>{});
+                }};
+    }
+
+    // The album's host name takes ten minutes to resolve, and the resolver
+    // cannot be called off: the run is ended without it.
+    Scene SlowResolve(const std::shared_ptr<Interrupter>&) {
+        const fs::path mark = temp_.path() / "resolving";
+        std::vector<std::string> environment = PreloadEnvironment(ARDELON_SLOW_RESOLVER);
+        environment.push_back("ARDELON_TEST_SLOW_HOST=album.example");
+        environment.push_back("ARDELON_TEST_SLOW_MARK=" + mark.string());
+        return {{"http://album.example/album", folder_.string()},
+                [mark] { return fs::exists(mark); },
+                [this] { EXPECT_EQ(Entries(folder_), std::set<std::string>{}); },
+                environment};
+    }
+
+    // The picture's first write into FOLDER never returns: the run's end
+    // waits for a writer that never finishes.
+    Scene StuckDisk(const std::shared_ptr<Interrupter>&) {
+        const fs::path mark = temp_.path() / "stuck";
+        std::vector<std::string> environment = PreloadEnvironment(ARDELON_STUCK_DISK_WRITES);
+        environment.push_back("ARDELON_TEST_STUCK_FOLDER=" + fs::canonical(folder_).string());
+        environment.push_back("ARDELON_TEST_STUCK_MARK=" + mark.string());
+        std::ofstream(folder_ / "1.jpg", std::ios::binary) << "earlier";
+        return {{Album({Picture("a.jpg", kJpeg)}), folder_.string()},
+                [mark] { return fs::exists(mark); },
+                [this] {
+                    // What was there stays as it was; nothing is named as whole.
+                    EXPECT_EQ(ReadFileBytes(folder_ / "1.jpg"), "earlier");
+                    for (const std::string& name : Entries(folder_)) {
+                        EXPECT_TRUE(name == "1.jpg" || name.ends_with(".jpg.part")) << name;
+                    }
+                },
+                environment};
+    }
+
     void TearDown() override {
         if (stdinWriter_ >= 0) ::close(stdinWriter_);
         ArdelonGetTest::TearDown();
@@ -235,6 +302,12 @@ protected:
                 return FullLookAhead(interrupter);
             case Place::StandardInput:
                 return StandardInput(interrupter);
+            case Place::InputFifo:
+                return InputFifo(interrupter);
+            case Place::SlowResolve:
+                return SlowResolve(interrupter);
+            case Place::StuckDisk:
+                return StuckDisk(interrupter);
         }
         return {};
     }
@@ -265,6 +338,7 @@ TEST_P(ArdelonGetSignalTest, EndsPromptlyWithOneMessage) {
     RunOptions options;
     options.started = [interrupter](int pid) { interrupter->pid = pid; };
     options.stdinFile = stdinFile_;
+    options.environment = scene.environment;
     const ProgramRun run = Get(scene.args, options);
     ended = true;
     trigger.join();

@@ -432,14 +432,9 @@ TEST_F(ArdelonGetTest, AFullDiskIsNamedOnceAndLosesNothing) {
     std::ofstream(folder_ / "2.jpg", std::ios::binary) << "earlier";
     const std::string link =
         Album({Picture("a.jpg", kJpeg), Picture("b.jpg", "BB"), Picture("c.jpg", "CC"), Picture("d.jpg", "DD")});
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
     RunOptions options;
-    options.environment = {
-        std::string("LD_PRELOAD=") + ARDELON_FULL_DISK_WRITES,
-        "ARDELON_TEST_FULL_FOLDER=" + fs::canonical(folder_).string(),
-        // AddressSanitizer wants its library first; this one only wraps write.
-        std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":verify_asan_link_order=0",
-    };
+    options.environment = PreloadEnvironment(ARDELON_FULL_DISK_WRITES);
+    options.environment.push_back("ARDELON_TEST_FULL_FOLDER=" + fs::canonical(folder_).string());
     const ProgramRun run = Get({"--jobs", "4", link, folder_.string()}, options);
 
     EXPECT_EQ(run.exitStatus, 1);

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,45 @@ TEST(LinkListTest, StandardInputThatNeverClosesIsLeftWhenStopped) {
     EXPECT_EQ(error, "");
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+// -i naming a FIFO: opening it waits for no writer, the read does. One that
+// never gets a writer is left once the run is told to stop; one whose writer
+// comes later is read as any file. Each runs in a child that an alarm ends,
+// so that an open that waits fails the case instead of holding the suite.
+TEST(LinkListTest, FifoIsReadWhenItsWriterComesAndLeftWhenStopped) {
+    struct Case {
+        const char* name;
+        bool writerComes;
+        std::optional<Links> links;
+    };
+    const Case cases[] = {
+        {"no writer", false, std::nullopt},
+        {"a writer after the open", true, Links{"http://a/1", "http://a/2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string fifo = (dir.path() / "links").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        EXPECT_EXIT(
+            {
+                ::alarm(30);
+                int asks = 0;
+                // Asked first while the reader waits: the writer comes then, or the stop.
+                auto stopped = [&] {
+                    if (++asks > 1 || !c.writerComes) return !c.writerComes;
+                    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (writer < 0 || ::write(writer, "http://a/1\nhttp://a/2\n", 22) != 22) std::_Exit(3);
+                    ::close(writer);
+                    return false;
+                };
+                std::string error;
+                const std::optional<Links> links = ReadLinkList(fifo, -1, stopped, error);
+                std::_Exit(links == c.links && error.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(LinkListTest, UnreadableInputsNameThemselves) {

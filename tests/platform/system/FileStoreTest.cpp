@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -174,6 +175,37 @@ TEST_P(FileStore, ACommitReplacesWhatTheFileHeld) {
         EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0666 & ~mask));
     }
     EXPECT_EQ(EntryCount(Folder()), std::size(cases));
+}
+
+// Replacing a file never takes its name away, not even for a moment: a
+// process that ends in the middle (a signal's backstop) leaves the old file or
+// the new one. The folder's watch sees every removal of a name there.
+TEST_P(FileStore, AReplacedFileKeepsItsNameThroughout) {
+    const fs::path folder = Folder();
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const struct Case {
+        const char* name;
+        const char* before;
+    } cases[] = {{"1.jpg", "old"}, {"2.jpg", ""}, {"3.jpg", "a longer old file"}};
+    for (const Case& c : cases) test::WriteFileBytes(folder / c.name, c.before);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_DELETE | IN_MOVED_FROM), 0);
+    for (const Case& c : cases) {
+        StagedFile file(SystemPath{(folder / c.name).string()});
+        EXPECT_TRUE(WriteText(file, std::string("new ") + c.name));
+        EXPECT_EQ(file.Commit(), WriteResult::Stored);
+        EXPECT_EQ(test::ReadFileBytes(folder / c.name), std::string("new ") + c.name);
+    }
+    alignas(inotify_event) char events[64 * 1024];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        for (const Case& c : cases) EXPECT_NE(name, c.name) << "the name was taken away before the new file had it";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    ::close(watch);
+    EXPECT_EQ(EntryCount(folder), std::size(cases));
 }
 
 // Until the commit the name shows what it held before; a file dropped
