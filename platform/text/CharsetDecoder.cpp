@@ -445,6 +445,19 @@ void DecodeGbPairs(const GbPairs& pairs, IconvRounds& rounds, Utf8Text& out) {
             char* write = to;
             const unsigned char* const stop = at + stretch;
             while (at < stop) {
+                // Plain ASCII, eight bytes at a time while it lasts and holds no zero.
+                if (stop - at >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, at, 8);
+                    const bool ascii = (word & 0x8080808080808080ull) == 0;
+                    const bool zero = ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+                    if (ascii && !zero) {
+                        std::memcpy(write, at, 8);
+                        write += 8;
+                        at += 8;
+                        continue;
+                    }
+                }
                 const unsigned char b = *at;
                 if (b != 0 && b < 0x80) {
                     *write++ = static_cast<char>(b);
