@@ -114,7 +114,7 @@ FileWriter::~FileWriter() {
         std::lock_guard lock(mutex_);
         closing_ = true;
     }
-    changed_.notify_all();
+    queued_.notify_one();
     thread_.join();
 }
 
@@ -136,30 +136,40 @@ bool FileWriter::AwaitRoom(std::uint64_t bytes, const std::function<bool()>& sto
 
 bool FileWriter::AwaitUnless(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
                              const std::function<bool()>& stopped) {
+    if (done()) return true;
+    awaited_ = &done;
+    bool held = true;
     if (!stopped) {
-        changed_.wait(lock, done);
-        return true;
+        progressed_.wait(lock, done);
+    } else {
+        while (!progressed_.wait_for(lock, kStopCheck, done)) {
+            // Asked without the lock: the stop check may take its own.
+            lock.unlock();
+            const bool stop = stopped();
+            lock.lock();
+            if (stop) {
+                held = false;
+                break;
+            }
+        }
     }
-    while (!changed_.wait_for(lock, kStopCheck, done)) {
-        // Asked without the lock: the stop check may take its own.
-        lock.unlock();
-        const bool stop = stopped();
-        lock.lock();
-        if (stop) return false;
-    }
-    return true;
+    awaited_ = nullptr;
+    return held;
 }
 
 FileWriter::Task FileWriter::Enqueue(std::uint64_t bytes, std::function<void()> run) {
     // On the job's thread, or the writer's as a file of its own goes.
     Task task = 0;
+    bool idle = false;
     {
         std::lock_guard lock(mutex_);
+        // A writer at work looks at the queue again before it waits.
+        idle = waiting_.empty();
         waiting_.push_back(Job{std::move(run), bytes});
         heldBytes_ += bytes;
         task = next_++;
     }
-    changed_.notify_all();
+    if (idle) queued_.notify_one();
     return task;
 }
 
@@ -191,7 +201,7 @@ void FileWriter::Work() {
     // On the writer's thread.
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+        queued_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
         // Only this thread takes tasks away, so the front one stays put.
         Job& job = waiting_.front();
@@ -205,9 +215,11 @@ void FileWriter::Work() {
         heldBytes_ -= job.bytes;
         waiting_.pop_front();
         ++done_;
-        lock.unlock();
-        changed_.notify_all();
-        lock.lock();
+        if (AwaitedHolds()) {
+            lock.unlock();
+            progressed_.notify_one();
+            lock.lock();
+        }
     }
 }
 

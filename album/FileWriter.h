@@ -75,12 +75,19 @@ private:
     // Waits under `lock` until `done` holds; false once `stopped` says true first.
     bool AwaitUnless(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done,
                      const std::function<bool()>& stopped);
+    // Under the lock, after a task ran: whether the one waiting can go on.
+    bool AwaitedHolds() const { return awaited_ && (*awaited_)(); }
     void Work();
 
     const Bounds bounds_;
     const BeforeEach beforeEach_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Two sides, each woken only for its own: the writer when work comes to
+    // an idle queue or the writer closes, the job when what it waits for holds.
+    std::condition_variable queued_;
+    std::condition_variable progressed_;
+    // What the job waits for, while it waits; only the job's thread waits.
+    const std::function<bool()>* awaited_ = nullptr;
     std::deque<Job> waiting_;  // the front one runs while the writer is at it
     std::uint64_t heldBytes_ = 0;
     Task next_ = 0;  // the number of tasks handed over

@@ -90,6 +90,8 @@ PageText DecodePage(Text&& body, std::string_view headers) {
     PageText page;
     page.encoding = encoding;
     page.text = Utf8Text{std::move(body)};
+    // Checked whole just now: ASCII, or well-formed UTF-8.
+    page.decoded_ = true;
     return page;
 }
 
@@ -97,6 +99,7 @@ PageText DecodePage(std::string_view body, std::string_view headers) {
     PageText page;
     page.encoding = PageEncoding(body, headers);
     page.text = platform::DecodeToUtf8(body, page.encoding);
+    page.decoded_ = true;
     return page;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/Types.h"
+#include "platform/regex/UserPattern.h"
 #include "platform/text/EncodingLabels.h"
 
 namespace ardelon {
@@ -17,6 +18,15 @@ struct PageText {
     // The encoding a query of an address on this page is written in: the
     // page's own, UTF-8 for a page in UTF-16 (browsers' rule).
     platform::WebEncoding QueryEncoding() const;
+    // The text as a pattern runs over it: known well-formed while it is as
+    // DecodePage left it, which writes nothing else; a text put here by other
+    // code is checked by the run.
+    platform::Utf8Subject Subject() const { return {text.bytes, decoded_}; }
+
+private:
+    bool decoded_ = false;
+    friend PageText DecodePage(std::string_view body, std::string_view headers);
+    friend PageText DecodePage(Text&& body, std::string_view headers);
 };
 
 // The encoding of a page whose body begins with `head` and whose response

@@ -35,7 +35,7 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     if (!finding.pattern && !finding.markup) {
         // Each address is taken from its match in place; most go out as written.
         const platform::PatternRunEnd end = Utf8PicturePattern().EachPiece(
-            utf8,
+            text.Subject(),
             [&finds, &queryEncoding](std::string_view piece) {
                 if (WrittenAsIs(piece)) {
                     finds.addresses.Add(piece);
@@ -66,7 +66,7 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     if (!base) return finds;
     if (finding.pattern) {
         const platform::PatternRunEnd end = finding.pattern->EachPiece(
-            utf8,
+            text.Subject(),
             [&](std::string_view piece) {
                 if (std::optional<std::string> address = RequestAddress(*base, piece, queryEncoding)) {
                     finds.addresses.Add(*address);
@@ -88,7 +88,7 @@ PageFinds FindOnPage(const FetchedPage& page, const PageText& text, const Text& 
     }
     if (finding.nextAuto) finds.next = FirstRequestAddress(*base, markup.next, queryEncoding);
     if (finding.nextPattern) {
-        const platform::PatternPieces run = finding.nextPattern->Pieces(utf8, stopped);
+        const platform::PatternPieces run = finding.nextPattern->Pieces(text.Subject(), stopped);
         finds.next = FirstRequestAddress(*base, run.pieces, queryEncoding);
         if (run.end == platform::PatternRunEnd::Stopped) {
             finds.stopped = true;

@@ -75,18 +75,28 @@ std::optional<UserPattern> UserPattern::CompileProgramPattern(std::string_view u
 }
 
 PatternPieces UserPattern::Pieces(std::string_view utf8, const std::function<bool()>& stop) const {
+    return Pieces(Utf8Subject{utf8}, stop);
+}
+
+PatternPieces UserPattern::Pieces(Utf8Subject subject, const std::function<bool()>& stop) const {
     PatternPieces run;
     run.end = EachPiece(
-        utf8, [&run](std::string_view piece) { run.pieces.emplace_back(piece); }, stop);
+        subject, [&run](std::string_view piece) { run.pieces.emplace_back(piece); }, stop);
     return run;
 }
 
 PatternRunEnd UserPattern::EachPiece(std::string_view utf8, const std::function<void(std::string_view piece)>& take,
                                      const std::function<bool()>& stop) const {
+    return EachPiece(Utf8Subject{utf8}, take, stop);
+}
+
+PatternRunEnd UserPattern::EachPiece(Utf8Subject text, const std::function<void(std::string_view piece)>& take,
+                                     const std::function<bool()>& stop) const {
     const MatchResources resources(compiled_->code);
     if (!resources.Ready()) return PatternRunEnd::OutOfMemory;
-    // Checked once here, so that no search checks the whole subject again.
-    const std::string_view subject = WellFormedPart(utf8);
+    // Checked once here, unless the decoder already has, so that no search
+    // checks the whole subject again.
+    const std::string_view subject = text.wellFormed ? text.bytes : WellFormedPart(text.bytes);
     uint64_t budget = kRunBaseSteps + kRunStepsPerUnit * subject.size();
     size_t start = 0;
     while (start <= subject.size()) {

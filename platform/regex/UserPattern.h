@@ -27,6 +27,15 @@ struct PatternPieces {
     PatternRunEnd end = PatternRunEnd::Whole;
 };
 
+// UTF-8 text to run a pattern over. `wellFormed` says that the program's own
+// decoder wrote it, or checked it whole while decoding it (a page's text), so
+// the run need not check it again; text from anywhere else leaves it false
+// and is read up to its first ill-formed sequence.
+struct Utf8Subject {
+    std::string_view bytes;
+    bool wellFormed = false;
+};
+
 // A regular expression a user wrote, with the engine's own syntax and
 // meaning (PCRE2, UTF mode: "." and classes read characters, not bytes), run
 // over UTF-8 text. Each match gives one piece: the group named "url" when the
@@ -57,6 +66,7 @@ public:
     // with the length of `utf8`; passing one ends the run there. `stop`, when
     // given, is asked before each search and ends the run when it says so.
     PatternPieces Pieces(std::string_view utf8, const std::function<bool()>& stop = {}) const;
+    PatternPieces Pieces(Utf8Subject subject, const std::function<bool()>& stop = {}) const;
     // Whether the pattern matches anywhere in `utf8` (read as Pieces reads
     // it, with the bounds of one run); nothing when a bound ended the search
     // before that was known.
@@ -64,6 +74,8 @@ public:
     // The same run, each piece handed to `take` as it is found, as a view
     // into `utf8`: nothing is copied. Returns how the run ended.
     PatternRunEnd EachPiece(std::string_view utf8, const std::function<void(std::string_view piece)>& take,
+                            const std::function<bool()>& stop = {}) const;
+    PatternRunEnd EachPiece(Utf8Subject subject, const std::function<void(std::string_view piece)>& take,
                             const std::function<bool()>& stop = {}) const;
 
 private:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text/Cp936Encoder.h"
+#include "platform/text/GbPairs.h"
 #include "platform/text/Utf8Check.h"
 #include "platform/text/Utf8Decode.h"
 
@@ -323,6 +324,163 @@ Utf8Text CleanUtf8(std::string_view bytes) {
     return out;
 }
 
+// iconv's decoding into UTF-8 as a browser decodes a page, a round at a
+// time: bytes that form no character one U+FFFD each (0x80 the euro sign in
+// the GB encodings), the byte order mark at the start dropped, the end at a
+// zero character. Another reader may take over the bytes between two rounds.
+class IconvRounds {
+public:
+    IconvRounds(iconv_t cd, const WebEncoding& encoding, std::string_view bytes)
+        : cd_(cd),
+          gb_(encoding.IsGbFamily()),
+          lowerName_(Lower(encoding.iconvName)),
+          in_(const_cast<char*>(bytes.data())),
+          inLeft_(bytes.size()) {}
+
+    // Converts from where the last round ended into `chunk` (room for a
+    // character at least), handing what it makes to `put`; false once the
+    // text has ended.
+    template <typename Put>
+    bool Round(std::string& chunk, const Put& put) {
+        if (flushed_) return false;
+        char* outPtr = chunk.data();
+        std::size_t outLeft = chunk.size();
+        std::size_t rc;
+        if (inLeft_ > 0) {
+            rc = iconv(cd_, &in_, &inLeft_, &outPtr, &outLeft);
+        } else {
+            rc = iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);  // shift sequences
+            flushed_ = true;
+        }
+        const int error = errno;
+        std::string_view made(chunk.data(), chunk.size() - outLeft);
+        if (first_ && !made.empty()) {
+            first_ = false;
+            if (made.substr(0, kByteOrderMarkUtf8.size()) == kByteOrderMarkUtf8) {
+                made.remove_prefix(kByteOrderMarkUtf8.size());
+            }
+        }
+        const std::size_t zero = made.find('\0');
+        put(made.substr(0, zero));
+        if (zero != std::string_view::npos) {
+            flushed_ = true;
+            return false;
+        }
+        if (rc == static_cast<std::size_t>(-1) && (error == EILSEQ || error == EINVAL) && inLeft_ > 0) {
+            const auto* at = reinterpret_cast<const unsigned char*>(in_);
+            const bool euro = gb_ && at[0] == 0x80;
+            const std::size_t step = error == EINVAL ? inLeft_ : CharacterLength(lowerName_, at, inLeft_);
+            put(euro ? kEuroUtf8 : kReplacementUtf8);
+            first_ = false;
+            in_ += step;
+            inLeft_ -= step;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        } else if (rc == static_cast<std::size_t>(-1) && error != E2BIG) {
+            flushed_ = true;  // nothing more can be read
+        }
+        return !flushed_;
+    }
+
+    // The bytes not yet read.
+    std::string_view Left() const { return {in_, inLeft_}; }
+    // Steps over `count` bytes that another reader decoded into characters.
+    void Decoded(std::size_t count) {
+        in_ += count;
+        inLeft_ -= count;
+        first_ = false;
+    }
+
+private:
+    const iconv_t cd_;
+    const bool gb_;
+    const std::string lowerName_;
+    char* in_;
+    std::size_t inLeft_;
+    bool first_ = true;
+    bool flushed_ = false;
+};
+
+// The room of a text being written at its end, made a block at a time just
+// ahead of the writes (a string's new room is zeroed first).
+class TextRoom {
+public:
+    explicit TextRoom(std::string& out) : out_(out), written_(out.size()) {}
+    ~TextRoom() { out_.resize(written_); }
+    TextRoom(const TextRoom&) = delete;
+    TextRoom& operator=(const TextRoom&) = delete;
+
+    // Room for `bytes` more at the end, which Wrote then counts.
+    char* Ahead(std::size_t bytes) {
+        if (out_.size() - written_ < bytes) out_.resize(written_ + std::max(bytes, kBlock));
+        return out_.data() + written_;
+    }
+    void Wrote(std::size_t bytes) { written_ += bytes; }
+    void Append(std::string_view bytes) {
+        std::memcpy(Ahead(bytes.size()), bytes.data(), bytes.size());
+        Wrote(bytes.size());
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256 * 1024;
+    std::string& out_;
+    std::size_t written_;
+};
+
+// GBK and gb18030 through iconv's own two-byte table: ASCII and the pairs
+// there are written at once, anything else (four-byte characters, bytes that
+// form none, 0x80) goes through iconv as before, a few bytes at a time.
+void DecodeGbPairs(const GbPairs& pairs, IconvRounds& rounds, Utf8Text& out) {
+    TextRoom room(out.bytes);
+    auto put = [&room](std::string_view made) { room.Append(made); };
+    std::string fewer(16, '\0');
+    for (;;) {
+        const std::string_view left = rounds.Left();
+        const auto* at = reinterpret_cast<const unsigned char*>(left.data());
+        const unsigned char* const end = at + left.size();
+        const unsigned char* const start = at;
+        constexpr std::size_t kStretch = 4096;
+        while (at < end) {
+            const std::size_t stretch = std::min<std::size_t>(static_cast<std::size_t>(end - at), kStretch);
+            char* const to = room.Ahead(2 * stretch + 4);
+            char* write = to;
+            const unsigned char* const stop = at + stretch;
+            while (at < stop) {
+                // Plain ASCII, eight bytes at a time while it lasts and holds no zero.
+                if (stop - at >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, at, 8);
+                    const bool ascii = (word & 0x8080808080808080ull) == 0;
+                    const bool zero = ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+                    if (ascii && !zero) {
+                        std::memcpy(write, at, 8);
+                        write += 8;
+                        at += 8;
+                        continue;
+                    }
+                }
+                const unsigned char b = *at;
+                if (b != 0 && b < 0x80) {
+                    *write++ = static_cast<char>(b);
+                    ++at;
+                    continue;
+                }
+                // A pair of up to 4 bytes from 2: within the room of the stretch.
+                const std::size_t made = b != 0 && at + 1 < end ? pairs.Put(b, at[1], write) : 0;
+                if (made == 0) break;
+                write += made;
+                at += 2;
+            }
+            room.Wrote(static_cast<std::size_t>(write - to));
+            if (at < stop) break;
+        }
+        if (at != start) rounds.Decoded(static_cast<std::size_t>(at - start));
+        if (at == end) break;
+        if (!rounds.Round(fewer, put)) return;
+    }
+    while (rounds.Round(fewer, put)) {
+    }
+}
+
 }  // namespace
 
 bool DecodesToItself(std::string_view bytes, const WebEncoding& encoding) {
@@ -337,47 +495,15 @@ Utf8Text DecodeToUtf8(std::string_view bytes, const WebEncoding& encoding) {
     Iconv toUtf8("UTF-8", encoding.iconvName);
     Utf8Text out;
     if (!toUtf8.ok()) return out;
-    const std::string lowerName = Lower(encoding.iconvName);
     out.bytes.reserve(bytes.size() + bytes.size() / 2);
+    IconvRounds rounds(toUtf8.get(), encoding, bytes);
+    const GbPairs* pairs = std::string_view(encoding.iconvName) == "GB18030" ? GbPairs::Get() : nullptr;
+    if (pairs) {
+        DecodeGbPairs(*pairs, rounds, out);
+        return out;
+    }
     std::string chunk(kChunkUnits, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    bool first = true;
-    bool flushed = false;
-    while (!flushed) {
-        char* outPtr = chunk.data();
-        std::size_t outLeft = chunk.size();
-        std::size_t rc;
-        if (inLeft > 0) {
-            rc = iconv(toUtf8.get(), &in, &inLeft, &outPtr, &outLeft);
-        } else {
-            rc = iconv(toUtf8.get(), nullptr, nullptr, &outPtr, &outLeft);  // shift sequences
-            flushed = true;
-        }
-        const int error = errno;
-        std::string_view made(chunk.data(), chunk.size() - outLeft);
-        if (first && !made.empty()) {
-            first = false;
-            if (made.substr(0, kByteOrderMarkUtf8.size()) == kByteOrderMarkUtf8) {
-                made.remove_prefix(kByteOrderMarkUtf8.size());
-            }
-        }
-        const std::size_t zero = made.find('\0');
-        out.bytes.append(made.substr(0, zero));
-        if (zero != std::string_view::npos) break;
-
-        if (rc == static_cast<std::size_t>(-1) && (error == EILSEQ || error == EINVAL) && inLeft > 0) {
-            const auto* at = reinterpret_cast<const unsigned char*>(in);
-            const bool euro = encoding.IsGbFamily() && at[0] == 0x80;
-            const std::size_t step = error == EINVAL ? inLeft : CharacterLength(lowerName, at, inLeft);
-            out.bytes += euro ? kEuroUtf8 : kReplacementUtf8;
-            first = false;
-            in += step;
-            inLeft -= step;
-            iconv(toUtf8.get(), nullptr, nullptr, nullptr, nullptr);
-        } else if (rc == static_cast<std::size_t>(-1) && error != E2BIG) {
-            flushed = true;  // nothing more can be read
-        }
+    while (rounds.Round(chunk, [&out](std::string_view made) { out.bytes.append(made); })) {
     }
     return out;
 }

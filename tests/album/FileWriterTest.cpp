@@ -129,5 +129,65 @@ TEST(FileWriterTest, AFullQueueHoldsTheNextTaskBackUntilAStop) {
     }
 }
 
+// The job waits for one thing at a time while the writer runs on: it goes on
+// once that holds, though a later task is still held (as on a disk that
+// stalls), and does not go on before. With no stop to ask, a wait that is
+// never woken would not end.
+TEST(FileWriterTest, AWaitEndsOnceWhatItWaitsForHoldsWhileLaterTasksAreHeld) {
+    enum class Wait { TaskDone, Room, Drained };
+    struct Case {
+        const char* what;
+        Wait wait;
+        std::size_t mostTasks;  // the bound on tasks waiting
+        std::size_t handed;     // tasks handed over before the wait
+        std::size_t held;       // the task the disk holds (handed: none)
+        FileWriter::Task awaited;
+        std::size_t ran;  // tasks run once the wait has ended
+    };
+    const Case cases[] = {
+        {"the first task, the next one held", Wait::TaskDone, 16, 4, 1, 0, 1},
+        {"a middle task, the one after it held", Wait::TaskDone, 16, 6, 3, 2, 3},
+        {"the last task, none held", Wait::TaskDone, 16, 5, 5, 4, 5},
+        {"room for one more, the next task held", Wait::Room, 3, 3, 1, 0, 1},
+        {"room once two have run, the next held", Wait::Room, 2, 3, 2, 0, 2},
+        {"every task run", Wait::Drained, 16, 7, 7, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gate disk;
+        std::size_t ran = 0;  // the writer's; read once the wait has ended, while the writer is held
+        std::size_t ranAtWaitEnd = 0;
+        {
+            FileWriter writer(FileWriter::Bounds{1u << 20, c.mostTasks},
+                              [&, wait = disk.Waiter()](std::uint64_t, std::size_t) {
+                                  if (ran == c.held) wait();
+                              });
+            std::vector<FileWriter::Task> tasks;
+            for (std::size_t k = 0; k < c.handed; ++k) {
+                tasks.push_back(writer.Enqueue(0, [&ran] { ++ran; }));
+            }
+            bool ended = false;
+            switch (c.wait) {
+                case Wait::TaskDone:
+                    ended = writer.AwaitDone(tasks[c.awaited]);
+                    break;
+                case Wait::Room:
+                    ended = writer.AwaitRoom(0, [] { return false; });
+                    break;
+                case Wait::Drained:
+                    ended = writer.Drain();
+                    break;
+            }
+            EXPECT_TRUE(ended);
+            // What ran before the wait ended, the held task not among it.
+            ranAtWaitEnd = ran;
+            disk.Open();
+            writer.Drain();
+        }
+        EXPECT_EQ(ranAtWaitEnd, c.ran);
+        EXPECT_EQ(ran, c.handed);
+    }
+}
+
 }  // namespace
 }  // namespace ardelon

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // A page body handed over to be decoded gives the same text as one that is
-// read and copied, whether it is taken over as it is or decoded.
+// read and copied, whether it is taken over as it is or decoded; a pattern
+// runs over a decoded text without checking it again, and over any other
+// text only after a check.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "album/PageText.h"
+#include "album/PicturePattern.h"
 
 namespace ardelon {
 namespace {
@@ -31,6 +35,13 @@ TEST(PageTextTest, ATakenBodyDecodesAsACopiedOne) {
          "ab",
          plain, "ab"},
         {"ill-formed UTF-8", "a\xFF", utf8, "a\xEF\xBF\xBD"},
+        {"UTF-8 cut inside a character",
+         "a\xE4\xB8"
+         "b",
+         utf8,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"a GBK lead byte before a space", "a\x81 b", plain, "a\xEF\xBF\xBD b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -39,6 +50,32 @@ TEST(PageTextTest, ATakenBodyDecodesAsACopiedOne) {
         EXPECT_EQ(taken.text.bytes, c.utf8);
         EXPECT_EQ(copied.text.bytes, c.utf8);
         EXPECT_EQ(taken.encoding, copied.encoding);
+        // Python's decoding is well-formed, and the text says so.
+        EXPECT_TRUE(taken.Subject().wellFormed);
+        EXPECT_TRUE(copied.Subject().wellFormed);
+    }
+}
+
+// Bytes put into a page text by hand were never decoded: the pattern reads
+// them only up to their first ill-formed byte, as it reads any text.
+TEST(PageTextTest, ATextNotDecodedIsCheckedBeforeThePatternRuns) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> pieces;
+    };
+    const std::string img = "<img class='detail_std detail_clickable' src='";
+    const Case cases[] = {
+        {"well-formed", img + "a.jpg' />", {"a.jpg"}},
+        {"an ill-formed byte inside the address", img + "a\xFF.jpg' />", {}},
+        {"an ill-formed byte after the first address", img + "a.jpg' />\xC0" + img + "b.jpg' />", {"a.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageText page;
+        page.text.bytes = c.bytes;
+        EXPECT_FALSE(page.Subject().wellFormed);
+        EXPECT_EQ(Utf8PicturePattern().Pieces(page.Subject()).pieces, c.pieces);
     }
 }
 

@@ -33,7 +33,7 @@ std::vector<std::string> WindowAddresses(const Text& gbkPage) {
 // The terminal's: the page decoded as it came (no declaration: GBK), then matched.
 std::vector<std::string> TerminalAddresses(const Text& gbkPage) {
     const PageText page = DecodePage(gbkPage, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n");
-    return Utf8PicturePattern().Pieces(page.text.bytes).pieces;
+    return Utf8PicturePattern().Pieces(page.Subject()).pieces;
 }
 
 // Pages of the picture pattern's edge cases, GBK bytes written out (from
