@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The run's one multi handle under the page request and the picture reader:
-// whoever drives it moves the other's transfers on, tells their ends to
-// their owner, and keeps their bounds.
+// The run's one multi handle and its share of connections under the page
+// request and the picture reader: whoever drives the handle moves the
+// other's transfers on, tells their ends to their owner, and keeps their
+// bounds; either one lets them take one connection.
 #include "platform/http/TransferLoop.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "platform/http/HttpRequest.h"
 #include "platform/http/PictureReader.h"
+#include "platform/http/TransferShare.h"
 #include "platform/text/WideBytes.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -23,13 +25,17 @@ using test::Reply;
 using test::TestHttpServer;
 
 // A page request for `path` with its response's head in, over `loop` (its own
-// without one).
+// without one), sharing `share` (nothing without one).
 std::unique_ptr<HttpRequest> PageRequest(const TestHttpServer& server, const std::string& path,
-                                         const std::shared_ptr<TransferLoop>& loop) {
+                                         const std::shared_ptr<TransferLoop>& loop,
+                                         const std::shared_ptr<const TransferShare>& share = nullptr) {
     auto request = std::make_unique<HttpRequest>();
     EXPECT_TRUE(request->OpenSession(TextToWide("")));
     if (loop) {
         EXPECT_TRUE(request->UseLoop(loop));
+    }
+    if (share) {
+        EXPECT_TRUE(request->UseShare(share));
     }
     EXPECT_TRUE(request->Connect(TextToWide("127.0.0.1"), server.Port()));
     EXPECT_TRUE(request->OpenRequest(TextToWide("GET"), TextToWide(path), false));
@@ -58,23 +64,31 @@ BodySink Into(std::string& bytes) {
     };
 }
 
-// HTTP/1.1 transfers that follow each other through one multi handle take
-// one connection, with no share between them, as one curl command line's
-// addresses do (`curl http://127.0.0.1:PORT/album http://127.0.0.1:PORT/1.jpg`
-// re-used it); through loops of their own each opens its own.
-TEST(TransferLoop, ThePageAndThePicturesThroughOneLoopTakeOneConnection) {
+// HTTP/1.1 transfers that follow each other on one thread take one
+// connection to the server when they go through one multi handle (with no
+// share between them) or share one, as one curl command line's addresses do
+// (`curl http://127.0.0.1:PORT/album http://127.0.0.1:PORT/1.jpg` re-used it);
+// each user apart opens its own.
+TEST(TransferLoop, ThePageAndThePicturesThroughOneLoopOrShareTakeOneConnection) {
+    enum class Together { Apart, OneLoop, Shared };
     struct Case {
         const char* why;
-        bool oneLoop;
+        Together together;
         std::vector<std::string> steps;  // "page:PATH" or "picture:PATH", in order
         int connections;
     };
+    const std::vector<std::string> pageThenPictures = {"page:/album", "picture:/1.jpg", "picture:/2.jpg"};
+    const std::vector<std::string> twoPages = {"page:/album", "page:/album"};
+    const std::vector<std::string> pictureThenPage = {"picture:/1.jpg", "page:/album"};
     const Case cases[] = {
-        {"the page, then the pictures, one loop", true, {"page:/album", "picture:/1.jpg", "picture:/2.jpg"}, 1},
-        {"the page, then the pictures, own loops", false, {"page:/album", "picture:/1.jpg", "picture:/2.jpg"}, 2},
-        {"two pages of a walk, one loop", true, {"page:/album", "page:/album"}, 1},
-        {"two pages of a walk, own loops", false, {"page:/album", "page:/album"}, 2},
-        {"a picture, then a page, one loop", true, {"picture:/1.jpg", "page:/album"}, 1},
+        {"the page, then the pictures, one loop", Together::OneLoop, pageThenPictures, 1},
+        {"the page, then the pictures, shared", Together::Shared, pageThenPictures, 1},
+        {"the page, then the pictures, apart", Together::Apart, pageThenPictures, 2},
+        {"two pages of a walk, one loop", Together::OneLoop, twoPages, 1},
+        {"two pages of a walk, shared", Together::Shared, twoPages, 1},
+        {"two pages of a walk, apart", Together::Apart, twoPages, 2},
+        {"a picture, then a page, one loop", Together::OneLoop, pictureThenPage, 1},
+        {"a picture, then a page, shared", Together::Shared, pictureThenPage, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -82,15 +96,19 @@ TEST(TransferLoop, ThePageAndThePicturesThroughOneLoopTakeOneConnection) {
         server.Route("/album", Reply::Page("<html>album</html>"));
         server.Route("/1.jpg", Reply::Page("picture 1", "image/jpeg"));
         server.Route("/2.jpg", Reply::Page("picture 2", "image/jpeg"));
-        const std::shared_ptr<TransferLoop> loop = c.oneLoop ? std::make_shared<TransferLoop>() : nullptr;
+        const std::shared_ptr<TransferLoop> loop =
+            c.together == Together::OneLoop ? std::make_shared<TransferLoop>() : nullptr;
+        const std::shared_ptr<const TransferShare> share =
+            c.together == Together::Shared ? std::make_shared<TransferShare>() : nullptr;
         ReaderSettings settings;
         settings.http11 = true;
         settings.loop = loop;
+        settings.share = share;
         PictureReader reader(kPictureBytesCap, settings);
         for (const std::string& step : c.steps) {
             const std::string path = step.substr(step.find(':') + 1);
             if (step.starts_with("page:")) {
-                EXPECT_EQ(ReadBody(*PageRequest(server, path, loop)), "<html>album</html>");
+                EXPECT_EQ(ReadBody(*PageRequest(server, path, loop, share)), "<html>album</html>");
                 continue;
             }
             std::string bytes;
